@@ -1,0 +1,69 @@
+#include "platform/base/audio.hpp"
+
+namespace pf {
+namespace {
+
+// Plays nothing; the facade records every request whatever back end is installed.
+class SilentAudio final : public AudioBackend {
+public:
+    void playMusic(const std::string&, bool) override {}
+    void stopMusic() override {}
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    void playEffect(const std::string&) override {}
+    void preloadEffect(const std::string&) override {}
+    void pauseAll() override {}
+    void resumeAll() override {}
+    void shutdown() override {}
+};
+
+std::shared_ptr<AudioBackend>& installed() {
+    static std::shared_ptr<AudioBackend> b = std::make_shared<SilentAudio>();
+    return b;
+}
+
+} // namespace
+
+AudioBackend& Audio::backend() { return *installed(); }
+void Audio::install(std::shared_ptr<AudioBackend> backend) {
+    installed() = backend ? std::move(backend) : std::make_shared<SilentAudio>();
+}
+AudioRecord& Audio::record() {
+    static AudioRecord r;
+    return r;
+}
+
+void Audio::playMusic(const std::string& path, bool loop) {
+    record().music.push_back(path);
+    record().currentMusic = path;
+    record().musicPaused = false;
+    backend().playMusic(path, loop);
+}
+void Audio::stopMusic() {
+    record().currentMusic.clear();
+    backend().stopMusic();
+}
+void Audio::pauseMusic() {
+    record().musicPaused = true;
+    backend().pauseMusic();
+}
+void Audio::resumeMusic() {
+    record().musicPaused = false;
+    backend().resumeMusic();
+}
+void Audio::playEffect(const std::string& path) {
+    record().effects.push_back(path);
+    backend().playEffect(path);
+}
+void Audio::preloadEffect(const std::string& path) { backend().preloadEffect(path); }
+void Audio::pauseAll() {
+    record().allPaused = true;
+    backend().pauseAll();
+}
+void Audio::resumeAll() {
+    record().allPaused = false;
+    backend().resumeAll();
+}
+void Audio::shutdown() { backend().shutdown(); }
+
+} // namespace pf

@@ -1,0 +1,46 @@
+#pragma once
+// Resource search paths, the writable directory and whole-file reads and writes.
+// Resource names are relative ("res/csb/MainScene.csb"); they resolve against the resource root
+// and then each search path, in the order added.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+class Files {
+public:
+    static Files& instance();
+
+    // Where relative resource names are looked up first (the folder that holds "res/").
+    void setResourceRoot(const std::string& dir);
+    const std::string& resourceRoot() const { return root_; }
+    // Appended behind the existing ones; relative paths are taken under the resource root.
+    void addSearchPath(const std::string& path);
+    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+    void clearSearchPaths();
+
+    // The directory the game may write to (created if missing); always ends with '/'.
+    void setWritableDir(const std::string& dir);
+    const std::string& writableDir() const { return writable_; }
+
+    // Full path of an existing file: absolute names as they are, else root, then search paths.
+    // Empty when nothing is found.
+    std::string fullPath(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    // Whole file as bytes; nullopt when it is missing or unreadable.
+    std::optional<std::string> read(const std::string& name) const;
+
+    // Writes the whole file so that a crash leaves either the old or the new content (temp file,
+    // flush, rename). False when it could not be written; the old file is then untouched.
+    static bool writeAtomically(const std::string& path, const std::string& content);
+    static bool removeFile(const std::string& path);
+
+private:
+    std::string root_;
+    std::vector<std::string> searchPaths_;
+    std::string writable_;
+};
+
+} // namespace pf

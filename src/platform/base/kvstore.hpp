@@ -1,0 +1,46 @@
+#pragma once
+// The persistent key-value store: typed integers and bools with defaults, each write durable when
+// the call returns. Backed by one SQLite file in the writable directory. A missing or corrupt file
+// starts an empty store (the corrupt one is moved aside, never overwritten in place).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+struct sqlite3;
+
+namespace pf {
+
+class KeyValueStore {
+public:
+    using Value = std::variant<int, bool>;
+
+    // The store the game uses; opened on first use in the writable directory ("store.sqlite").
+    static KeyValueStore& instance();
+    // Closes the shared store so the next instance() opens the file again (tests, data-dir switch).
+    static void resetInstance();
+
+    explicit KeyValueStore(std::string path);
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    int getInt(const std::string& key, int defaultValue = 0) const;
+    bool getBool(const std::string& key, bool defaultValue = false) const;
+    void setInt(const std::string& key, int value);
+    void setBool(const std::string& key, bool value);
+    bool has(const std::string& key) const;
+    // Every stored key with its typed value (for the state dump).
+    std::map<std::string, Value> all() const;
+    const std::string& path() const { return path_; }
+
+private:
+    void open();
+    void write(const std::string& key, int value, bool isBool);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace pf
