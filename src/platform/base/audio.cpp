@@ -24,7 +24,9 @@ std::shared_ptr<AudioBackend>& installed() {
 
 } // namespace
 
-AudioBackend& Audio::backend() { return *installed(); }
+AudioBackend& Audio::backend() {
+    return *installed();
+}
 void Audio::install(std::shared_ptr<AudioBackend> backend) {
     installed() = backend ? std::move(backend) : std::make_shared<SilentAudio>();
 }
@@ -55,7 +57,9 @@ void Audio::playEffect(const std::string& path) {
     record().effects.push_back(path);
     backend().playEffect(path);
 }
-void Audio::preloadEffect(const std::string& path) { backend().preloadEffect(path); }
+void Audio::preloadEffect(const std::string& path) {
+    backend().preloadEffect(path);
+}
 void Audio::pauseAll() {
     record().allPaused = true;
     backend().pauseAll();
@@ -64,6 +68,8 @@ void Audio::resumeAll() {
     record().allPaused = false;
     backend().resumeAll();
 }
-void Audio::shutdown() { backend().shutdown(); }
+void Audio::shutdown() {
+    backend().shutdown();
+}
 
 } // namespace pf

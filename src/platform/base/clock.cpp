@@ -33,7 +33,11 @@ void Clock::advance(double seconds) {
     if (state().manual) state().seconds += seconds;
 }
 
-void Clock::useSystem() { state().manual = false; }
-bool Clock::isManual() { return state().manual; }
+void Clock::useSystem() {
+    state().manual = false;
+}
+bool Clock::isManual() {
+    return state().manual;
+}
 
 } // namespace pf

@@ -22,7 +22,8 @@ void CustomEvents::removeListener(Id id) {
 }
 
 void CustomEvents::removeAll() {
-    for (auto& e : entries_) e.removed = true;
+    for (auto& e : entries_)
+        e.removed = true;
     if (dispatchDepth_ == 0) entries_.clear();
 }
 

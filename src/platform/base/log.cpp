@@ -29,7 +29,9 @@ void Log::write(std::string_view line) {
     if (s.echo) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-void Log::error(std::string_view line) { write("ERROR: " + std::string(line)); }
+void Log::error(std::string_view line) {
+    write("ERROR: " + std::string(line));
+}
 
 void Log::printf(const char* format, ...) {
     char buffer[1024];
@@ -40,13 +42,21 @@ void Log::printf(const char* format, ...) {
     write(buffer);
 }
 
-void Log::setSink(Sink sink) { state().sink = std::move(sink); }
-void Log::setEcho(bool echo) { state().echo = echo; }
-const std::vector<std::string>& Log::recent() { return state().recent; }
+void Log::setSink(Sink sink) {
+    state().sink = std::move(sink);
+}
+void Log::setEcho(bool echo) {
+    state().echo = echo;
+}
+const std::vector<std::string>& Log::recent() {
+    return state().recent;
+}
 bool Log::contains(std::string_view line) {
     const auto& r = state().recent;
     return std::find(r.begin(), r.end(), line) != r.end();
 }
-void Log::clearRecent() { state().recent.clear(); }
+void Log::clearRecent() {
+    state().recent.clear();
+}
 
 } // namespace pf

@@ -21,7 +21,7 @@ public:
 
     // Replaces where lines go (stderr by default); an empty sink silences them.
     static void setSink(Sink sink);
-    static void setEcho(bool echo); // echo to stderr (default on; tests turn it off)
+    static void setEcho(bool echo);                  // echo to stderr (default on; tests turn it off)
     static const std::vector<std::string>& recent(); // newest last, at most 2000
     static bool contains(std::string_view line);     // some kept line equals this
     static void clearRecent();

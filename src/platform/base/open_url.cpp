@@ -26,8 +26,14 @@ bool OpenUrl::open(const std::string& url) {
     return state().handler(url);
 }
 
-void OpenUrl::setHandler(Handler handler) { state().handler = std::move(handler); }
-const std::vector<std::string>& OpenUrl::opened() { return state().opened; }
-void OpenUrl::clearOpened() { state().opened.clear(); }
+void OpenUrl::setHandler(Handler handler) {
+    state().handler = std::move(handler);
+}
+const std::vector<std::string>& OpenUrl::opened() {
+    return state().opened;
+}
+void OpenUrl::clearOpened() {
+    state().opened.clear();
+}
 
 } // namespace pf

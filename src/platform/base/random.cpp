@@ -7,11 +7,17 @@ std::mt19937& Random::engine() {
     return e;
 }
 
-void Random::seed(std::uint32_t seed) { engine().seed(seed); }
+void Random::seed(std::uint32_t seed) {
+    engine().seed(seed);
+}
 
-int Random::intIn(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine()); }
+int Random::intIn(int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(engine());
+}
 
-double Random::unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(engine()); }
+double Random::unit() {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(engine());
+}
 
 float Random::realIn(float low, float high) {
     return std::uniform_real_distribution<float>(low, high)(engine());

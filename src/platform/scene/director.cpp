@@ -1,0 +1,201 @@
+#include "platform/scene/director.hpp"
+
+#include "platform/base/http.hpp"
+
+#include <algorithm>
+
+namespace pf {
+namespace {
+
+// Used until a back end is installed: loads nothing, measures text roughly.
+class NoRenderer final : public RenderBackend {
+public:
+    TexturePtr loadTexture(const std::string&) override { return nullptr; }
+    TexturePtr renderText(const std::string&, const TextStyle&) override { return nullptr; }
+    Size measureText(const std::string& text, const TextStyle& style) override {
+        return {style.size * 0.6f * static_cast<float>(text.size()), style.size * 1.2f};
+    }
+    void beginFrame(Color4B) override {}
+    void drawQuad(const Quad&) override {}
+    void endFrame() override {}
+};
+
+void collectDrawOrder(Node* node, std::vector<Node*>& out) {
+    if (!node->isVisible()) return;
+    const auto& children = node->children();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->localZOrder() < 0; ++i)
+        collectDrawOrder(children[i].get(), out);
+    out.push_back(node);
+    for (; i < children.size(); ++i)
+        collectDrawOrder(children[i].get(), out);
+}
+
+} // namespace
+
+Director& Director::instance() {
+    static Director director;
+    return director;
+}
+
+Director::Director() : overlay_(Node::create()), renderer_(std::make_shared<NoRenderer>()) {
+    overlay_->setName("overlay");
+    overlay_->onEnter();
+}
+
+void Director::reset() {
+    if (running_) hide(running_);
+    stack_.clear();
+    running_.reset();
+    pending_.reset();
+    pendingChange_ = Change::None;
+    overlay_->removeAllChildren();
+    overlay_->stopAllActions();
+    overlay_->unscheduleAllCallbacks();
+    touches_.clear();
+    workers_.clear();
+    frameSize_ = {984, 1750};
+    design_ = {984, 1750};
+    fit_ = {ResolutionPolicy::FixedHeight, {984, 1750}, 1};
+    contentScale_ = 1;
+    interval_ = 1.0 / 60;
+    animating_ = true;
+    frames_ = 0;
+}
+
+// ---- scenes ----------------------------------------------------------------------------------
+
+void Director::runWithScene(const ScenePtr& scene) {
+    pendingChange_ = Change::Run;
+    pending_ = scene;
+}
+
+void Director::pushScene(const ScenePtr& scene) {
+    pendingChange_ = Change::Push;
+    pending_ = scene;
+}
+
+void Director::popScene() {
+    pendingChange_ = Change::Pop;
+    pending_.reset();
+}
+
+void Director::show(const ScenePtr& scene) {
+    running_ = scene;
+    scene->setContentSize(visibleSize());
+    scene->onEnter();
+    scene->onShown();
+}
+
+void Director::hide(const ScenePtr& scene) {
+    scene->onExit();
+    scene->onHidden();
+}
+
+void Director::applyPendingScene() {
+    const Change change = pendingChange_;
+    ScenePtr next = std::move(pending_);
+    pendingChange_ = Change::None;
+    switch (change) {
+    case Change::None:
+        return;
+    case Change::Run:
+        if (!next) return;
+        if (running_) hide(running_);
+        if (!stack_.empty())
+            stack_.back() = next;
+        else
+            stack_.push_back(next);
+        show(next);
+        return;
+    case Change::Push:
+        if (!next) return;
+        if (running_) hide(running_);
+        stack_.push_back(next);
+        show(next);
+        return;
+    case Change::Pop:
+        if (stack_.size() < 2) return; // the last scene stays
+        hide(stack_.back());
+        stack_.pop_back();
+        show(stack_.back());
+        return;
+    }
+}
+
+// ---- view ------------------------------------------------------------------------------------
+
+void Director::setDesignResolution(Size design, ResolutionPolicy policy) {
+    design_ = design;
+    fit_ = fitDesignWithPolicy(frameSize_, design, policy);
+    if (running_) running_->setContentSize(fit_.visible);
+}
+
+Vec2 Director::pixelToWorld(Vec2 pixel) const {
+    const float s = fit_.scale > 0 ? fit_.scale : 1;
+    return {pixel.x / s, (frameSize_.height - pixel.y) / s};
+}
+
+Vec2 Director::worldToPixel(Vec2 world) const {
+    const float s = fit_.scale > 0 ? fit_.scale : 1;
+    return {world.x * s, frameSize_.height - world.y * s};
+}
+
+// ---- frame loop ------------------------------------------------------------------------------
+
+void Director::addWorker(std::weak_ptr<Node> node) {
+    workers_.push_back(std::move(node));
+}
+
+void Director::step(float dt) {
+    if (!animating_) return;
+    ++frames_;
+    applyPendingScene();
+    HttpClient::instance().pollCompleted();
+
+    // Lock every worker for the whole frame: a node removed by a callback stays alive until the
+    // frame ends, stops running, and is skipped by the later phases.
+    std::vector<NodePtr> live;
+    live.reserve(workers_.size());
+    for (auto& w : workers_)
+        if (auto n = w.lock()) live.push_back(std::move(n));
+
+    for (auto& n : live)
+        if (n->isRunning()) n->stepActions(dt);
+    for (auto& n : live)
+        if (n->isRunning() && n->isUpdateScheduled()) n->update(dt);
+    for (auto& n : live)
+        if (n->isRunning()) n->stepTimers(dt);
+
+    std::erase_if(workers_, [](const std::weak_ptr<Node>& w) {
+        auto n = w.lock();
+        return !n || !n->hasWork();
+    });
+    // A node dropped here re-registers the next time it gets work.
+    for (auto& n : live)
+        if (!n->hasWork()) n->clearRegistration();
+}
+
+void Director::draw(RenderBackend& renderer) {
+    renderer.beginFrame({0, 0, 0, 255});
+    if (running_) running_->visit(renderer, Affine::identity(), 255, Color3B::white());
+    overlay_->visit(renderer, Affine::identity(), 255, Color3B::white());
+    renderer.endFrame();
+}
+
+std::vector<Node*> Director::drawOrder() const {
+    std::vector<Node*> out;
+    if (running_) collectDrawOrder(running_.get(), out);
+    collectDrawOrder(overlay_.get(), out);
+    return out;
+}
+
+void Director::setRenderer(std::shared_ptr<RenderBackend> renderer) {
+    renderer_ = renderer ? std::move(renderer) : std::make_shared<NoRenderer>();
+}
+
+RenderBackend& Director::renderer() {
+    return *renderer_;
+}
+
+} // namespace pf

@@ -1,0 +1,97 @@
+#pragma once
+// The director: the scene stack and the running scene, the view (frame size, design resolution,
+// visible area), the frame loop (interval, stop and restart), the overlay layer above all scenes,
+// touch dispatch and the per-frame stepping of actions and timers.
+//
+// One frame, step(dt): scene changes asked for since the last frame take effect, finished HTTP
+// requests report, then every node's actions advance, then per-frame updates run, then timers.
+
+#include "platform/scene/design_resolution.hpp"
+#include "platform/scene/render.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/scene/touch.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace pf {
+
+class Director {
+public:
+    static Director& instance();
+    // Back to a fresh state: no scenes, empty overlay, no workers, default view (tests).
+    void reset();
+
+    // ---- scenes (a push or run takes effect at the start of the next frame) ----
+    void runWithScene(const ScenePtr& scene);
+    void pushScene(const ScenePtr& scene);
+    void popScene();
+    Scene* runningScene() const { return running_.get(); }
+    ScenePtr runningScenePtr() const { return running_; }
+    const std::vector<ScenePtr>& sceneStack() const { return stack_; }
+    // Applies pending scene changes now (the frame does it first anyway).
+    void applyPendingScene();
+
+    // ---- view ----
+    void setFrameSize(Size pixels) { frameSize_ = pixels; }
+    Size frameSize() const { return frameSize_; }
+    void setDesignResolution(Size design, ResolutionPolicy policy);
+    Size designSize() const { return design_; }
+    ResolutionPolicy resolutionPolicy() const { return fit_.policy; }
+    Size visibleSize() const { return fit_.visible; }
+    Vec2 visibleOrigin() const { return {0, 0}; }
+    float viewScale() const { return fit_.scale; } // pixels per design unit
+    void setContentScaleFactor(float f) { contentScale_ = f; }
+    float contentScaleFactor() const { return contentScale_; }
+    Vec2 pixelToWorld(Vec2 pixel) const; // pixel origin top-left, y down
+    Vec2 worldToPixel(Vec2 world) const;
+
+    // ---- frame loop ----
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double animationInterval() const { return interval_; }
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // One frame of game time. Does nothing while the loop is stopped.
+    void step(float dt);
+    // Draws the running scene, then the overlay. Draw never changes state.
+    void draw(RenderBackend& renderer);
+    std::uint64_t frameCount() const { return frames_; }
+
+    Node& overlay() { return *overlay_; }
+    TouchDispatcher& touches() { return touches_; }
+
+    // The drawing back end textures and labels load through (a null one by default).
+    void setRenderer(std::shared_ptr<RenderBackend> renderer);
+    RenderBackend& renderer();
+
+    // Front-to-back touch order: index of each node in draw order (internal, for the dispatcher).
+    std::vector<Node*> drawOrder() const;
+    void addWorker(std::weak_ptr<Node> node); // internal: nodes with timers or actions
+
+private:
+    Director();
+    void show(const ScenePtr& scene);
+    void hide(const ScenePtr& scene);
+
+    std::vector<ScenePtr> stack_;
+    ScenePtr running_;
+    enum class Change { None, Run, Push, Pop };
+    Change pendingChange_ = Change::None;
+    ScenePtr pending_;
+
+    Size frameSize_{984, 1750};
+    Size design_{984, 1750};
+    ViewFit fit_{ResolutionPolicy::FixedHeight, {984, 1750}, 1};
+    float contentScale_ = 1;
+    double interval_ = 1.0 / 60;
+    bool animating_ = true;
+    std::uint64_t frames_ = 0;
+
+    NodePtr overlay_;
+    TouchDispatcher touches_;
+    std::shared_ptr<RenderBackend> renderer_;
+    std::vector<std::weak_ptr<Node>> workers_;
+};
+
+} // namespace pf

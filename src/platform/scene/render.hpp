@@ -1,0 +1,51 @@
+#pragma once
+// What a drawing back end provides: textures from files, text rendered to textures, and textured
+// quads with per-vertex colour. Nodes call it only while drawing; drawing never changes game state.
+
+#include "platform/base/geometry.hpp"
+
+#include <memory>
+#include <string>
+
+namespace pf {
+
+struct Texture {
+    int width = 0;
+    int height = 0;
+    std::string path;
+    virtual ~Texture() = default;
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+struct TextStyle {
+    std::string font; // TTF resource name; empty for the default font
+    float size = 24;
+    Color3B color = Color3B::white();
+    Color3B outlineColor = Color3B::black();
+    int outline = 0; // outline width in points, 0 for none
+};
+
+// A textured quad: `corners` are bottom-left, bottom-right, top-right, top-left in world space;
+// `source` is in texture pixels with its origin at the texture's top-left.
+struct Quad {
+    const Texture* texture = nullptr; // null: a filled rectangle in `color`
+    Rect source;
+    Vec2 corners[4];
+    Color4B color;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    // Null when the file cannot be read or decoded.
+    virtual TexturePtr loadTexture(const std::string& fullPath) = 0;
+    // A texture holding the text; null for an empty text or a missing font.
+    virtual TexturePtr renderText(const std::string& utf8, const TextStyle& style) = 0;
+    virtual Size measureText(const std::string& utf8, const TextStyle& style) = 0;
+
+    virtual void beginFrame(Color4B clear) = 0;
+    virtual void drawQuad(const Quad& quad) = 0;
+    virtual void endFrame() = 0;
+};
+
+} // namespace pf

@@ -1,0 +1,120 @@
+#include "platform/scene/sprite_frame.hpp"
+
+#include "platform/base/files.hpp"
+#include "platform/base/log.hpp"
+#include "platform/scene/director.hpp"
+
+#include <rapidjson/document.h>
+
+namespace pf {
+
+TextureCache& TextureCache::instance() {
+    static TextureCache cache;
+    return cache;
+}
+
+TexturePtr TextureCache::get(const std::string& name) {
+    if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+    const std::string full = Files::instance().fullPath(name);
+    if (full.empty()) {
+        Log::error("texture not found: " + name);
+        return nullptr;
+    }
+    TexturePtr texture = Director::instance().renderer().loadTexture(full);
+    if (!texture) {
+        Log::error("texture could not be decoded: " + name);
+        return nullptr;
+    }
+    texture->path = name;
+    textures_[name] = texture;
+    return texture;
+}
+
+SpriteFrameCache& SpriteFrameCache::instance() {
+    static SpriteFrameCache cache;
+    return cache;
+}
+
+namespace {
+
+std::string directoryOf(const std::string& name) {
+    auto slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+bool readRect(const rapidjson::Value& v, Rect& out) {
+    if (!v.IsArray() || v.Size() != 4) return false;
+    float n[4];
+    for (rapidjson::SizeType i = 0; i < 4; ++i) {
+        if (!v[i].IsNumber()) return false;
+        n[i] = v[i].GetFloat();
+    }
+    if (n[2] < 0 || n[3] < 0) return false;
+    out = {n[0], n[1], n[2], n[3]};
+    return true;
+}
+
+} // namespace
+
+bool SpriteFrameCache::addSheet(const std::string& sheetName, const std::string& textureName) {
+    auto text = Files::instance().read(sheetName);
+    if (!text) {
+        Log::error("sprite sheet not found: " + sheetName);
+        return false;
+    }
+    rapidjson::Document doc;
+    doc.Parse(text->data(), text->size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("frames") || !doc["frames"].IsObject()) {
+        Log::error("sprite sheet malformed: " + sheetName);
+        return false;
+    }
+    std::string texName = textureName;
+    if (texName.empty()) {
+        if (!doc.HasMember("texture") || !doc["texture"].IsString()) {
+            Log::error("sprite sheet names no texture: " + sheetName);
+            return false;
+        }
+        texName = doc["texture"].GetString();
+        // A bare file name sits beside the sheet.
+        if (texName.find('/') == std::string::npos) texName = directoryOf(sheetName) + texName;
+    }
+    TexturePtr texture = TextureCache::instance().get(texName);
+    if (!texture) return false;
+    for (auto it = doc["frames"].MemberBegin(); it != doc["frames"].MemberEnd(); ++it) {
+        Rect rect;
+        if (!it->value.IsObject() || !it->value.HasMember("rect") || !readRect(it->value["rect"], rect)) {
+            Log::error("sprite sheet " + sheetName + ": bad frame " + it->name.GetString());
+            continue;
+        }
+        auto frame = std::make_shared<SpriteFrame>();
+        frame->name = it->name.GetString();
+        frame->texture = texture;
+        frame->rect = rect;
+        frame->originalSize = rect.size;
+        frames_[frame->name] = std::move(frame);
+    }
+    return true;
+}
+
+void SpriteFrameCache::add(const SpriteFramePtr& frame) {
+    if (frame) frames_[frame->name] = frame;
+}
+
+SpriteFramePtr SpriteFrameCache::get(const std::string& name) const {
+    auto it = frames_.find(name);
+    return it == frames_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> SpriteFrameCache::names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, frame] : frames_)
+        out.push_back(name);
+    return out;
+}
+
+AnimationCache& AnimationCache::instance() {
+    static AnimationCache cache;
+    return cache;
+}
+
+} // namespace pf

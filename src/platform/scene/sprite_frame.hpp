@@ -1,0 +1,72 @@
+#pragma once
+// Sprite frames (a rectangle of a texture, by name) and the texture, sprite-frame and animation
+// caches. Sheets are JSON: {"texture": "<image beside the sheet, or a resource name>",
+// "frames": {"<name>": {"rect": [x, y, w, h]}}} with rect in texture pixels from the top-left.
+
+#include "platform/scene/render.hpp"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+struct SpriteFrame {
+    std::string name;
+    TexturePtr texture;
+    Rect rect; // texture pixels, origin top-left
+    Size originalSize;
+};
+using SpriteFramePtr = std::shared_ptr<SpriteFrame>;
+
+class TextureCache {
+public:
+    static TextureCache& instance();
+    // Loads through the search paths once; null (and a log line) when missing or undecodable.
+    TexturePtr get(const std::string& name);
+    bool contains(const std::string& name) const { return textures_.count(name) > 0; }
+    void clear() { textures_.clear(); }
+
+private:
+    std::map<std::string, TexturePtr> textures_;
+};
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& instance();
+    // Adds every frame of a sheet; `textureName` overrides the one named inside. False (and a log
+    // line) when the sheet or its texture is missing or malformed; frames already added stay.
+    bool addSheet(const std::string& sheetName, const std::string& textureName = "");
+    void add(const SpriteFramePtr& frame);
+    SpriteFramePtr get(const std::string& name) const; // null when unknown
+    bool contains(const std::string& name) const { return frames_.count(name) > 0; }
+    std::vector<std::string> names() const;
+    void clear() { frames_.clear(); }
+
+private:
+    std::map<std::string, SpriteFramePtr> frames_;
+};
+
+struct Animation {
+    std::vector<SpriteFramePtr> frames;
+    float delayPerFrame = 1.0f / 15;
+    bool restoreOriginalFrame = false;
+};
+using AnimationPtr = std::shared_ptr<Animation>;
+
+class AnimationCache {
+public:
+    static AnimationCache& instance();
+    void add(const std::string& name, AnimationPtr animation) { animations_[name] = std::move(animation); }
+    AnimationPtr get(const std::string& name) const {
+        auto it = animations_.find(name);
+        return it == animations_.end() ? nullptr : it->second;
+    }
+    void clear() { animations_.clear(); }
+
+private:
+    std::map<std::string, AnimationPtr> animations_;
+};
+
+} // namespace pf
