@@ -54,6 +54,7 @@ void Director::reset() {
     overlay_->unscheduleAllCallbacks();
     touches_.clear();
     workers_.clear();
+    view_.reset();
     frameSize_ = {984, 1750};
     design_ = {984, 1750};
     fit_ = {ResolutionPolicy::FixedHeight, {984, 1750}, 1};
@@ -124,6 +125,18 @@ void Director::applyPendingScene() {
 }
 
 // ---- view ------------------------------------------------------------------------------------
+
+void Director::setView(std::shared_ptr<View> view) {
+    view_ = std::move(view);
+    if (view_ && view_->frameSize.width > 0) frameSize_ = view_->frameSize;
+}
+
+void Director::setFrameSize(Size pixels) {
+    frameSize_ = pixels;
+    if (view_) view_->frameSize = pixels;
+    fit_ = fitDesignWithPolicy(frameSize_, design_, fit_.policy);
+    if (running_) running_->setContentSize(fit_.visible);
+}
 
 void Director::setDesignResolution(Size design, ResolutionPolicy policy) {
     design_ = design;

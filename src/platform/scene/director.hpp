@@ -6,6 +6,7 @@
 // One frame, step(dt): scene changes asked for since the last frame take effect, finished HTTP
 // requests report, then every node's actions advance, then per-frame updates run, then timers.
 
+#include "platform/scene/application.hpp"
 #include "platform/scene/design_resolution.hpp"
 #include "platform/scene/render.hpp"
 #include "platform/scene/scene.hpp"
@@ -33,7 +34,10 @@ public:
     void applyPendingScene();
 
     // ---- view ----
-    void setFrameSize(Size pixels) { frameSize_ = pixels; }
+    // The program installs the view it draws to; a game may create one when there is none.
+    void setView(std::shared_ptr<View> view);
+    View* view() const { return view_.get(); }
+    void setFrameSize(Size pixels);
     Size frameSize() const { return frameSize_; }
     void setDesignResolution(Size design, ResolutionPolicy policy);
     Size designSize() const { return design_; }
@@ -88,6 +92,7 @@ private:
     bool animating_ = true;
     std::uint64_t frames_ = 0;
 
+    std::shared_ptr<View> view_;
     NodePtr overlay_;
     TouchDispatcher touches_;
     std::shared_ptr<RenderBackend> renderer_;
