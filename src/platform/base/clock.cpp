@@ -6,9 +6,13 @@
 namespace pf {
 namespace {
 
+constexpr std::int64_t NANOS_PER_SECOND = 1'000'000'000;
+
+// Manual time in whole nanoseconds: summing 1/60 s frames onto epoch seconds in a double drifts
+// below the next whole second (60 frames after 1000 s read 1000.99999...), so now() would lag.
 struct ClockState {
     bool manual = false;
-    double seconds = 0; // manual time, with the fractions game frames add
+    std::int64_t nanos = 0;
 };
 
 ClockState& state() {
@@ -19,18 +23,21 @@ ClockState& state() {
 } // namespace
 
 std::int64_t Clock::now() {
-    if (state().manual) return static_cast<std::int64_t>(std::floor(state().seconds));
+    if (state().manual) {
+        std::int64_t n = state().nanos;
+        return n >= 0 ? n / NANOS_PER_SECOND : -((-n + NANOS_PER_SECOND - 1) / NANOS_PER_SECOND);
+    }
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
 void Clock::setManual(std::int64_t seconds) {
     state().manual = true;
-    state().seconds = static_cast<double>(seconds);
+    state().nanos = seconds * NANOS_PER_SECOND;
 }
 
 void Clock::advance(double seconds) {
-    if (state().manual) state().seconds += seconds;
+    if (state().manual) state().nanos += std::llround(seconds * static_cast<double>(NANOS_PER_SECOND));
 }
 
 void Clock::useSystem() {

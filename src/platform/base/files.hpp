@@ -26,7 +26,7 @@ public:
     const std::string& writableDir() const { return writable_; }
 
     // Full path of an existing file: absolute names as they are, else root, then search paths.
-    // Empty when nothing is found.
+    // Empty when nothing is found, and for relative names with a ".." part or any name with a NUL.
     std::string fullPath(const std::string& name) const;
     bool exists(const std::string& name) const;
     // Whole file as bytes; nullopt when it is missing or unreadable.
@@ -35,6 +35,7 @@ public:
     // Writes the whole file so that a crash leaves either the old or the new content (temp file,
     // flush, rename). False when it could not be written; the old file is then untouched.
     static bool writeAtomically(const std::string& path, const std::string& content);
+    // True when no file is left at `path` (removed, or there was none).
     static bool removeFile(const std::string& path);
 
 private:

@@ -1,5 +1,5 @@
 #pragma once
-// HTTP GET on libcurl. send() returns at once; one worker thread performs the requests with
+// HTTP GET on libcurl. get() returns at once; one worker thread performs the requests with
 // connect and total time-outs, so a dead or silent server never costs the game thread anything.
 // Completion callbacks run on the game thread, from pollCompleted(), which the director calls once
 // a frame.
@@ -16,9 +16,9 @@ namespace pf {
 
 struct HttpResponse {
     std::string url;
-    long status = 0;     // HTTP status, 0 when no answer came
-    bool ok = false;     // transfer completed and status 2xx
-    std::string error;   // curl's message when the transfer failed
+    long status = 0;   // HTTP status, 0 when no answer came
+    bool ok = false;   // transfer completed and status 2xx
+    std::string error; // curl's message when the transfer failed
     std::string body;
 };
 
@@ -63,6 +63,7 @@ private:
     long totalMs_ = 10000;
     int busy_ = 0;
     bool stop_ = false;
+    void* multi_ = nullptr; // the worker's CURLM handle; woken from the destructor to stop at once
     std::thread worker_;
 };
 

@@ -9,6 +9,7 @@
 #include <variant>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace pf {
 
@@ -37,10 +38,17 @@ public:
 
 private:
     void open();
+    int openFile();      // SQLite result code; SQLITE_OK when the file is a usable store
+    void openInMemory(); // last resort: the session still works, nothing persists
+    void close();
     void write(const std::string& key, int value, bool isBool);
+    bool read(const std::string& key, long long& value, bool& isBool) const;
 
     std::string path_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* selectAll_ = nullptr;
 };
 
 } // namespace pf

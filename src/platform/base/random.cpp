@@ -1,5 +1,8 @@
 #include "platform/base/random.hpp"
 
+#include <cmath>
+#include <utility>
+
 namespace pf {
 
 std::mt19937& Random::engine() {
@@ -12,6 +15,8 @@ void Random::seed(std::uint32_t seed) {
 }
 
 int Random::intIn(int low, int high) {
+    // A reversed range is a caller's slip; the distribution's behaviour would be undefined.
+    if (high < low) std::swap(low, high);
     return std::uniform_int_distribution<int>(low, high)(engine());
 }
 
@@ -20,7 +25,10 @@ double Random::unit() {
 }
 
 float Random::realIn(float low, float high) {
-    return std::uniform_real_distribution<float>(low, high)(engine());
+    float r = std::uniform_real_distribution<float>(low, high)(engine());
+    // low + (high - low) * u can round up to high in float; keep the range half-open.
+    if (r >= high && low < high) r = std::nextafter(high, low);
+    return r;
 }
 
 } // namespace pf

@@ -1,0 +1,154 @@
+#include "platform/base/files.hpp"
+
+#include "platform/base/log.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pf {
+namespace fs = std::filesystem;
+namespace {
+
+bool hasNul(const std::string& s) {
+    return s.find('\0') != std::string::npos;
+}
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+// A relative resource name stays below the folder it is looked up in: no ".." component.
+bool staysInside(const std::string& name) {
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool isFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool writeAll(int fd, const std::string& content) {
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// After a rename the directory entry itself must reach the disk for the new file to survive a crash.
+void syncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+Files& Files::instance() {
+    static Files files;
+    return files;
+}
+
+void Files::setResourceRoot(const std::string& dir) {
+    root_ = withSlash(dir);
+}
+
+void Files::addSearchPath(const std::string& path) {
+    if (hasNul(path)) return;
+    searchPaths_.push_back(withSlash(path));
+}
+
+void Files::clearSearchPaths() {
+    searchPaths_.clear();
+}
+
+void Files::setWritableDir(const std::string& dir) {
+    writable_ = withSlash(dir.empty() ? std::string(".") : dir);
+    std::error_code ec;
+    fs::create_directories(writable_, ec);
+    if (ec) Log::error("cannot create writable directory " + writable_ + ": " + ec.message());
+}
+
+std::string Files::fullPath(const std::string& name) const {
+    if (name.empty() || hasNul(name)) return {};
+    if (name.front() == '/') return isFile(name) ? name : std::string();
+    if (!staysInside(name)) return {};
+
+    std::string candidate = root_ + name;
+    if (isFile(candidate)) return candidate;
+    for (const auto& dir : searchPaths_) {
+        candidate = (dir.front() == '/' ? dir : root_ + dir) + name;
+        if (isFile(candidate)) return candidate;
+    }
+    return {};
+}
+
+bool Files::exists(const std::string& name) const {
+    return !fullPath(name).empty();
+}
+
+std::optional<std::string> Files::read(const std::string& name) const {
+    std::string path = fullPath(name);
+    if (path.empty()) return std::nullopt;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::string content;
+    char buffer[16384];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        content.append(buffer, n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return std::nullopt;
+    return content;
+}
+
+bool Files::writeAtomically(const std::string& path, const std::string& content) {
+    if (path.empty() || hasNul(path) || path.back() == '/') return false;
+    std::size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+
+    // mkstemp makes the file private; keep the old file's mode, or the usual one for a new file.
+    struct stat old {};
+    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+
+    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncDirectory(dir);
+    return true;
+}
+
+bool Files::removeFile(const std::string& path) {
+    if (path.empty() || hasNul(path)) return false;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+} // namespace pf

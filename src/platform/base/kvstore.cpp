@@ -1,0 +1,227 @@
+#include "platform/base/kvstore.hpp"
+
+#include "platform/base/files.hpp"
+#include "platform/base/log.hpp"
+
+#include <climits>
+#include <cstdio>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+// Durability: WAL with synchronous=FULL. Each set is its own autocommit transaction, and in WAL
+// mode a FULL commit fsyncs the log before returning, so the value survives a crash or power loss
+// the moment set*() returns. WAL needs one fsync per commit where the rollback journal needs
+// several, which matters because the game writes keys on the game thread during play.
+
+namespace pf {
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 2000;
+constexpr const char* SIDE_FILES[] = {"-wal", "-shm", "-journal"};
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Codes that mean the file's content is unusable, as opposed to the file being unreachable
+// (busy, no permission, disk full), where moving it aside could throw away a good store.
+bool meansCorrupt(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR ||
+           primary == SQLITE_FORMAT || primary == SQLITE_SCHEMA;
+}
+
+// Renames the store and its side files to "<path>.corrupt-<n>" with the first free n.
+bool moveAside(const std::string& path) {
+    for (int n = 1; n < 10000; ++n) {
+        std::string aside = path + ".corrupt-" + std::to_string(n);
+        if (fileExists(aside)) continue;
+        if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
+        for (const char* side : SIDE_FILES)
+            if (fileExists(path + side)) std::rename((path + side).c_str(), (aside + side).c_str());
+        Log::error("key-value store " + path + " is damaged; moved it to " + aside + " and started empty");
+        return true;
+    }
+    return false;
+}
+
+int clampToInt(sqlite3_int64 v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+std::unique_ptr<KeyValueStore>& shared() {
+    static std::unique_ptr<KeyValueStore> store;
+    return store;
+}
+
+} // namespace
+
+KeyValueStore& KeyValueStore::instance() {
+    auto& store = shared();
+    if (!store) store = std::make_unique<KeyValueStore>(Files::instance().writableDir() + "store.sqlite");
+    return *store;
+}
+
+void KeyValueStore::resetInstance() {
+    shared().reset();
+}
+
+KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
+    open();
+}
+
+KeyValueStore::~KeyValueStore() {
+    close();
+}
+
+void KeyValueStore::open() {
+    int rc = openFile();
+    if (rc == SQLITE_OK) return;
+    std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    close();
+    if (meansCorrupt(rc) && moveAside(path_)) {
+        rc = openFile();
+        if (rc == SQLITE_OK) return;
+        why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        close();
+    }
+    Log::error("key-value store " + path_ + " cannot be opened (" + why +
+               "); values are kept in memory only");
+    openInMemory();
+}
+
+int KeyValueStore::openFile() {
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+
+    // The first read of the file: a file that is not a database fails here.
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(check);
+    bool healthy =
+        rc == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    if (rc != SQLITE_ROW) rc = sqlite3_reset(check);
+    sqlite3_finalize(check);
+    if (!healthy) return rc == SQLITE_ROW || rc == SQLITE_OK || rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+
+    rc = sqlite3_exec(db_,
+                      "PRAGMA journal_mode=WAL;"
+                      "PRAGMA synchronous=FULL;"
+                      "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL,"
+                      " is_bool INTEGER NOT NULL);",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
+
+    rc = sqlite3_prepare_v2(db_, "SELECT value, is_bool FROM kv WHERE key = ?1", -1, &select_, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(
+            db_,
+            "INSERT INTO kv(key, value, is_bool) VALUES(?1, ?2, ?3) "
+            "ON CONFLICT(key) DO UPDATE SET value = excluded.value, is_bool = excluded.is_bool",
+            -1, &upsert_, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db_, "SELECT key, value, is_bool FROM kv ORDER BY key", -1, &selectAll_,
+                                nullptr);
+    return rc;
+}
+
+void KeyValueStore::openInMemory() {
+    std::string file = path_;
+    path_ = ":memory:";
+    int rc = openFile();
+    path_ = std::move(file);
+    if (rc != SQLITE_OK) {
+        Log::error("key-value store: no memory store either; reads give defaults");
+        close();
+    }
+}
+
+void KeyValueStore::close() {
+    sqlite3_finalize(select_);
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(selectAll_);
+    select_ = upsert_ = selectAll_ = nullptr;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool KeyValueStore::read(const std::string& key, long long& value, bool& isBool) const {
+    if (!select_) return false;
+    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(select_);
+    bool found = rc == SQLITE_ROW;
+    if (found) {
+        value = sqlite3_column_int64(select_, 0);
+        isBool = sqlite3_column_int64(select_, 1) != 0;
+    } else if (rc != SQLITE_DONE) {
+        Log::error("key-value store: reading \"" + key + "\" failed: " + sqlite3_errmsg(db_));
+    }
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    return found;
+}
+
+int KeyValueStore::getInt(const std::string& key, int defaultValue) const {
+    long long value = 0;
+    bool isBool = false;
+    if (!read(key, value, isBool)) return defaultValue;
+    return isBool ? (value != 0 ? 1 : 0) : clampToInt(value);
+}
+
+bool KeyValueStore::getBool(const std::string& key, bool defaultValue) const {
+    long long value = 0;
+    bool isBool = false;
+    if (!read(key, value, isBool)) return defaultValue;
+    return value != 0;
+}
+
+void KeyValueStore::setInt(const std::string& key, int value) {
+    write(key, value, false);
+}
+void KeyValueStore::setBool(const std::string& key, bool value) {
+    write(key, value ? 1 : 0, true);
+}
+
+bool KeyValueStore::has(const std::string& key) const {
+    long long value = 0;
+    bool isBool = false;
+    return read(key, value, isBool);
+}
+
+std::map<std::string, KeyValueStore::Value> KeyValueStore::all() const {
+    std::map<std::string, Value> out;
+    if (!selectAll_) return out;
+    while (sqlite3_step(selectAll_) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(selectAll_, 0));
+        std::string key(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(selectAll_, 0)));
+        sqlite3_int64 value = sqlite3_column_int64(selectAll_, 1);
+        if (sqlite3_column_int64(selectAll_, 2) != 0)
+            out[key] = value != 0;
+        else
+            out[key] = clampToInt(value);
+    }
+    sqlite3_reset(selectAll_);
+    return out;
+}
+
+void KeyValueStore::write(const std::string& key, int value, bool isBool) {
+    if (!upsert_) {
+        Log::error("key-value store: \"" + key + "\" not written, no store is open");
+        return;
+    }
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(upsert_, 2, value);
+    sqlite3_bind_int(upsert_, 3, isBool ? 1 : 0);
+    if (sqlite3_step(upsert_) != SQLITE_DONE)
+        Log::error("key-value store: writing \"" + key + "\" failed: " + sqlite3_errmsg(db_));
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+}
+
+} // namespace pf
