@@ -104,8 +104,8 @@ int KeyValueStore::openFile() {
     rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(check);
-    bool healthy =
-        rc == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    const auto* verdict = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+    bool healthy = verdict && std::string(reinterpret_cast<const char*>(verdict)) == "ok";
     if (rc != SQLITE_ROW) rc = sqlite3_reset(check);
     sqlite3_finalize(check);
     if (!healthy) return rc == SQLITE_ROW || rc == SQLITE_OK || rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;

@@ -1,0 +1,134 @@
+#include "platform/base/files.hpp"
+#include "platform_base/temp_dir.hpp"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pf::Files;
+using testing_support::readFile;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Files, ResolvesRootThenSearchPathsInOrder) {
+    TempDir dir;
+    std::string root = dir.file("root");
+    std::string outside = dir.file("elsewhere");
+    writeFile(root + "/a.txt", "root a");
+    writeFile(root + "/first/a.txt", "first a");
+    writeFile(root + "/first/b.txt", "first b");
+    writeFile(outside + "/b.txt", "elsewhere b");
+    writeFile(outside + "/c.txt", "elsewhere c");
+    writeFile(root + "/res/csb/cube.plist", "sheet");
+    writeFile(root + "/res/csb/a..b.txt", "dots inside a name");
+    writeFile(dir.file("secret.txt"), "outside the root");
+
+    Files files;
+    files.setResourceRoot(root);
+    files.addSearchPath("first"); // relative: under the root
+    files.addSearchPath(outside);
+    files.addSearchPath("res/csb");
+
+    EXPECT_EQ(files.read("a.txt"), "root a");
+    EXPECT_EQ(files.read("b.txt"), "first b");
+    EXPECT_EQ(files.read("c.txt"), "elsewhere c");
+    EXPECT_EQ(files.read("cube.plist"), "sheet");
+    EXPECT_EQ(files.read("res/csb/cube.plist"), "sheet");
+    EXPECT_EQ(files.fullPath("cube.plist"), root + "/res/csb/cube.plist");
+    EXPECT_EQ(files.read("a..b.txt"), "dots inside a name");
+    EXPECT_EQ(files.read(dir.file("secret.txt")), "outside the root"); // absolute names as they are
+
+    const std::string notFound[] = {
+        "missing.txt",
+        "",
+        "res/csb",
+        "../secret.txt",
+        "first/../../secret.txt",
+        "..",
+        std::string("a.txt\0.png", 10),
+    };
+    for (const auto& name : notFound) {
+        EXPECT_EQ(files.read(name), std::nullopt) << name;
+        EXPECT_FALSE(files.exists(name)) << name;
+        EXPECT_EQ(files.fullPath(name), "") << name;
+    }
+
+    files.clearSearchPaths();
+    EXPECT_FALSE(files.exists("b.txt"));
+}
+
+TEST(Files, WritableDirIsCreatedAndEndsWithSlash) {
+    TempDir dir;
+    Files files;
+    files.setWritableDir(dir.file("data/blockgame"));
+    EXPECT_EQ(files.writableDir(), dir.file("data/blockgame/"));
+    EXPECT_TRUE(fs::is_directory(dir.file("data/blockgame")));
+}
+
+TEST(Files, WriteAtomicallyReplacesTheWholeFileAndLeavesNoTemp) {
+    TempDir dir;
+    std::string path = dir.file("qrnblockgame.json");
+    ASSERT_TRUE(Files::writeAtomically(path, "a much longer first version"));
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(Files::writeAtomically(path, std::string("new\0bytes", 9)));
+    EXPECT_EQ(readFile(path), std::string("new\0bytes", 9));
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"qrnblockgame.json"});
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    EXPECT_TRUE(Files::removeFile(path));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(Files::removeFile(path)); // nothing left there is success too
+}
+
+TEST(Files, FailedWriteReturnsFalseAndKeepsTheOldFile) {
+    TempDir dir;
+    std::string old = dir.file("save.json");
+    writeFile(old, "old content");
+    fs::create_directory(dir.file("a-directory"));
+
+    const std::string targets[] = {
+        dir.file("a-directory"),        // the path is a directory
+        dir.file("no-such-dir/x.json"), // the folder is missing
+        dir.file("save.json/x.json"),   // the folder is a file
+        dir.file("a-directory/"),       // names a folder, not a file
+        std::string("x\0y", 3),
+    };
+    for (const auto& target : targets) {
+        EXPECT_FALSE(Files::writeAtomically(target, "new content")) << target;
+    }
+    EXPECT_TRUE(fs::is_directory(dir.file("a-directory")));
+    EXPECT_TRUE(fs::is_empty(dir.file("a-directory")));
+
+    // A write that fails halfway (file size limit: applies to root too) leaves the old file.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    bool written = Files::writeAtomically(old, "longer than four bytes");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+
+    EXPECT_EQ(readFile(old), "old content");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"a-directory", "save.json"}));
+}
+
+} // namespace
