@@ -1,0 +1,121 @@
+#include "support/harness.hpp"
+
+#include "platform/base/audio.hpp"
+#include "platform/base/clock.hpp"
+#include "platform/base/custom_events.hpp"
+#include "platform/base/files.hpp"
+#include "platform/base/http.hpp"
+#include "platform/base/kvstore.hpp"
+#include "platform/base/log.hpp"
+#include "platform/base/open_url.hpp"
+#include "platform/base/random.hpp"
+#include "platform/scene/sprite_frame.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace testing_support {
+
+std::string makeTempDir(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+void removeTree(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+std::string builtResourceRoot() {
+    return std::filesystem::path(BLOCKGAME_BUILD_RES_DIR).parent_path().string();
+}
+
+Harness::Harness(std::uint32_t seed)
+    : dataDir_(makeTempDir()), host_(std::make_shared<pf::NativeHostTable>()),
+      renderer_(std::make_shared<pf::NullRenderer>()) {
+    pf::Log::setEcho(std::getenv("BLOCKGAME_TEST_LOG") != nullptr);
+    pf::Log::clearRecent();
+    pf::Director::instance().reset();
+    pf::Director::instance().setRenderer(renderer_);
+    pf::HostCalls::install(host_);
+    pf::Random::seed(seed);
+    pf::Clock::setManual(START_TIME);
+    pf::KeyValueStore::resetInstance();
+    pf::Files::instance().setWritableDir(dataDir_);
+    pf::Files::instance().setResourceRoot(builtResourceRoot());
+    pf::Files::instance().clearSearchPaths();
+    pf::Audio::record() = {};
+    pf::OpenUrl::clearOpened();
+    pf::HttpClient::instance().clearSent();
+}
+
+Harness::~Harness() {
+    pf::Director::instance().reset();
+    pf::CustomEvents::instance().removeAll();
+    pf::KeyValueStore::resetInstance();
+    pf::SpriteFrameCache::instance().clear();
+    pf::TextureCache::instance().clear();
+    pf::AnimationCache::instance().clear();
+    pf::HostCalls::install(nullptr);
+    pf::Director::instance().setRenderer(nullptr);
+    pf::Clock::useSystem();
+    removeTree(dataDir_);
+}
+
+void Harness::run(const pf::ScenePtr& scene) {
+    director().runWithScene(scene);
+    director().applyPendingScene();
+}
+
+void Harness::push(const pf::ScenePtr& scene) {
+    director().pushScene(scene);
+    director().applyPendingScene();
+}
+
+void Harness::frame() {
+    pf::Clock::advance(FRAME);
+    director().step(FRAME);
+}
+
+void Harness::frames(int count) {
+    for (int i = 0; i < count; ++i)
+        frame();
+}
+
+void Harness::advance(float seconds) {
+    frames(static_cast<int>(std::lround(seconds / FRAME)));
+}
+
+void Harness::down(pf::Vec2 world, int id) {
+    director().touches().began(id, world);
+}
+void Harness::move(pf::Vec2 world, int id) {
+    director().touches().moved(id, world);
+}
+void Harness::up(pf::Vec2 world, int id) {
+    director().touches().ended(id, world);
+}
+void Harness::cancel(int id) {
+    director().touches().cancelled(id);
+}
+
+void Harness::tap(pf::Vec2 world) {
+    down(world);
+    up(world);
+}
+
+void Harness::drag(pf::Vec2 from, pf::Vec2 to, float seconds) {
+    down(from);
+    const int steps = std::max(1, static_cast<int>(std::lround(seconds / FRAME)));
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        move(from + (to - from) * t);
+        frame();
+    }
+    up(to);
+}
+
+} // namespace testing_support
