@@ -1,0 +1,90 @@
+#include "platform/base/http.hpp"
+#include "support/local_http_server.hpp"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using pf::HttpClient;
+using pf::HttpResponse;
+using testing_support::LocalHttpServer;
+
+constexpr long WAIT_MS = 20000; // generous bound for a loaded machine; never a speed check
+
+TEST(HttpClient, GetReachesTheServerIntactAndCompletesOnlyInPoll) {
+    LocalHttpServer server;
+    HttpClient client;
+    const std::string first = "/app/EventCount.php?app_type=43&event_id=a%20b%2F%E4%C3&version=1.0";
+    const std::string second = "/Device.php?virtual_device_id=x";
+
+    std::vector<HttpResponse> seen;
+    std::thread::id callbackThread;
+    client.get(server.baseUrl() + first, [&](const HttpResponse& r) {
+        seen.push_back(r);
+        callbackThread = std::this_thread::get_id();
+        client.get(server.baseUrl() + second, [&](const HttpResponse& r2) { seen.push_back(r2); });
+    });
+
+    ASSERT_TRUE(client.waitIdle(WAIT_MS));
+    EXPECT_TRUE(seen.empty()); // finished, but nothing runs until the game thread polls
+    client.pollCompleted();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].ok) << seen[0].error;
+    EXPECT_EQ(seen[0].status, 200);
+    EXPECT_EQ(seen[0].url, server.baseUrl() + first);
+    EXPECT_EQ(callbackThread, std::this_thread::get_id());
+
+    // The callback queued the next request without deadlocking the client.
+    ASSERT_TRUE(client.waitIdle(WAIT_MS));
+    client.pollCompleted();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[1].ok) << seen[1].error;
+    EXPECT_EQ(server.targets(), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(client.sent(), (std::vector<std::string>{server.baseUrl() + first, server.baseUrl() + second}));
+}
+
+TEST(HttpClient, DeadOrSilentServersAndOtherSchemesFailWithoutBlockingTheCaller) {
+    LocalHttpServer silent(LocalHttpServer::Mode::NeverAnswer);
+    const std::string urls[] = {
+        "http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/Device.php",
+        silent.baseUrl() + "/GameTimeLog.php?open_time=1",
+        "file:///etc/hostname",
+        "gopher://127.0.0.1:" + std::to_string(silent.port()) + "/",
+    };
+    for (const auto& url : urls) {
+        SCOPED_TRACE(url);
+        HttpClient client;
+        client.setTimeouts(200, 300);
+        std::optional<HttpResponse> result;
+        client.get(url, [&](const HttpResponse& r) { result = r; });
+        EXPECT_FALSE(result.has_value());
+        EXPECT_EQ(client.sent(), std::vector<std::string>{url});
+
+        ASSERT_TRUE(client.waitIdle(WAIT_MS));
+        client.pollCompleted();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_FALSE(result->ok);
+        EXPECT_FALSE(result->error.empty());
+        EXPECT_TRUE(result->body.empty());
+    }
+    EXPECT_EQ(silent.targets(), std::vector<std::string>{"/GameTimeLog.php?open_time=1"});
+}
+
+TEST(HttpClient, DestroyingTheClientAbandonsAHangingRequest) {
+    LocalHttpServer silent(LocalHttpServer::Mode::NeverAnswer);
+    bool called = false;
+    {
+        HttpClient client;
+        client.setTimeouts(60000, 600000);
+        client.get(silent.baseUrl() + "/hang", [&](const HttpResponse&) { called = true; });
+        client.get(silent.baseUrl() + "/never-sent", [&](const HttpResponse&) { called = true; });
+        ASSERT_TRUE(silent.waitForRequests(1, WAIT_MS));
+        EXPECT_FALSE(client.waitIdle(0));
+    }
+    EXPECT_FALSE(called);
+    EXPECT_EQ(silent.targets(), std::vector<std::string>{"/hang"});
+}
+
+} // namespace
