@@ -1,0 +1,134 @@
+#include "telemetry/net_log_tool.hpp"
+
+#include "bridge/bridge.hpp"
+#include "platform/base/clock.hpp"
+#include "platform/base/http.hpp"
+#include "platform/base/log.hpp"
+#include "platform/scene/director.hpp"
+
+#include <cstdlib>
+#include <locale>
+#include <sstream>
+
+namespace {
+
+std::string configuredBaseUrl() {
+    if (const char* env = std::getenv("BLOCKGAME_TELEMETRY_URL")) return env;
+    return BLOCKGAME_TELEMETRY_URL_DEFAULT;
+}
+
+// The version name is fetched anew for every report, as the host may update it while running.
+std::string version() {
+    return getAppVersionId();
+}
+
+std::string encoded(std::string_view text) {
+    return NetLogTool::percentEncode(text);
+}
+std::string encoded(long long number) {
+    return NetLogTool::percentEncode(std::to_string(number));
+}
+
+} // namespace
+
+NetLogTool& NetLogTool::getInstance() {
+    static NetLogTool* instance = new NetLogTool(); // never destroyed: host callbacks may come late
+    return *instance;
+}
+
+NetLogTool::NetLogTool()
+    : frameSize_(pf::Director::instance().frameSize()), deviceId_(bridge::takeText(getDeviceId())),
+      openTime_(pf::Clock::now()) {
+    setBaseUrl(configuredBaseUrl());
+}
+
+void NetLogTool::setBaseUrl(std::string url) {
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    baseUrl_ = std::move(url);
+}
+
+void NetLogTool::logVirtualDevidceID() {
+    send("/Device.php?virtual_device_id=" + encoded(deviceId_) + "&system_type=" + encoded(systemType_) +
+         "&frame_width=" + encoded(formatFloat(frameSize_.width)) +
+         "&frame_height=" + encoded(formatFloat(frameSize_.height)) +
+         "&idfa=" + encoded(bridge::takeText(getIdfa())) + "&app_type=" + encoded(APP_TYPE));
+}
+
+void NetLogTool::updateLogGameTime(bool isOpen) {
+    const std::int64_t now = pf::Clock::now();
+    if (isOpen) openTime_ = now;
+    send("/GameTimeLog.php?virtual_device_id=" + encoded(deviceId_) + "&app_type=" + encoded(APP_TYPE) +
+         "&open_time=" + encoded(openTime_) + "&update_time=" + encoded(now) +
+         "&version=" + encoded(version()));
+}
+
+void NetLogTool::interstitialShowed() {
+    adReport("/app/AdShow.php", "NetLogTool::interstitialShowed()...", AD_TYPE_INTERSTITIAL);
+}
+void NetLogTool::rewardedShowed() {
+    adReport("/app/AdShow.php", "NetLogTool::rewardedShowed()...", AD_TYPE_REWARDED);
+}
+void NetLogTool::interstitialClicked() {
+    adReport("/app/AdClick.php", "NetLogTool::interstitialClicked()...", AD_TYPE_INTERSTITIAL);
+}
+void NetLogTool::rewardedClicked() {
+    adReport("/app/AdClick.php", "NetLogTool::rewardedClicked()...", AD_TYPE_REWARDED);
+}
+
+void NetLogTool::adReport(const char* path, const char* logLine, int adType) {
+    pf::Log::write(logLine);
+    send(std::string(path) + "?app_type=" + encoded(APP_TYPE) + "&virtual_device_id=" + encoded(deviceId_) +
+         "&version=" + encoded(version()) + "&ad_type=" + encoded(adType));
+}
+
+void NetLogTool::levelRetention(int level) {
+    pf::Log::printf("levelRetention level %d", level);
+    send("/app/LevelRetention.php?app_type=" + encoded(APP_TYPE) + "&virtual_device_id=" +
+         encoded(deviceId_) + "&level=" + encoded(level) + "&version=" + encoded(version()));
+}
+
+void NetLogTool::eventCount(const std::string& eventId) {
+    pf::Log::printf("eventCount event_id %s", eventId.c_str());
+    send("/app/EventCount.php?app_type=" + encoded(APP_TYPE) + "&virtual_device_id=" + encoded(deviceId_) +
+         "&event_id=" + encoded(eventId) + "&version=" + encoded(version()));
+}
+
+void NetLogTool::newUserProcess(int /*openCount*/, int /*step*/) {}
+
+void NetLogTool::send(const std::string& pathAndQuery) {
+    if (baseUrl_.empty()) return; // telemetry switched off: no request at all
+    doGet(baseUrl_ + pathAndQuery);
+}
+
+void NetLogTool::doGet(const std::string& url) {
+    pf::Log::write(url);
+    pf::HttpClient::instance().get(url, [](const pf::HttpResponse&) {});
+}
+
+std::string NetLogTool::percentEncode(std::string_view value) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                                byte == '~';
+        if (unreserved) {
+            out += c;
+        } else {
+            out += '%';
+            out += HEX[byte >> 4];
+            out += HEX[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string NetLogTool::formatFloat(float value) {
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream << value;
+    return stream.str();
+}
