@@ -96,7 +96,7 @@ std::string Files::fullPath(const std::string& name) const {
     std::string candidate = root_ + name;
     if (isFile(candidate)) return candidate;
     for (const auto& dir : searchPaths_) {
-        candidate = (dir.front() == '/' ? dir : root_ + dir) + name;
+        candidate = (!dir.empty() && dir.front() == '/' ? dir : root_ + dir) + name;
         if (isFile(candidate)) return candidate;
     }
     return {};
