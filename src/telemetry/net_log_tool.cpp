@@ -49,6 +49,7 @@ void NetLogTool::setBaseUrl(std::string url) {
 }
 
 void NetLogTool::logVirtualDevidceID() {
+    if (!reporting()) return;
     send("/Device.php?virtual_device_id=" + encoded(deviceId_) + "&system_type=" + encoded(systemType_) +
          "&frame_width=" + encoded(formatFloat(frameSize_.width)) +
          "&frame_height=" + encoded(formatFloat(frameSize_.height)) +
@@ -58,6 +59,7 @@ void NetLogTool::logVirtualDevidceID() {
 void NetLogTool::updateLogGameTime(bool isOpen) {
     const std::int64_t now = pf::Clock::now();
     if (isOpen) openTime_ = now;
+    if (!reporting()) return;
     send("/GameTimeLog.php?virtual_device_id=" + encoded(deviceId_) + "&app_type=" + encoded(APP_TYPE) +
          "&open_time=" + encoded(openTime_) + "&update_time=" + encoded(now) +
          "&version=" + encoded(version()));
@@ -78,18 +80,21 @@ void NetLogTool::rewardedClicked() {
 
 void NetLogTool::adReport(const char* path, const char* logLine, int adType) {
     pf::Log::write(logLine);
+    if (!reporting()) return;
     send(std::string(path) + "?app_type=" + encoded(APP_TYPE) + "&virtual_device_id=" + encoded(deviceId_) +
          "&version=" + encoded(version()) + "&ad_type=" + encoded(adType));
 }
 
 void NetLogTool::levelRetention(int level) {
     pf::Log::printf("levelRetention level %d", level);
+    if (!reporting()) return;
     send("/app/LevelRetention.php?app_type=" + encoded(APP_TYPE) + "&virtual_device_id=" +
          encoded(deviceId_) + "&level=" + encoded(level) + "&version=" + encoded(version()));
 }
 
 void NetLogTool::eventCount(const std::string& eventId) {
     pf::Log::printf("eventCount event_id %s", eventId.c_str());
+    if (!reporting()) return;
     send("/app/EventCount.php?app_type=" + encoded(APP_TYPE) + "&virtual_device_id=" + encoded(deviceId_) +
          "&event_id=" + encoded(eventId) + "&version=" + encoded(version()));
 }
@@ -97,7 +102,6 @@ void NetLogTool::eventCount(const std::string& eventId) {
 void NetLogTool::newUserProcess(int /*openCount*/, int /*step*/) {}
 
 void NetLogTool::send(const std::string& pathAndQuery) {
-    if (baseUrl_.empty()) return; // telemetry switched off: no request at all
     doGet(baseUrl_ + pathAndQuery);
 }
 

@@ -56,6 +56,8 @@ public:
     static std::string formatFloat(float value);
 
 private:
+    // Reports off: nothing is built, so the host is not even asked for the version.
+    bool reporting() const { return !baseUrl_.empty(); }
     void adReport(const char* path, const char* logLine, int adType);
     void send(const std::string& pathAndQuery);
 
