@@ -1,0 +1,128 @@
+#include "platform/backend/sdl/sdl_audio.hpp"
+
+#include "platform/base/files.hpp"
+#include "platform/base/log.hpp"
+
+#include <SDL.h>
+
+namespace pf {
+
+bool SdlAudio::openWithCurrentDriver() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+bool SdlAudio::open() {
+    if (open_) return true;
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (!openWithCurrentDriver()) {
+        Log::write(std::string("no audio device (") + SDL_GetError() + "); using the dummy audio driver");
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!openWithCurrentDriver()) {
+            Log::error(std::string("audio stays silent: ") + SDL_GetError());
+            Mix_Quit();
+            return false;
+        }
+    }
+    open_ = true;
+    const char* name = SDL_GetCurrentAudioDriver();
+    driver_ = name ? name : "";
+    Mix_AllocateChannels(EFFECT_CHANNELS);
+    return true;
+}
+
+void SdlAudio::shutdown() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, c] : chunks_)
+        if (c) Mix_FreeChunk(c);
+    chunks_.clear();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_ = false;
+    driver_.clear();
+}
+
+void SdlAudio::playMusic(const std::string& path, bool loop) {
+    if (!open_) return;
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    musicPaused_ = false;
+    const std::string full = Files::instance().fullPath(path);
+    if (full.empty()) {
+        Log::error("music not found: " + path);
+        return;
+    }
+    music_ = Mix_LoadMUS(full.c_str());
+    if (!music_) {
+        Log::error("cannot decode music " + path + ": " + Mix_GetError());
+        return;
+    }
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) == 0) ++musicPlayed_;
+}
+
+void SdlAudio::stopMusic() {
+    if (open_) Mix_HaltMusic();
+    musicPaused_ = false;
+}
+
+void SdlAudio::pauseMusic() {
+    if (open_) Mix_PauseMusic();
+    musicPaused_ = true;
+}
+
+void SdlAudio::resumeMusic() {
+    if (open_) Mix_ResumeMusic();
+    musicPaused_ = false;
+}
+
+Mix_Chunk* SdlAudio::chunk(const std::string& path) {
+    if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
+    const std::string full = Files::instance().fullPath(path);
+    Mix_Chunk* c = full.empty() ? nullptr : Mix_LoadWAV(full.c_str());
+    if (!c)
+        Log::error("cannot load sound " + path +
+                   (full.empty() ? ": not found" : ": " + std::string(Mix_GetError())));
+    chunks_[path] = c;
+    return c;
+}
+
+void SdlAudio::playEffect(const std::string& path) {
+    if (!open_) return;
+    Mix_Chunk* c = chunk(path);
+    if (!c) return;
+    int channel = Mix_PlayChannel(-1, c, 0);
+    if (channel < 0) {
+        // Every channel busy: the oldest effect makes way for the new one.
+        Mix_HaltChannel(Mix_GroupOldest(-1));
+        channel = Mix_PlayChannel(-1, c, 0);
+    }
+    if (channel >= 0) ++effectsPlayed_;
+}
+
+void SdlAudio::preloadEffect(const std::string& path) {
+    if (open_) chunk(path);
+}
+
+void SdlAudio::pauseAll() {
+    if (!open_) return;
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+}
+
+void SdlAudio::resumeAll() {
+    if (!open_) return;
+    Mix_Resume(-1);
+    if (!musicPaused_) Mix_ResumeMusic();
+}
+
+} // namespace pf

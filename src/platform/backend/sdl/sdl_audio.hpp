@@ -1,0 +1,56 @@
+#pragma once
+// The SDL2_mixer audio back end: one looped music channel and overlapping effects from a cache of
+// decoded chunks. A machine without a sound device gets SDL's "dummy" driver instead: everything
+// is mixed into nothing, and the game runs exactly as it would with sound.
+
+#include "platform/base/audio.hpp"
+
+#include <SDL_mixer.h>
+#include <map>
+#include <string>
+
+namespace pf {
+
+class SdlAudio final : public AudioBackend {
+public:
+    static constexpr int EFFECT_CHANNELS = 16;
+
+    SdlAudio() = default;
+    ~SdlAudio() override { shutdown(); }
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    // Opens the device, falling back to the dummy driver; false only when even that fails
+    // (the back end then stays silent).
+    bool open();
+    bool isOpen() const { return open_; }
+    // The SDL audio driver in use ("pulseaudio", "alsa", "dummy"...), "" when closed.
+    const std::string& driver() const { return driver_; }
+    // Requests that reached the mixer (decoded and started), for the state dump.
+    int effectsPlayed() const { return effectsPlayed_; }
+    int musicPlayed() const { return musicPlayed_; }
+
+    void playMusic(const std::string& path, bool loop) override;
+    void stopMusic() override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void playEffect(const std::string& path) override;
+    void preloadEffect(const std::string& path) override;
+    void pauseAll() override;
+    void resumeAll() override;
+    void shutdown() override;
+
+private:
+    bool openWithCurrentDriver();
+    Mix_Chunk* chunk(const std::string& path);
+
+    bool open_ = false;
+    std::string driver_;
+    std::map<std::string, Mix_Chunk*> chunks_; // null entries: files that failed, not retried
+    Mix_Music* music_ = nullptr;
+    bool musicPaused_ = false; // by pauseMusic(), which resumeAll() must not undo
+    int effectsPlayed_ = 0;
+    int musicPlayed_ = 0;
+};
+
+} // namespace pf

@@ -1,0 +1,274 @@
+#include "platform/backend/sdl/sdl_renderer.hpp"
+
+#include "platform/base/log.hpp"
+#include "platform/scene/director.hpp"
+
+#include <SDL_image.h>
+#include <algorithm>
+#include <cmath>
+
+namespace pf {
+namespace {
+
+SDL_Color toSdl(Color3B c, std::uint8_t a = 255) {
+    return {c.r, c.g, c.b, a};
+}
+
+// One line through the plain renderer, several (split at '\n') through the wrapping one.
+SDL_Surface* renderLines(TTF_Font* font, const std::string& text, SDL_Color color) {
+    if (text.find('\n') == std::string::npos) return TTF_RenderUTF8_Blended(font, text.c_str(), color);
+    return TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), color, 0);
+}
+
+// The fill drawn over an outline of `outline` pixels in `outlineColor`.
+SDL_Surface* renderStyled(TTF_Font* font, const std::string& text, const TextStyle& style, int outline) {
+    TTF_SetFontOutline(font, 0);
+    SDL_Surface* fill = renderLines(font, text, toSdl(style.color));
+    if (!fill || outline <= 0) return fill;
+    TTF_SetFontOutline(font, outline);
+    SDL_Surface* back = renderLines(font, text, toSdl(style.outlineColor));
+    TTF_SetFontOutline(font, 0);
+    if (!back) return fill;
+    SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+    SDL_Rect at{outline, outline, fill->w, fill->h};
+    SDL_BlitSurface(fill, nullptr, back, &at);
+    SDL_FreeSurface(fill);
+    return back;
+}
+
+} // namespace
+
+// ---- textures --------------------------------------------------------------------------------
+
+SdlTexture::SdlTexture(SDL_Texture* texture, std::weak_ptr<void> rendererAlive)
+    : texture_(texture), rendererAlive_(std::move(rendererAlive)) {}
+
+SdlTexture::~SdlTexture() {
+    if (texture_ && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
+}
+
+bool SdlTexture::belongsTo(const std::shared_ptr<int>& alive) const {
+    return !rendererAlive_.owner_before(alive) && !alive.owner_before(rendererAlive_);
+}
+
+// ---- creation --------------------------------------------------------------------------------
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+SdlRenderer::~SdlRenderer() {
+    fonts_.closeAll();
+    alive_.reset(); // textures still held elsewhere must not free what SDL frees next
+    SDL_DestroyRenderer(renderer_);
+    if (target_) SDL_FreeSurface(target_);
+}
+
+std::shared_ptr<SdlRenderer> SdlRenderer::createOffscreen(Size pixels, std::string& error) {
+    const int w = std::max(1, static_cast<int>(std::lround(pixels.width)));
+    const int h = std::max(1, static_cast<int>(std::lround(pixels.height)));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        error = std::string("cannot create the offscreen surface: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        error = std::string("cannot create the software renderer: ") + SDL_GetError();
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::make_shared<SdlRenderer>(renderer, surface);
+}
+
+std::shared_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) {
+        // No OpenGL at all: whatever SDL has, down to its software renderer.
+        Log::write(std::string("no OpenGL renderer (") + SDL_GetError() + "); trying the others");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (!renderer) {
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::make_shared<SdlRenderer>(renderer);
+}
+
+std::string SdlRenderer::driverName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "";
+    return info.name;
+}
+
+Size SdlRenderer::outputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {float(w), float(h)};
+}
+
+// ---- textures and text -----------------------------------------------------------------------
+
+TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, const std::string& name) {
+    if (!surface) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (!texture) {
+        Log::error("cannot make a texture of " + name + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    auto result = std::make_shared<SdlTexture>(texture, alive_);
+    result->width = surface->w;
+    result->height = surface->h;
+    result->path = name;
+    return result;
+}
+
+TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
+    SDL_Surface* surface = IMG_Load(fullPath.c_str());
+    if (!surface) {
+        Log::error("cannot load picture " + fullPath + ": " + IMG_GetError());
+        return nullptr;
+    }
+    TexturePtr texture = createTexture(surface, fullPath);
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
+float SdlRenderer::textScale() const {
+    return std::max(1.0f, Director::instance().viewScale());
+}
+
+TexturePtr SdlRenderer::renderText(const std::string& utf8, const TextStyle& style) {
+    if (utf8.empty()) return nullptr;
+    const float scale = textScale();
+    TTF_Font* font = fonts_.get(style.font, std::max(1, static_cast<int>(std::lround(style.size * scale))));
+    if (!font) return nullptr;
+    const int outline =
+        style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline * scale))) : 0;
+    SDL_Surface* surface = renderStyled(font, utf8, style, outline);
+    if (!surface) {
+        Log::error(std::string("cannot render text: ") + TTF_GetError());
+        return nullptr;
+    }
+    TexturePtr texture = createTexture(surface, "text:" + utf8);
+    if (texture) {
+        // Addressed in points: quads map the whole texture whatever its pixel count.
+        texture->width = std::max(1, static_cast<int>(std::lround(surface->w / scale)));
+        texture->height = std::max(1, static_cast<int>(std::lround(surface->h / scale)));
+    }
+    SDL_FreeSurface(surface);
+    return texture;
+}
+
+Size SdlRenderer::measureText(const std::string& utf8, const TextStyle& style) {
+    if (utf8.empty()) return {0, 0};
+    TTF_Font* font = fonts_.get(style.font, std::max(1, static_cast<int>(std::lround(style.size))));
+    if (!font) return {style.size * 0.6f * static_cast<float>(utf8.size()), style.size * 1.2f};
+    int widest = 0, lines = 0;
+    std::size_t start = 0;
+    while (start <= utf8.size()) {
+        std::size_t end = utf8.find('\n', start);
+        if (end == std::string::npos) end = utf8.size();
+        int w = 0, h = 0;
+        if (end > start) TTF_SizeUTF8(font, utf8.substr(start, end - start).c_str(), &w, &h);
+        widest = std::max(widest, w);
+        ++lines;
+        start = end + 1;
+    }
+    const int pad = 2 * std::max(0, style.outline);
+    const int height = TTF_FontHeight(font) + (lines - 1) * TTF_FontLineSkip(font);
+    return {float(widest + pad), float(height + pad)};
+}
+
+// ---- frames ----------------------------------------------------------------------------------
+
+void SdlRenderer::beginFrame(Color4B clear) {
+    vertices_.clear();
+    indices_.clear();
+    batchTexture_ = nullptr;
+    batchSdl_ = nullptr;
+    quads_ = batches_ = 0;
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::drawQuad(const Quad& quad) {
+    if (quad.color.a == 0) return;
+    if (quad.texture != batchTexture_ || indices_.empty()) {
+        flush();
+        batchTexture_ = quad.texture;
+        const auto* own = dynamic_cast<const SdlTexture*>(quad.texture);
+        batchSdl_ = own && own->belongsTo(alive_) ? own : nullptr;
+    }
+    // A texture of another renderer (or a dead one) cannot be drawn here.
+    if (quad.texture && !batchSdl_) return;
+
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (batchSdl_ && batchSdl_->width > 0 && batchSdl_->height > 0) {
+        const auto w = float(batchSdl_->width), h = float(batchSdl_->height);
+        u0 = quad.source.minX() / w;
+        u1 = quad.source.maxX() / w;
+        v0 = quad.source.minY() / h;
+        v1 = quad.source.maxY() / h;
+    }
+    // Corners run bottom-left, bottom-right, top-right, top-left; the texture's y grows downward.
+    const SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+    const SDL_Color color{quad.color.r, quad.color.g, quad.color.b, quad.color.a};
+    const Director& director = Director::instance();
+    const int base = static_cast<int>(vertices_.size());
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = director.worldToPixel(quad.corners[i]);
+        vertices_.push_back({{p.x, p.y}, color, uv[i]});
+    }
+    for (int k : {0, 1, 2, 0, 2, 3})
+        indices_.push_back(base + k);
+    ++quads_;
+}
+
+void SdlRenderer::flush() {
+    if (indices_.empty()) return;
+    SDL_RenderGeometry(renderer_, batchSdl_ ? batchSdl_->sdl() : nullptr, vertices_.data(),
+                       static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    vertices_.clear();
+    indices_.clear();
+    ++batches_;
+}
+
+void SdlRenderer::endFrame() {
+    flush();
+    SDL_RenderFlush(renderer_);
+    lastFrameQuads_ = quads_;
+    lastFrameBatches_ = batches_;
+}
+
+void SdlRenderer::present() {
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path, std::string& error) {
+    const Size size = outputSize();
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!shot) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool ok =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+    if (!ok) error = std::string("cannot read the frame: ") + SDL_GetError();
+    if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + IMG_GetError();
+        ok = false;
+    }
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+} // namespace pf

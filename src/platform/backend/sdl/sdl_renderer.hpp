@@ -1,0 +1,89 @@
+#pragma once
+// The SDL2 drawing back end: textures through SDL2_image, text through SDL2_ttf, and quads through
+// SDL_RenderGeometry (full affine corners, per-vertex colour and alpha). Quads that share a texture
+// are batched into one geometry call until the texture changes or the frame ends.
+//
+// Two ways to get one: on a window (the accelerated renderer, OpenGL where there is a display) and
+// offscreen (SDL's software renderer on a surface, always the same one, so the same run gives the
+// same picture; what screenshots in tests use).
+
+#include "platform/backend/sdl/sdl_fonts.hpp"
+#include "platform/scene/render.hpp"
+
+#include <SDL.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+// A texture living in an SDL renderer. `width` and `height` are in the units quads address it in;
+// the SDL texture may hold more pixels (text rendered sharper for a magnified view).
+class SdlTexture final : public Texture {
+public:
+    SdlTexture(SDL_Texture* texture, std::weak_ptr<void> rendererAlive);
+    ~SdlTexture() override;
+    SdlTexture(const SdlTexture&) = delete;
+    SdlTexture& operator=(const SdlTexture&) = delete;
+    SDL_Texture* sdl() const { return texture_; }
+    // Made by the renderer whose liveness token this is.
+    bool belongsTo(const std::shared_ptr<int>& alive) const;
+
+private:
+    SDL_Texture* texture_;
+    // Expires when the renderer is destroyed; SDL has then freed the texture already.
+    std::weak_ptr<void> rendererAlive_;
+};
+
+class SdlRenderer final : public RenderBackend {
+public:
+    // Takes ownership of `renderer` and of `target` (the surface a software renderer draws on).
+    explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // SDL's software renderer on a surface of `pixels`; null (and `error`) when SDL cannot make one.
+    static std::shared_ptr<SdlRenderer> createOffscreen(Size pixels, std::string& error);
+    // The window's accelerated renderer (OpenGL first), with vsync.
+    static std::shared_ptr<SdlRenderer> createForWindow(SDL_Window* window, std::string& error);
+
+    TexturePtr loadTexture(const std::string& fullPath) override;
+    TexturePtr renderText(const std::string& utf8, const TextStyle& style) override;
+    Size measureText(const std::string& utf8, const TextStyle& style) override;
+    void beginFrame(Color4B clear) override;
+    void drawQuad(const Quad& quad) override;
+    void endFrame() override;
+
+    // A texture from pixels the program made itself (the demo's pictures, tests).
+    TexturePtr createTexture(SDL_Surface* surface, const std::string& name);
+    // Writes the frame drawn last as PNG (RGBA). Call after endFrame() and before present().
+    bool saveScreenshot(const std::string& path, std::string& error);
+    void present();
+
+    Size outputSize() const;
+    SDL_Renderer* sdl() const { return renderer_; }
+    std::string driverName() const;
+    std::size_t lastFrameQuads() const { return lastFrameQuads_; }
+    std::size_t lastFrameBatches() const { return lastFrameBatches_; }
+    SdlFonts& fonts() { return fonts_; }
+
+private:
+    void flush();
+    // Text is rendered at the view's magnification (never below 1), so labels stay sharp.
+    float textScale() const;
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* target_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    SdlFonts fonts_;
+
+    const Texture* batchTexture_ = nullptr;
+    const SdlTexture* batchSdl_ = nullptr; // batchTexture_ when it is ours and alive
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::size_t quads_ = 0, batches_ = 0;
+    std::size_t lastFrameQuads_ = 0, lastFrameBatches_ = 0;
+};
+
+} // namespace pf
