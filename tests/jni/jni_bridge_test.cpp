@@ -233,6 +233,10 @@ TEST_F(JniBridge, AHostLackingMethodsAndTheAdClassKeepsTheGameGoing) {
     env->PopLocalFrame(nullptr);
     EXPECT_TRUE(logHas("JNI: host class com/game/ad/AdSDK not found"));
 
+    // Looked up first from a thread of our own, where FindClass would find the other AppActivity.
+    std::string fromThread;
+    std::thread([&] { fromThread = bridge::takeText(getDeviceId()); }).join();
+    EXPECT_EQ(fromThread, "variant-device");
     EXPECT_EQ(bridge::takeText(getDeviceId()), "variant-device");
     EXPECT_EQ(bridge::takeText(getIdfa()), "");
     EXPECT_FALSE(isRewardedReady());
