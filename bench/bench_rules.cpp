@@ -1,0 +1,119 @@
+// The pure rules at speed: fit tests per second, and whole random games played through the rules
+// (deal three by the weights, place each at a uniformly drawn fitting spot, clear, until a piece
+// fits nowhere).
+
+#include "board/rules/bitboard.hpp"
+#include "board/rules/board_frame.hpp"
+#include "board/rules/scoring.hpp"
+#include "board/rules/tray_rules.hpp"
+#include "pieces/rules/weights.hpp"
+
+#include <benchmark/benchmark.h>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace rules;
+
+std::vector<Bitboard> randomBoards(int count, double fill) {
+    std::mt19937 engine(42);
+    std::bernoulli_distribution cell(fill);
+    std::vector<Bitboard> boards(count);
+    for (auto& b : boards)
+        for (int i = 0; i < kBoardCells; ++i)
+            if (cell(engine)) b |= Bitboard{1} << i;
+    return boards;
+}
+
+// One placement test per shape and origin cell, as the screen's searches ask them.
+void BM_GridFitTest(benchmark::State& state) {
+    const auto boards = randomBoards(64, 0.4);
+    size_t next = 0;
+    for (auto _ : state) {
+        const Bitboard board = boards[next++ % boards.size()];
+        int fits = 0;
+        for (int s = 0; s < kShapeCount; ++s)
+            for (int r = 0; r < kBoardSize; ++r)
+                for (int c = 0; c < kBoardSize; ++c)
+                    fits += shapeFitsAtOrigin(board, s, r, c);
+        benchmark::DoNotOptimize(fits);
+    }
+    state.SetItemsProcessed(state.iterations() * kShapeCount * kBoardCells);
+}
+BENCHMARK(BM_GridFitTest);
+
+// The drag test at a point, cell by cell in pixel space.
+void BM_PixelFitTest(benchmark::State& state) {
+    const auto boards = randomBoards(64, 0.4);
+    const BoardFrame frame = BoardFrame::fromTopLeft(64, 1467);
+    size_t next = 0;
+    for (auto _ : state) {
+        const Bitboard board = boards[next++ % boards.size()];
+        int fits = 0;
+        for (int s = 0; s < kShapeCount; ++s)
+            for (int r = 0; r < kBoardSize; ++r)
+                for (int c = 0; c < kBoardSize; ++c)
+                    fits += fitsAtPoint(board, kShapeBits[s], frame, frame.centreX(c), frame.centreY(r));
+        benchmark::DoNotOptimize(fits);
+    }
+    state.SetItemsProcessed(state.iterations() * kShapeCount * kBoardCells);
+}
+BENCHMARK(BM_PixelFitTest);
+
+int nthSetBit(Bitboard bits, int n) {
+    for (int i = 0; i < n; ++i)
+        bits &= bits - 1;
+    return std::countr_zero(bits);
+}
+
+struct GameStats {
+    int pieces = 0;
+    int score = 0;
+};
+
+GameStats playRandomGame(std::mt19937& engine) {
+    Bitboard board = 0;
+    int score = 0, combo = 0;
+    GameStats stats;
+    for (;;) {
+        int tray[kTraySlots];
+        do {
+            for (int& s : tray)
+                s = drawWeightedShape(engine, score);
+        } while (!isDealShown(tray[0], tray[1], tray[2]));
+        for (const int shape : tray) {
+            const Bitboard origins = fittingOrigins(board, shape);
+            if (origins == 0) {
+                stats.score = score;
+                return stats;
+            }
+            const int pick = std::uniform_int_distribution<int>(0, std::popcount(origins) - 1)(engine);
+            board |= kOriginMasks[shape][nthSetBit(origins, pick)];
+            const Lines lines = completeLines(board);
+            board &= ~lines.cells;
+            const TurnScore turn = scoreTurn(score, combo, kShapeExtents[shape].cells, lines.count());
+            score = turn.score;
+            combo = turn.combo;
+            ++stats.pieces;
+        }
+    }
+}
+
+void BM_RandomGame(benchmark::State& state) {
+    std::mt19937 engine(2024);
+    long pieces = 0, score = 0;
+    for (auto _ : state) {
+        const GameStats g = playRandomGame(engine);
+        pieces += g.pieces;
+        score += g.score;
+    }
+    state.counters["pieces/game"] = benchmark::Counter(double(pieces) / state.iterations());
+    state.counters["score/game"] = benchmark::Counter(double(score) / state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RandomGame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

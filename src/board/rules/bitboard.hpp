@@ -1,0 +1,139 @@
+#pragma once
+// The 8 x 8 board as a 64-bit occupancy word: bit (row * 8 + column), row 0 at the top, column 0
+// at the left. Placement masks, the fit test at a grid anchor and complete-line detection.
+//
+// A shape's matrix cell (r, c) lands on board cell (row0 + r, col0 + c); the anchor (row0, col0)
+// of a piece whose origin (matrix cell (4, 2)) sits on board cell (row, column) is
+// (row - 4, column - 2). Every catalogue shape has a cell in its origin row and origin column, so
+// each of its placements has the origin on the board and the 64 origin cells list them all.
+
+#include "pieces/rules/shapes.hpp"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace rules {
+
+using Bitboard = std::uint64_t;
+
+inline constexpr int kBoardSize = 8;
+inline constexpr int kBoardCells = kBoardSize * kBoardSize;
+inline constexpr Bitboard kFullBoard = ~Bitboard{0};
+inline constexpr Bitboard kColumn0 = 0x0101010101010101ull;
+inline constexpr Bitboard kColumn7 = kColumn0 << 7;
+inline constexpr Bitboard kRow0 = 0xFFull;
+
+constexpr bool onBoard(int row, int column) {
+    return row >= 0 && row < kBoardSize && column >= 0 && column < kBoardSize;
+}
+constexpr Bitboard cellBit(int row, int column) {
+    return Bitboard{1} << (row * kBoardSize + column);
+}
+constexpr bool occupied(Bitboard board, int row, int column) {
+    return (board & cellBit(row, column)) != 0;
+}
+
+// A board cell coordinate: x the column, y the row.
+struct MapCell {
+    int x;
+    int y;
+};
+
+struct Anchor {
+    int row;
+    int column;
+};
+constexpr Anchor anchorForOrigin(int row, int column) {
+    return {row - kOriginRow, column - kOriginColumn};
+}
+
+// The board cells a matrix shape covers at an anchor; false when one of them is off the board.
+constexpr bool placementMask(ShapeBits bits, Anchor at, Bitboard& mask) {
+    mask = 0;
+    for (int r = 0; r < kShapeGrid; ++r)
+        for (int c = 0; c < kShapeGrid; ++c) {
+            if (!(bits & matrixBit(r, c))) continue;
+            if (!onBoard(at.row + r, at.column + c)) return false;
+            mask |= cellBit(at.row + r, at.column + c);
+        }
+    return true;
+}
+
+constexpr bool fitsAt(Bitboard board, ShapeBits bits, Anchor at) {
+    Bitboard mask = 0;
+    return placementMask(bits, at, mask) && (board & mask) == 0;
+}
+
+// Per catalogue shape, the mask of each origin cell (index row * 8 + column), 0 where the shape
+// would leave the board.
+inline constexpr auto kOriginMasks = [] {
+    std::array<std::array<Bitboard, kBoardCells>, kShapeCount> table{};
+    for (int s = 0; s < kShapeCount; ++s)
+        for (int i = 0; i < kBoardCells; ++i) {
+            Bitboard mask = 0;
+            if (placementMask(kShapeBits[s], anchorForOrigin(i / kBoardSize, i % kBoardSize), mask))
+                table[s][i] = mask;
+        }
+    return table;
+}();
+
+// A catalogue shape with its origin on board cell (row, column).
+constexpr bool shapeFitsAtOrigin(Bitboard board, int shape, int row, int column) {
+    const Bitboard mask = kOriginMasks[shape][row * kBoardSize + column];
+    return mask != 0 && (board & mask) == 0;
+}
+
+// Origin cells (bit row * 8 + column) at which a catalogue shape fits.
+constexpr Bitboard fittingOrigins(Bitboard board, int shape) {
+    Bitboard origins = 0;
+    for (int i = 0; i < kBoardCells; ++i) {
+        const Bitboard mask = kOriginMasks[shape][i];
+        if (mask != 0 && (board & mask) == 0) origins |= Bitboard{1} << i;
+    }
+    return origins;
+}
+
+constexpr bool fitsAnywhere(Bitboard board, int shape) {
+    for (const Bitboard mask : kOriginMasks[shape])
+        if (mask != 0 && (board & mask) == 0) return true;
+    return false;
+}
+
+// The complete rows and columns of a board. A cell at a crossing belongs to both lines but is
+// one cell of `cells`.
+struct Lines {
+    std::uint8_t rows = 0;    // bit r: row r is complete
+    std::uint8_t columns = 0; // bit c: column c is complete
+    Bitboard cells = 0;       // every cell of every complete line
+    constexpr int count() const { return std::popcount(rows) + std::popcount(columns); }
+};
+
+constexpr Lines completeLines(Bitboard board) {
+    // Rows: fold each row's eight bits onto its column 0. Bits that fold across into the next row
+    // only ever reach columns 1..7 of the result, which the last mask drops.
+    Bitboard r = board;
+    r &= r >> 1;
+    r &= r >> 2;
+    r &= r >> 4;
+    r &= kColumn0;
+    // Columns: fold the eight rows onto row 0.
+    Bitboard c = board;
+    c &= c >> 32;
+    c &= c >> 16;
+    c &= c >> 8;
+    c &= kRow0;
+
+    Lines lines;
+    // Gather bit 8k into bit 56 + k; the partial products never overlap, so nothing carries.
+    lines.rows = static_cast<std::uint8_t>((r * 0x0102040810204080ull) >> 56);
+    lines.columns = static_cast<std::uint8_t>(c);
+    lines.cells = (r * kRow0) | (c * kColumn0);
+    return lines;
+}
+
+constexpr Bitboard clearLines(Bitboard board) {
+    return board & ~completeLines(board).cells;
+}
+
+} // namespace rules

@@ -1,0 +1,71 @@
+#pragma once
+// The move mode's board shift: every cell moves one step in a direction, wrapping around the
+// edges, so the board is a torus and no two cells ever collide.
+
+#include "board/rules/bitboard.hpp"
+
+#include <array>
+
+namespace rules {
+
+// The shift direction, as stored under "currentDirection". Rows grow downward.
+enum Direction : int {
+    DirectionNone = 0,
+    DirectionUp = 1,
+    DirectionLeft = 2,
+    DirectionDown = 3,
+    DirectionRight = 4,
+    DirectionUpLeft = 5,
+    DirectionUpRight = 6,
+    DirectionDownLeft = 7,
+    DirectionDownRight = 8,
+};
+
+struct DirectionStep {
+    int row;
+    int column;
+};
+
+// Row and column change per direction; anything outside 1..8 (a stored value gone bad) moves
+// nothing.
+constexpr DirectionStep directionStep(int d) {
+    constexpr DirectionStep steps[] = {{0, 0},   {-1, 0}, {0, -1}, {1, 0}, {0, 1},
+                                       {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    return d >= 0 && d <= 8 ? steps[d] : DirectionStep{0, 0};
+}
+
+constexpr int wrapIndex(int i) {
+    return (i % kBoardSize + kBoardSize) % kBoardSize;
+}
+
+// Where the cell at (row, column) goes.
+constexpr MapCell shiftedCell(int row, int column, int d) {
+    const DirectionStep s = directionStep(d);
+    return {wrapIndex(column + s.column), wrapIndex(row + s.row)};
+}
+
+constexpr Bitboard shiftBoard(Bitboard board, int d) {
+    const DirectionStep s = directionStep(d);
+    // A row step rotates whole bytes: the top row wraps to the bottom and back.
+    if (s.row < 0) board = std::rotr(board, kBoardSize);
+    if (s.row > 0) board = std::rotl(board, kBoardSize);
+    // A column step moves each byte's bits, column 7 wrapping to 0 (right) or 0 to 7 (left).
+    if (s.column > 0) board = ((board << 1) & ~kColumn0) | ((board >> 7) & kColumn0);
+    if (s.column < 0) board = ((board >> 1) & ~kColumn7) | ((board << 7) & kColumn7);
+    return board;
+}
+
+// A per-cell value grid (data codes, 0 for empty), index row * 8 + column.
+using CellGrid = std::array<int, kBoardCells>;
+
+constexpr CellGrid shiftGrid(const CellGrid& grid, int d) {
+    CellGrid out{};
+    for (int r = 0; r < kBoardSize; ++r)
+        for (int c = 0; c < kBoardSize; ++c) {
+            const MapCell to = shiftedCell(r, c, d);
+            out[to.y * kBoardSize + to.x] = grid[r * kBoardSize + c];
+        }
+    return out;
+}
+
+} // namespace rules
