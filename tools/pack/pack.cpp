@@ -1,0 +1,249 @@
+// bg_pack: packs PNG pictures into one texture and writes the sprite sheet that lists them.
+//
+//   bg_pack LIST_FILE
+//
+// The list file has one directive a line ('#' starts a comment):
+//   sheet PATH            the sheet JSON to write
+//   texture PATH          the texture image to write (.png, or .jpg for an opaque sheet)
+//   texture_name TEXT     what the sheet's "texture" member says
+//   background R G B      opaque colour under the pictures (JPEG sheets)
+//   frame NAME PATH       a picture; NAME is the frame name in the sheet, PATH the rest of the line
+//
+// Frames keep their full size (no trimming, no rotation), 2 px apart, with their edge pixels
+// copied one pixel outwards so that filtering at a frame's border never picks up a neighbour.
+// Rectangles are [x, y, w, h] from the texture's top-left corner, y down.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPadding = 2;
+constexpr int kMaxSide = 4096;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+struct Frame {
+    std::string name;
+    std::string path;
+    Surface image;
+    int x = 0;
+    int y = 0;
+};
+
+struct Job {
+    std::string sheet;
+    std::string texture;
+    std::string textureName;
+    bool opaque = false;
+    Uint8 background[3] = {0, 0, 0};
+    std::vector<Frame> frames;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "bg_pack: %s\n", message.c_str());
+    std::exit(1);
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+Job readJob(const char* listFile) {
+    std::ifstream in(listFile);
+    if (!in) fail(std::string("cannot read ") + listFile);
+    Job job;
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::istringstream words(line);
+        std::string key;
+        if (!(words >> key) || key[0] == '#') continue;
+        if (key == "sheet") {
+            words >> job.sheet;
+        } else if (key == "texture") {
+            words >> job.texture;
+        } else if (key == "texture_name") {
+            words >> job.textureName;
+        } else if (key == "background") {
+            int r = 0, g = 0, b = 0;
+            if (!(words >> r >> g >> b)) fail("bad background on line " + std::to_string(lineNo));
+            job.background[0] = Uint8(r);
+            job.background[1] = Uint8(g);
+            job.background[2] = Uint8(b);
+        } else if (key == "frame") {
+            Frame frame;
+            words >> frame.name >> std::ws;
+            std::getline(words, frame.path);
+            if (frame.name.empty() || frame.path.empty()) fail("bad frame on line " + std::to_string(lineNo));
+            job.frames.push_back(std::move(frame));
+        } else {
+            fail("unknown directive '" + key + "' on line " + std::to_string(lineNo));
+        }
+    }
+    if (job.sheet.empty() || job.texture.empty() || job.frames.empty())
+        fail("sheet, texture and frames are required");
+    if (job.textureName.empty()) job.textureName = job.texture.substr(job.texture.find_last_of('/') + 1);
+    job.opaque = endsWith(job.texture, ".jpg");
+    return job;
+}
+
+void loadFrames(Job& job) {
+    for (Frame& frame : job.frames) {
+        Surface loaded(IMG_Load(frame.path.c_str()));
+        if (!loaded) fail("cannot load " + frame.path + ": " + IMG_GetError());
+        frame.image.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        if (!frame.image) fail("cannot convert " + frame.path);
+        if (frame.image->w + 2 * kPadding > kMaxSide || frame.image->h + 2 * kPadding > kMaxSide)
+            fail(frame.path + " is larger than a texture may be");
+    }
+}
+
+// Shelf packing at a fixed width, tallest first; returns the height used, or 0 when it overflows.
+int packAt(std::vector<Frame*>& order, int width) {
+    int x = kPadding, y = kPadding, shelf = 0;
+    for (Frame* f : order) {
+        if (x + f->image->w + kPadding > width) {
+            x = kPadding;
+            y += shelf + kPadding;
+            shelf = 0;
+        }
+        if (x + f->image->w + kPadding > width) return 0;
+        f->x = x;
+        f->y = y;
+        x += f->image->w + kPadding;
+        shelf = std::max(shelf, f->image->h);
+    }
+    int height = y + shelf + kPadding;
+    return height <= kMaxSide ? height : 0;
+}
+
+// Tries widths from the widest frame up to the limit and keeps the smallest, squarest texture.
+std::pair<int, int> pack(Job& job) {
+    std::vector<Frame*> order;
+    int widest = 0;
+    for (Frame& f : job.frames) {
+        order.push_back(&f);
+        widest = std::max(widest, f.image->w + 2 * kPadding);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Frame* a, const Frame* b) {
+        if (a->image->h != b->image->h) return a->image->h > b->image->h;
+        if (a->image->w != b->image->w) return a->image->w > b->image->w;
+        return a->name < b->name;
+    });
+    long bestArea = 0;
+    int bestW = 0, bestH = 0;
+    for (int w = widest; w <= kMaxSide; w += 4) {
+        int h = packAt(order, w);
+        if (h == 0) continue;
+        long area = long(w) * h;
+        if (bestW == 0 || area < bestArea || (area == bestArea && std::max(w, h) < std::max(bestW, bestH))) {
+            bestArea = area;
+            bestW = w;
+            bestH = h;
+        }
+    }
+    if (bestW == 0) fail("the frames of " + job.sheet + " do not fit in " + std::to_string(kMaxSide) + " px");
+    packAt(order, bestW);
+    return {bestW, bestH};
+}
+
+Uint32* pixelAt(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + x;
+}
+
+void blitWithEdges(SDL_Surface* atlas, const Frame& f) {
+    SDL_Surface* src = f.image.get();
+    SDL_LockSurface(src);
+    for (int y = -1; y <= src->h; ++y) {
+        int sy = std::clamp(y, 0, src->h - 1);
+        for (int x = -1; x <= src->w; ++x) {
+            int sx = std::clamp(x, 0, src->w - 1);
+            *pixelAt(atlas, f.x + x, f.y + y) = *pixelAt(src, sx, sy);
+        }
+    }
+    SDL_UnlockSurface(src);
+}
+
+std::string jsonEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+void writeSheet(const Job& job) {
+    std::vector<const Frame*> byName;
+    for (const Frame& f : job.frames)
+        byName.push_back(&f);
+    std::sort(byName.begin(), byName.end(), [](const Frame* a, const Frame* b) { return a->name < b->name; });
+    std::string tmp = job.sheet + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        out << "{\n  \"texture\": \"" << jsonEscape(job.textureName) << "\",\n  \"frames\": {\n";
+        for (size_t i = 0; i < byName.size(); ++i) {
+            const Frame& f = *byName[i];
+            out << "    \"" << jsonEscape(f.name) << "\": {\"rect\": [" << f.x << ", " << f.y << ", "
+                << f.image->w << ", " << f.image->h << "]}" << (i + 1 < byName.size() ? "," : "") << "\n";
+        }
+        out << "  }\n}\n";
+        if (!out) fail("cannot write " + tmp);
+    }
+    if (std::rename(tmp.c_str(), job.sheet.c_str()) != 0) fail("cannot write " + job.sheet);
+}
+
+void writeTexture(const Job& job, int width, int height) {
+    Surface atlas(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!atlas) fail("out of memory for the texture");
+    Uint32 clear =
+        job.opaque ? SDL_MapRGBA(atlas->format, job.background[0], job.background[1], job.background[2], 255)
+                   : SDL_MapRGBA(atlas->format, 0, 0, 0, 0);
+    SDL_FillRect(atlas.get(), nullptr, clear);
+    SDL_LockSurface(atlas.get());
+    for (const Frame& f : job.frames)
+        blitWithEdges(atlas.get(), f);
+    SDL_UnlockSurface(atlas.get());
+
+    std::string tmp = job.texture + ".tmp";
+    int rc = 0;
+    if (job.opaque) {
+        Surface rgb(SDL_ConvertSurfaceFormat(atlas.get(), SDL_PIXELFORMAT_RGB24, 0));
+        rc = rgb ? IMG_SaveJPG(rgb.get(), tmp.c_str(), 90) : -1;
+    } else {
+        rc = IMG_SavePNG(atlas.get(), tmp.c_str());
+    }
+    if (rc != 0) fail("cannot write " + job.texture + ": " + IMG_GetError());
+    if (std::rename(tmp.c_str(), job.texture.c_str()) != 0) fail("cannot write " + job.texture);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bg_pack LIST_FILE\n");
+        return 2;
+    }
+    Job job = readJob(argv[1]);
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    loadFrames(job);
+    auto [width, height] = pack(job);
+    writeTexture(job, width, height);
+    writeSheet(job);
+    IMG_Quit();
+    return 0;
+}
