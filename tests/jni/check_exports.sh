@@ -1,6 +1,7 @@
 #!/bin/sh
 # Checks that the phone library exports every bridge function unmangled and every JNI callback
-# of the ad host class, as the Java host and the phone build look them up by name.
+# of the ad host class, as the Java host and the phone build look them up by name, and that it
+# leaves no symbol unresolved (which would make loading it fail on the phone).
 #   check_exports.sh LIBRARY
 lib=$1
 symbols=$(nm -D --defined-only "$lib" | awk '$2 == "T" { print $3 }') || exit 1
@@ -20,5 +21,10 @@ do
     missing=1
   fi
 done
+unresolved=$(ldd -r "$lib" 2>&1 | grep "undefined symbol")
+if [ -n "$unresolved" ]; then
+  printf '%s\n' "$unresolved"
+  missing=1
+fi
 [ $missing -eq 0 ] && echo "all $(printf '%s\n' "$symbols" | wc -l) exports present"
 exit $missing
