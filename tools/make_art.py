@@ -17,6 +17,7 @@ import importlib
 import os
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree free of __pycache__
 HERE = os.path.dirname(os.path.abspath(__file__))
 ART_DIR = os.path.normpath(os.path.join(HERE, "..", "assets", "art"))
 
