@@ -78,11 +78,14 @@ def cell(kind, colour):
 
 def highlight_cell(kind, colour):
     """A lifted, glowing version: lighter body and a bright inner rim."""
-    bright = lighter(colour, 0.3)
+    bright = lighter(colour, 0.2)
     mid = CELL / 2
-    out = [cell_body(bright)]
-    out.append(rect(INSET + 3, INSET + 3, CELL - 2 * INSET - 6, CELL - 2 * INSET - 6, RADIUS - 3, fill="none",
-                    stroke="#ffffff", stroke_width=4, stroke_opacity=0.85))
+    glow_id, glow_def = radial([(0.55, "#ffffff", 0), (1, "#ffffff", 0.55)])
+    out = [cell_body(bright), defs(glow_def)]
+    out.append(rect(INSET + 13, INSET + 13, CELL - 2 * INSET - 26, CELL - 2 * INSET - 26, 6,
+                    fill="url(#%s)" % glow_id))
+    out.append(rect(INSET + 2.5, INSET + 2.5, CELL - 2 * INSET - 5, CELL - 2 * INSET - 5, RADIUS - 2.5, fill="none",
+                    stroke="#ffffff", stroke_width=5))
     out.append(motif(kind, mid, mid + 1, 14, **motif_style(bright)))
     return "".join(out)
 
