@@ -1,0 +1,31 @@
+#pragma once
+// The screen shake: jitters a node around where it stood, by a random offset whose bound grows
+// from nothing to full strength over the action, and puts it back exactly when the action ends or
+// is stopped. The offset changes on every third step only, so the shake reads as a rattle rather
+// than a blur.
+
+#include "platform/scene/action.hpp"
+
+#include <memory>
+
+class ShakeAction : public pf::IntervalAction {
+public:
+    static std::shared_ptr<ShakeAction> create(float duration, float strength);
+    static std::shared_ptr<ShakeAction> createWithStrength(float duration, float strengthX, float strengthY);
+
+    ShakeAction(float duration, float strengthX, float strengthY);
+    bool initWithDuration(float duration, float strengthX, float strengthY);
+
+    void startWithTarget(pf::Node* target) override;
+    void update(float t) override;
+    void stop() override;
+    pf::ActionPtr clone() const override;
+    // A shake has no reverse.
+    pf::ActionPtr reverse() const { return nullptr; }
+
+    float strengthX = 0;
+    float strengthY = 0;
+    float duration = 0;
+    pf::Vec2 initialPosition; // the shaken node is the base's target()
+    int tickCount = 0;
+};
