@@ -130,6 +130,8 @@ def main():
         tex, tw, th, rect = frames[name]
         parts.append(canvas.frame(tex, tw, th, rect, 1300 + i * 240, top + 60, 1))
     canvas.y = top + 900
+    canvas.heading("Mock-up: a play screen at 984 x 1750 (textures and frames only; the layouts place the real thing)")
+    canvas.y = play_screen(canvas, frames, res, canvas.y) + 40
 
     svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d">'
            '<defs><pattern id="checker" width="16" height="16" patternUnits="userSpaceOnUse">'
@@ -141,6 +143,47 @@ def main():
         fh.write(svg)
     subprocess.run(["rsvg-convert", "-o", out_png, out_svg], check=True)
     print(out_png)
+
+
+def play_screen(canvas, frames, res, top):
+    parts = canvas.parts
+
+    def put(name, x, y, scale=1.0):
+        tex, tw, th, rect = frames[name]
+        parts.append(canvas.frame(tex, tw, th, rect, 20 + x, top + y, scale))
+
+    bg = os.path.join(res, "csb", "BG9", "BG.png")
+    parts.append(canvas.frame(bg, 984, 1750, [0, 0, 984, 1750], 20, top, 1))
+    put("bar_top.png", 0, 0)
+    put("btn_pause.png", 36, 40)
+    put("score_best_bg.png", 332, 24)
+    parts.append('<text x="%d" y="%d" font-family="DejaVu Sans" font-weight="bold" font-size="40" fill="#ffe680" '
+                 'text-anchor="middle">1250</text>' % (20 + 522, top + 74))
+    parts.append('<text x="%d" y="%d" font-family="DejaVu Sans" font-weight="bold" font-size="72" fill="#ffffff" '
+                 'text-anchor="middle">3480</text>' % (20 + 492, top + 170))
+    board_x, board_y = 64, 330
+    put("board_bg.png", board_x - 16, board_y - 16)
+    cells = {(7, c): 1 + c % 6 for c in range(8) if c != 3}
+    cells.update({(6, 0): 2, (6, 1): 2, (5, 0): 5, (6, 6): 4, (6, 7): 4, (5, 7): 3, (4, 7): 3})
+    for (r, c), kind in cells.items():
+        parts.append(draw_cell(canvas, frames, "cube_1_%d.png" % kind, 20 + board_x + 107 * c, top + board_y + 107 * r))
+    for r in (2, 3):
+        for c in (2, 3, 4):
+            parts.append(draw_cell(canvas, frames, "cube_1_0.png", 20 + board_x + 107 * c, top + board_y + 107 * r))
+    put("pan_soc_txt_great.png", 492 - 230, board_y + 300)
+    tray_y = 1420
+    for i, x in enumerate((192, 492, 792)):
+        put("tray_slot.png", x - 130, tray_y - 130)
+    # Tray pieces at 0.5: an L, a 2 x 2 square, a bar.
+    for (x, y, kind) in ((-27, -27, 6), (-27, 27, 6), (27, 27, 6), (465 - 192, -27, 2), (519 - 192, -27, 2),
+                         (465 - 192, 27, 2), (519 - 192, 27, 2)):
+        put("cube_1_%d.png" % kind, 192 + x - 27, tray_y + y - 27, 0.5)
+    for k in range(4):
+        put("cube_1_4.png", 792 - 107 + 53.5 * k - 27 + 26.75 - 26.75, tray_y - 27, 0.5)
+    put("btn_r_on.png", 60, 1580)
+    put("badge_num.png", 160, 1580)
+    put("hand.png", 520, 1300, 1.2)
+    return top + 1750
 
 
 def draw_cell(canvas, frames, name, x, y):
