@@ -50,6 +50,8 @@ public:
     Node* getChildByTag(int tag) const;                  // direct children only
     NodePtr sharedFromThis() { return shared_from_this(); }
 
+    // The kind of node the state dump shows ("Sprite", "Button", "Text"...); widgets override it.
+    virtual std::string typeName() const { return "Node"; }
     void setName(const std::string& name) { name_ = name; }
     const std::string& name() const { return name_; }
     void setTag(int tag) { tag_ = tag; }

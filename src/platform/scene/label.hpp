@@ -1,0 +1,88 @@
+#pragma once
+// Text labels. The text is rendered once into a texture by the drawing back end and kept until
+// the text, font, size, colour or outline changes; drawing only shows that texture. The content
+// size is the measured text, or the fixed box set with setDimensions (the text aligned inside it,
+// vertically centred).
+
+#include "platform/scene/node.hpp"
+#include "platform/scene/render.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace pf {
+
+enum class TextAlign { Left, Center, Right };
+
+class Label : public Node {
+public:
+    static constexpr float DEFAULT_FONT_SIZE = 24;
+    static constexpr float MAX_FONT_SIZE = 512;
+
+    static std::shared_ptr<Label> create(const std::string& text = "", const std::string& font = "",
+                                         float fontSize = DEFAULT_FONT_SIZE);
+    Label();
+    std::string typeName() const override { return "Text"; }
+
+    // Bytes that are not valid UTF-8 become U+FFFD, so back ends only ever see valid text.
+    void setText(std::string_view utf8);
+    void setString(std::string_view utf8) { setText(utf8); }
+    const std::string& text() const { return text_; }
+
+    // A TTF resource name; empty for the back end's default font.
+    void setFontName(const std::string& font);
+    const std::string& fontName() const { return style_.font; }
+    // Ignored unless finite and in (0, MAX_FONT_SIZE].
+    void setFontSize(float size);
+    float fontSize() const { return style_.size; }
+    void setTextColor(Color3B color);
+    Color3B textColor() const { return style_.color; }
+    void enableOutline(Color3B color, int width);
+    void disableOutline() { enableOutline(style_.outlineColor, 0); }
+    int outlineWidth() const { return style_.outline; }
+
+    void setAlignment(TextAlign align) { align_ = align; }
+    TextAlign alignment() const { return align_; }
+    // A zero size (the default) lets the box follow the text.
+    void setDimensions(Size box);
+    Size dimensions() const { return dimensions_; }
+
+    const TextStyle& style() const { return style_; }
+    const Texture* texture() const { return texture_.get(); }
+    // Renders again through the current back end (after the renderer was replaced).
+    void refresh() { render(); }
+
+    void draw(RenderBackend& renderer, const Affine& world, std::uint8_t opacity, Color3B color) override;
+
+protected:
+    explicit Label(const std::string& defaultFont);
+
+private:
+    void render();
+
+    std::string text_;
+    TextStyle style_;
+    TextAlign align_ = TextAlign::Center;
+    Size dimensions_;
+    Size textSize_;
+    TexturePtr texture_;
+};
+using LabelPtr = std::shared_ptr<Label>;
+
+// The score labels: the same machinery with the score font.
+class BitmapFontLabel : public Label {
+public:
+    static constexpr const char* DEFAULT_FONT = "res/fonts/score.ttf";
+
+    static std::shared_ptr<BitmapFontLabel> create(const std::string& text = "",
+                                                   const std::string& font = DEFAULT_FONT,
+                                                   float fontSize = DEFAULT_FONT_SIZE);
+    BitmapFontLabel();
+    std::string typeName() const override { return "BitmapFontLabel"; }
+};
+using BitmapFontLabelPtr = std::shared_ptr<BitmapFontLabel>;
+
+// `text` with every byte that is not part of a well-formed UTF-8 sequence replaced by U+FFFD.
+std::string validUtf8(std::string_view text);
+
+} // namespace pf

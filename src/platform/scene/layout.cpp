@@ -1,0 +1,560 @@
+#include "platform/scene/layout.hpp"
+
+#include "platform/base/log.hpp"
+#include "platform/scene/layout_json.hpp"
+#include "platform/scene/sprite.hpp"
+#include "platform/scene/widgets.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <unordered_map>
+
+namespace pf {
+namespace {
+
+using layout_json::member;
+using layout_json::Value;
+
+// ---- the registry of pins and loaded roots ----------------------------------------------------
+
+struct Entry {
+    std::weak_ptr<Node> node;
+    std::optional<Pin> pin;
+    Vec2 authoredPosition;
+    Vec2 authoredScale{1, 1};
+    Vec2 offset;
+    bool layoutRoot = false;
+    Size design;
+};
+
+class Registry {
+public:
+    static Registry& instance() {
+        static Registry registry;
+        return registry;
+    }
+
+    Entry* find(const Node& node) {
+        auto it = entries_.find(&node);
+        if (it == entries_.end()) return nullptr;
+        if (it->second.node.lock().get() != &node) { // a dead node's entry
+            entries_.erase(it);
+            return nullptr;
+        }
+        return &it->second;
+    }
+
+    Entry& at(Node& node) {
+        if (Entry* e = find(node)) return *e;
+        pruneNow();
+        Entry& e = entries_[&node];
+        e = Entry{};
+        e.node = node.weak_from_this();
+        return e;
+    }
+
+private:
+    // Dead entries are dropped whenever the map has doubled since the last sweep.
+    void pruneNow() {
+        if (entries_.size() < sweepAt_) return;
+        std::erase_if(entries_, [](const auto& kv) { return kv.second.node.expired(); });
+        sweepAt_ = std::max<std::size_t>(1024, entries_.size() * 2);
+    }
+
+    std::unordered_map<const Node*, Entry> entries_;
+    std::size_t sweepAt_ = 1024;
+};
+
+// ---- laying out --------------------------------------------------------------------------------
+
+void applyPin(Node& node, Entry& e, Size parent) {
+    const Pin& p = *e.pin;
+    const float sx = std::fabs(e.authoredScale.x) > 0 ? std::fabs(e.authoredScale.x) : 1;
+    const float sy = std::fabs(e.authoredScale.y) > 0 ? std::fabs(e.authoredScale.y) : 1;
+    Size size = node.contentSize();
+    if (p.stretchWidth)
+        size.width = std::max(0.0f, parent.width - p.left.value_or(0) - p.right.value_or(0)) / sx;
+    if (p.stretchHeight)
+        size.height = std::max(0.0f, parent.height - p.bottom.value_or(0) - p.top.value_or(0)) / sy;
+    if (!(size == node.contentSize())) node.setContentSize(size);
+
+    const Vec2 anchor = node.anchorPoint();
+    const float boxW = size.width * sx, boxH = size.height * sy;
+    Vec2 pos = node.position();
+    Vec2 offset;
+    bool pinnedX = true, pinnedY = true;
+    if (p.centerX)
+        pos.x = parent.width / 2 + (anchor.x - 0.5f) * boxW;
+    else if (p.left || p.stretchWidth)
+        pos.x = p.left.value_or(0) + anchor.x * boxW;
+    else if (p.right)
+        pos.x = parent.width - *p.right - (1 - anchor.x) * boxW;
+    else
+        pinnedX = false;
+    if (p.centerY)
+        pos.y = parent.height / 2 + (anchor.y - 0.5f) * boxH;
+    else if (p.bottom || p.stretchHeight)
+        pos.y = p.bottom.value_or(0) + anchor.y * boxH;
+    else if (p.top)
+        pos.y = parent.height - *p.top - (1 - anchor.y) * boxH;
+    else
+        pinnedY = false;
+    if (pinnedX) offset.x = pos.x - e.authoredPosition.x;
+    if (pinnedY) offset.y = pos.y - e.authoredPosition.y;
+    e.offset = offset;
+    node.setPosition(pos);
+}
+
+void layoutChildren(Node& parent) {
+    for (const auto& child : parent.children()) {
+        Entry* e = Registry::instance().find(*child);
+        if (e && e->pin) applyPin(*child, *e, parent.contentSize());
+        layoutChildren(*child);
+    }
+}
+
+// ---- building ----------------------------------------------------------------------------------
+
+const std::initializer_list<const char*> COMMON_FIELDS = {
+    "type",    "name",  "tag",     "position", "anchor", "size",     "scale",          "rotation",
+    "opacity", "color", "visible", "z",        "pin",    "children", "cascadeOpacity", "cascadeColor"};
+
+struct TypeInfo {
+    const char* name;
+    std::initializer_list<const char*> fields;
+};
+const TypeInfo TYPES[] = {
+    {"Node", {}},
+    {"Sprite", {"frame", "texture"}},
+    {"ColorRect", {}},
+    {"Button",
+     {"normal", "pressed", "disabled", "enabled", "bright", "title", "titleFont", "titleFontSize",
+      "titleColor"}},
+    {"Text", {"text", "font", "fontSize", "align", "outline", "outlineColor"}},
+    {"BitmapFontLabel", {"text", "font", "fontSize", "align", "outline", "outlineColor"}},
+    {"LoadingBar", {"frame", "percent", "direction"}},
+};
+
+bool listed(std::initializer_list<const char*> list, std::string_view key) {
+    return std::any_of(list.begin(), list.end(), [&](const char* k) { return key == k; });
+}
+
+class Builder {
+public:
+    explicit Builder(const std::string& file) : file_(file), problems_(file) {}
+
+    NodePtr build(const Value& v, int depth);
+    bool failed() const { return failed_; }
+
+private:
+    void fail(const std::string& why) {
+        if (!failed_) Log::error("layout " + file_ + ": " + why);
+        failed_ = true;
+    }
+    void bad(const std::string& where, const std::string& what) { problems_.add(where, what); }
+
+    NodePtr make(const std::string& type);
+    void typeFields(Node& node, const std::string& type, const Value& v, const std::string& where);
+    void commonFields(Node& node, const std::string& type, const Value& v, const std::string& where);
+    void readPin(Node& node, const Value& v, const std::string& where);
+    std::string text(const Value& v, const char* key, const std::string& where, bool& present);
+
+    const std::string& file_;
+    layout_json::Problems problems_;
+    std::size_t count_ = 0;
+    bool failed_ = false;
+};
+
+NodePtr Builder::make(const std::string& type) {
+    if (type == "Sprite") return Sprite::create();
+    if (type == "ColorRect") return ColorRect::create(Color3B::white());
+    if (type == "Button") return Button::create();
+    if (type == "Text") return Label::create();
+    if (type == "BitmapFontLabel") return BitmapFontLabel::create();
+    if (type == "LoadingBar") return LoadingBar::create();
+    return Node::create();
+}
+
+std::string Builder::text(const Value& v, const char* key, const std::string& where, bool& present) {
+    present = false;
+    const Value* m = member(v, key);
+    if (!m) return {};
+    if (!m->IsString()) {
+        bad(where, std::string("'") + key + "' must be a text");
+        return {};
+    }
+    present = true;
+    return std::string(m->GetString(), m->GetStringLength());
+}
+
+void Builder::typeFields(Node& node, const std::string& type, const Value& v, const std::string& where) {
+    bool has = false;
+    if (auto* sprite = dynamic_cast<Sprite*>(&node)) {
+        std::string picture = text(v, "frame", where, has);
+        if (!has && type == "Sprite") picture = text(v, "texture", where, has);
+        if (has) {
+            if (auto* bar = dynamic_cast<LoadingBar*>(sprite))
+                bar->loadTexture(picture);
+            else if (auto frame = findPicture(picture))
+                sprite->setSpriteFrame(frame);
+        }
+    }
+    if (auto* bar = dynamic_cast<LoadingBar*>(&node)) {
+        if (const Value* m = member(v, "percent")) {
+            float percent = 0;
+            if (layout_json::readFloat(*m, percent, -1e6f, 1e6f))
+                bar->setPercent(percent);
+            else
+                bad(where, "'percent' must be a number");
+        }
+        const std::string dir = text(v, "direction", where, has);
+        if (has && dir == "right")
+            bar->setDirection(LoadingBar::Direction::RightToLeft);
+        else if (has && dir != "left")
+            bad(where, "'direction' must be \"left\" or \"right\"");
+    }
+    if (auto* button = dynamic_cast<Button*>(&node)) {
+        button->loadTextureNormal(text(v, "normal", where, has));
+        button->loadTexturePressed(text(v, "pressed", where, has));
+        button->loadTextureDisabled(text(v, "disabled", where, has));
+        for (const char* key : {"enabled", "bright"}) {
+            const Value* m = member(v, key);
+            if (m && !m->IsBool()) bad(where, std::string("'") + key + "' must be true or false");
+            if (!m || !m->IsBool()) continue;
+            if (key == std::string_view("enabled"))
+                button->setEnabled(m->GetBool());
+            else
+                button->setBright(m->GetBool());
+        }
+        const std::string font = text(v, "titleFont", where, has);
+        if (has) button->setTitleFontName(font);
+        if (const Value* m = member(v, "titleFontSize")) {
+            float size = 0;
+            if (layout_json::readFloat(*m, size, 1, Label::MAX_FONT_SIZE))
+                button->setTitleFontSize(size);
+            else
+                bad(where, "'titleFontSize' must be a number in 1..512");
+        }
+        if (const Value* m = member(v, "titleColor")) {
+            Color3B c;
+            if (layout_json::readColor(*m, c))
+                button->setTitleColor(c);
+            else
+                bad(where, "'titleColor' must be [r, g, b] in 0..255");
+        }
+        const std::string title = text(v, "title", where, has);
+        if (has) button->setTitleText(title);
+    }
+    if (auto* label = dynamic_cast<Label*>(&node)) {
+        const std::string font = text(v, "font", where, has);
+        if (has) label->setFontName(font);
+        if (const Value* m = member(v, "fontSize")) {
+            float size = 0;
+            if (layout_json::readFloat(*m, size, 1, Label::MAX_FONT_SIZE))
+                label->setFontSize(size);
+            else
+                bad(where, "'fontSize' must be a number in 1..512");
+        }
+        if (const Value* m = member(v, "color")) {
+            Color3B c;
+            if (layout_json::readColor(*m, c))
+                label->setTextColor(c);
+            else
+                bad(where, "'color' must be [r, g, b] in 0..255");
+        }
+        const std::string align = text(v, "align", where, has);
+        if (has) {
+            if (align == "left")
+                label->setAlignment(TextAlign::Left);
+            else if (align == "right")
+                label->setAlignment(TextAlign::Right);
+            else if (align == "center")
+                label->setAlignment(TextAlign::Center);
+            else
+                bad(where, "'align' must be \"left\", \"center\" or \"right\"");
+        }
+        Color3B outlineColor = Color3B::black();
+        if (const Value* m = member(v, "outlineColor"); m && !layout_json::readColor(*m, outlineColor))
+            bad(where, "'outlineColor' must be [r, g, b] in 0..255");
+        if (const Value* m = member(v, "outline")) {
+            int width = 0;
+            if (layout_json::readInt(*m, width, 0, 64))
+                label->enableOutline(outlineColor, width);
+            else
+                bad(where, "'outline' must be an integer in 0..64");
+        }
+        const std::string str = text(v, "text", where, has);
+        if (has) label->setText(str);
+    }
+}
+
+void Builder::readPin(Node& node, const Value& v, const std::string& where) {
+    if (!v.IsObject()) {
+        bad(where, "'pin' must be an object");
+        return;
+    }
+    Pin pin;
+    std::pair<const char*, std::optional<float>*> edges[] = {
+        {"left", &pin.left}, {"right", &pin.right}, {"top", &pin.top}, {"bottom", &pin.bottom}};
+    for (auto& [key, slot] : edges) {
+        const Value* m = member(v, key);
+        if (!m) continue;
+        float d = 0;
+        if (layout_json::readFloat(*m, d))
+            *slot = d;
+        else
+            bad(where, std::string("pin '") + key + "' must be a number");
+    }
+    std::pair<const char*, bool*> centres[] = {{"centerX", &pin.centerX}, {"centerY", &pin.centerY}};
+    for (auto& [key, slot] : centres) {
+        const Value* m = member(v, key);
+        if (m && m->IsBool())
+            *slot = m->GetBool();
+        else if (m)
+            bad(where, std::string("pin '") + key + "' must be true or false");
+    }
+    if (const Value* m = member(v, "stretch")) {
+        const std::string_view s =
+            m->IsString() ? std::string_view(m->GetString(), m->GetStringLength()) : "";
+        pin.stretchWidth = s == "width" || s == "both";
+        pin.stretchHeight = s == "height" || s == "both";
+        if (!pin.stretchWidth && !pin.stretchHeight)
+            bad(where, "pin 'stretch' must be \"width\", \"height\" or \"both\"");
+    }
+    for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
+        const std::string_view key(it->name.GetString(), it->name.GetStringLength());
+        if (!listed({"left", "right", "top", "bottom", "centerX", "centerY", "stretch"}, key))
+            bad(where, "unknown pin field '" + std::string(key) + "'");
+    }
+    if (!pin.empty()) Layout::setPin(node, pin);
+}
+
+void Builder::commonFields(Node& node, const std::string& type, const Value& v, const std::string& where) {
+    using namespace layout_json;
+    if (const Value* m = member(v, "tag")) {
+        int tag = 0;
+        if (readInt(*m, tag, INT32_MIN, INT32_MAX))
+            node.setTag(tag);
+        else
+            bad(where, "'tag' must be an integer");
+    }
+    if (const Value* m = member(v, "size")) {
+        Vec2 s;
+        if (readVec2(*m, s, 0, MAX_COORDINATE)) {
+            if (auto* label = dynamic_cast<Label*>(&node))
+                label->setDimensions({s.x, s.y});
+            else
+                node.setContentSize({s.x, s.y});
+        } else {
+            bad(where, "'size' must be [w, h], not negative");
+        }
+    }
+    if (const Value* m = member(v, "anchor")) {
+        Vec2 a;
+        if (readVec2(*m, a, -100, 100))
+            node.setAnchorPoint(a);
+        else
+            bad(where, "'anchor' must be [ax, ay]");
+    }
+    if (const Value* m = member(v, "position")) {
+        Vec2 p;
+        if (readVec2(*m, p))
+            node.setPosition(p);
+        else
+            bad(where, "'position' must be [x, y]");
+    }
+    if (const Value* m = member(v, "scale")) {
+        float s = 0;
+        Vec2 pair;
+        if (readFloat(*m, s, -1e4f, 1e4f))
+            node.setScale(s);
+        else if (readVec2(*m, pair, -1e4f, 1e4f))
+            node.setScale(pair.x, pair.y);
+        else
+            bad(where, "'scale' must be a number or [sx, sy]");
+    }
+    if (const Value* m = member(v, "rotation")) {
+        float r = 0;
+        if (readFloat(*m, r))
+            node.setRotation(r);
+        else
+            bad(where, "'rotation' must be a number");
+    }
+    if (const Value* m = member(v, "opacity")) {
+        std::uint8_t o = 255;
+        if (readByte(*m, o))
+            node.setOpacity(o);
+        else
+            bad(where, "'opacity' must be a number in 0..255");
+    }
+    if (const Value* m = member(v, "color"); m && !dynamic_cast<Label*>(&node)) {
+        Color3B c;
+        if (readColor(*m, c))
+            node.setColor(c);
+        else
+            bad(where, "'color' must be [r, g, b] in 0..255");
+    }
+    std::pair<const char*, void (Node::*)(bool)> flags[] = {
+        {"visible", &Node::setVisible},
+        {"cascadeOpacity", &Node::setCascadeOpacityEnabled},
+        {"cascadeColor", &Node::setCascadeColorEnabled}};
+    for (auto& [key, setter] : flags) {
+        const Value* m = member(v, key);
+        if (m && m->IsBool())
+            (node.*setter)(m->GetBool());
+        else if (m)
+            bad(where, std::string("'") + key + "' must be true or false");
+    }
+    if (const Value* m = member(v, "z")) {
+        int z = 0;
+        if (readInt(*m, z, -1'000'000, 1'000'000))
+            node.setLocalZOrder(z);
+        else
+            bad(where, "'z' must be an integer");
+    }
+    if (const Value* m = member(v, "pin")) readPin(node, *m, where);
+
+    const TypeInfo* info = nullptr;
+    for (const auto& t : TYPES)
+        if (type == t.name) info = &t;
+    for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
+        const std::string_view key(it->name.GetString(), it->name.GetStringLength());
+        if (!listed(COMMON_FIELDS, key) && !(info && listed(info->fields, key)))
+            bad(where, "unknown field '" + std::string(key) + "'");
+    }
+}
+
+NodePtr Builder::build(const Value& v, int depth) {
+    if (depth > Layout::MAX_DEPTH) {
+        fail("nodes nested deeper than " + std::to_string(Layout::MAX_DEPTH));
+        return nullptr;
+    }
+    if (++count_ > Layout::MAX_NODES) {
+        fail("more than " + std::to_string(Layout::MAX_NODES) + " nodes");
+        return nullptr;
+    }
+    bool has = false;
+    std::string name = text(v, "name", "a node", has);
+    std::string where = has ? "node '" + name + "'" : "a node";
+    std::string type = text(v, "type", where, has);
+    if (!has) {
+        bad(where, "no 'type'; built as a Node");
+        type = "Node";
+    } else if (std::none_of(std::begin(TYPES), std::end(TYPES),
+                            [&](const TypeInfo& t) { return type == t.name; })) {
+        bad(where, "unknown type '" + type + "'; built as a Node");
+        type = "Node";
+    }
+
+    NodePtr node = make(type);
+    node->setName(name);
+    node->setCascadeOpacityEnabled(true);
+    node->setCascadeColorEnabled(true);
+    typeFields(*node, type, v, where);
+    commonFields(*node, type, v, where);
+
+    if (const Value* children = member(v, "children")) {
+        if (!children->IsArray()) {
+            bad(where, "'children' must be an array");
+            return node;
+        }
+        for (const Value& c : children->GetArray()) {
+            if (!c.IsObject()) {
+                bad(where, "a child that is not an object was skipped");
+                continue;
+            }
+            NodePtr child = build(c, depth + 1);
+            if (failed_) return nullptr;
+            node->addChild(child);
+        }
+    }
+    return node;
+}
+
+NodePtr buildTree(const rapidjson::Document& doc, const std::string& file) {
+    const Value* root = member(doc, "root");
+    if (!root || !root->IsObject()) {
+        Log::error("layout " + file + ": no 'root' node object");
+        return nullptr;
+    }
+    Size design;
+    if (const Value* m = member(doc, "size")) {
+        Vec2 s;
+        if (layout_json::readVec2(*m, s, 0, layout_json::MAX_COORDINATE))
+            design = {s.x, s.y};
+        else
+            Log::error("layout " + file + ": 'size' must be [w, h], not negative");
+    }
+    Builder builder(file);
+    NodePtr node = builder.build(*root, 0);
+    if (builder.failed() || !node) return nullptr;
+    if (!member(*root, "size")) node->setContentSize(design);
+    Entry& e = Registry::instance().at(*node);
+    if (e.pin) Log::error("layout " + file + ": the root's 'pin' is ignored (whoever attaches it places it)");
+    e.pin.reset();
+    e.layoutRoot = true;
+    e.design = design;
+    Layout::relayout(*node);
+    return node;
+}
+
+} // namespace
+
+// ---- Layout --------------------------------------------------------------------------------------
+
+NodePtr Layout::load(const std::string& name) {
+    rapidjson::Document doc;
+    if (!layout_json::readAndParse(name, doc)) return nullptr;
+    return buildTree(doc, name);
+}
+
+NodePtr Layout::loadFromString(std::string_view json, const std::string& name) {
+    rapidjson::Document doc;
+    if (!layout_json::parseText(json, name, doc)) return nullptr;
+    return buildTree(doc, name);
+}
+
+void Layout::applySize(Node& root, Size size) {
+    if (!(size.width >= 0) || !(size.height >= 0)) return;
+    root.setContentSize(size);
+    layoutChildren(root);
+}
+
+void Layout::relayout(Node& root) {
+    layoutChildren(root);
+}
+
+void Layout::setPin(Node& node, const Pin& pin) {
+    if (node.weak_from_this().expired()) {
+        Log::error("pins need a node owned by a shared pointer ('" + node.name() + "')");
+        return;
+    }
+    Entry& e = Registry::instance().at(node);
+    e.pin = pin;
+    e.authoredPosition = node.position();
+    e.authoredScale = {node.scaleX(), node.scaleY()};
+    e.offset = {};
+}
+
+std::optional<Pin> Layout::pinOf(const Node& node) {
+    const Entry* e = Registry::instance().find(node);
+    return e ? e->pin : std::nullopt;
+}
+
+Vec2 Layout::pinOffset(const Node& node) {
+    const Entry* e = Registry::instance().find(node);
+    return e && e->pin ? e->offset : Vec2{};
+}
+
+bool Layout::isLayoutRoot(const Node& node) {
+    const Entry* e = Registry::instance().find(node);
+    return e && e->layoutRoot;
+}
+
+Size Layout::designSize(const Node& root) {
+    const Entry* e = Registry::instance().find(root);
+    return e && e->layoutRoot ? e->design : Size{};
+}
+
+} // namespace pf
