@@ -13,6 +13,13 @@ bool parseText(std::string_view text, const std::string& file, rapidjson::Docume
         Log::error("layout " + file + ": file too large (" + std::to_string(text.size()) + " bytes)");
         return false;
     }
+    // rapidjson quietly skips a leading 0xEF 0xBB even when the third BOM byte is missing.
+    constexpr std::string_view BOM = "\xEF\xBB\xBF";
+    if (text.starts_with(BOM)) text.remove_prefix(BOM.size());
+    if (!text.empty() && static_cast<unsigned char>(text.front()) >= 0x80) {
+        Log::error("layout " + file + ": not valid JSON at byte 0 (stray bytes before the value)");
+        return false;
+    }
     constexpr unsigned FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
     doc.Parse<FLAGS>(text.data(), text.size());
     if (doc.HasParseError()) {

@@ -39,7 +39,7 @@ const Value* member(const Value& object, const char* key);
 // count of the rest when it goes out of scope, so a hostile file cannot flood the log.
 class Problems {
 public:
-    static constexpr int MAX_LOGGED = 20;
+    static constexpr int MAX_LOGGED = 32;
     explicit Problems(std::string file) : file_(std::move(file)) {}
     ~Problems();
     Problems(const Problems&) = delete;
