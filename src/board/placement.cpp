@@ -1,0 +1,141 @@
+// Placement: the drag test in pixel space, the drop, and the highlight of completed lines.
+
+#include "board/play_scene.hpp"
+#include "platform/scene/actions.hpp"
+
+namespace {
+
+// The type whose colour a highlight takes: that of the piece's last cell, row-major.
+int lastCellType(const Block* piece) {
+    int type = 1;
+    if (!piece) return type;
+    for (const auto& row : piece->cells)
+        for (const UBlock* cell : row)
+            if (cell) type = cell->getType();
+    return type;
+}
+
+} // namespace
+
+MapVec2 PlayScene::convertToMapPosition(pf::Vec2 p) const {
+    return rules::mapPosition(frame, p.x, p.y);
+}
+
+bool PlayScene::canDropBlock(const Block* piece, pf::Vec2 pos) const {
+    if (!piece) return false;
+    for (const auto& row : piece->cells)
+        for (const UBlock* cell : row) {
+            if (!cell) continue;
+            const pf::Vec2 w = cell->position() + pos;
+            if (!rules::strictlyInside(frame, w.x, w.y)) return false;
+        }
+    for (const auto& row : piece->cells)
+        for (const UBlock* cell : row) {
+            if (!cell) continue;
+            const pf::Vec2 w = cell->position() + pos;
+            const MapVec2 m = convertToMapPosition(w);
+            if (board[m.y][m.x]) return false;
+        }
+    return true;
+}
+
+rules::Bitboard PlayScene::boardBits() const {
+    rules::Bitboard bits = 0;
+    for (int r = 0; r < rules::kBoardSize; ++r)
+        for (int c = 0; c < rules::kBoardSize; ++c)
+            if (board[r][c]) bits |= rules::cellBit(r, c);
+    return bits;
+}
+
+bool PlayScene::fitsAtCell(const Block* piece, int row, int column) const {
+    if (!piece || !rules::onBoard(row, column)) return false;
+    const rules::ShapeBits bits = piece->shapeBits();
+    if (rules::isShapeId(piece->shapeId) && bits == rules::kShapeBits[piece->shapeId])
+        return rules::shapeFitsAtOrigin(boardBits(), piece->shapeId, row, column);
+    return rules::fitsAt(boardBits(), bits, rules::anchorForOrigin(row, column));
+}
+
+bool PlayScene::fitsAnywhere(const Block* piece) const {
+    if (!piece) return false;
+    const rules::Bitboard occupied = boardBits();
+    const rules::ShapeBits bits = piece->shapeBits();
+    if (rules::isShapeId(piece->shapeId) && bits == rules::kShapeBits[piece->shapeId])
+        return rules::fitsAnywhere(occupied, piece->shapeId);
+    for (int r = 0; r < rules::kBoardSize; ++r)
+        for (int c = 0; c < rules::kBoardSize; ++c)
+            if (rules::fitsAt(occupied, bits, rules::anchorForOrigin(r, c))) return true;
+    return false;
+}
+
+bool PlayScene::dropBlock(Block* piece, pf::Vec2 pos) {
+    if (!piece || !boardLayer || !canDropBlock(piece, pos)) return false;
+    const MapVec2 origin = convertToMapPosition(pos);
+    const rules::Anchor at = rules::anchorForOrigin(origin.y, origin.x);
+    // The drag test maps each cell on its own; the drop anchors the whole piece. They agree for
+    // every catalogue shape, but a piece that broke that would write off the board: refuse it.
+    for (int r = 0; r < Block::GRID; ++r)
+        for (int c = 0; c < Block::GRID; ++c)
+            if (piece->cells[r][c] &&
+                (!rules::onBoard(at.row + r, at.column + c) || board[at.row + r][at.column + c]))
+                return false;
+
+    for (int r = 0; r < Block::GRID; ++r)
+        for (int c = 0; c < Block::GRID; ++c) {
+            const UBlock* source = piece->cells[r][c];
+            if (!source) continue;
+            const int row = at.row + r, column = at.column + c;
+            auto cell = UBlock::create();
+            cell->initWithData(source->getType() * 10 + UBlock::LOOK_BOARD);
+            cell->setScale(previewScale);
+            cell->setPosition(boardLayer->convertToNodeSpace(source->worldPosition()));
+            cell->scene = this;
+            cell->row = row;
+            cell->column = column;
+            board[row][column] = cell.get();
+            cell->runAction(pf::spawn(pf::scaleTo(SETTLE_TIME, SETTLED_SCALE),
+                                      pf::moveTo(SETTLE_TIME, cellCenters[row][column])));
+            boardLayer->addChild(cell, rules::kBoardSize - row); // lower rows draw over upper ones
+        }
+
+    // The highlight takes the colour of the piece being dropped, known as the held one.
+    Block* placed = holdBlock ? holdBlock : piece;
+    Block* held = holdBlock;
+    holdBlock = placed;
+    tryChangeColor1();
+    holdBlock = held;
+
+    const int s = placed->slot;
+    if (s >= 0 && s < TRAY_SLOTS) {
+        if (trayBlocks[s] && trayBlocks[s] != placed) trayBlocks[s]->removeFromParent();
+        trayBlocks[s] = nullptr;
+        if (trayPreviews[s]) trayPreviews[s]->removeFromParent();
+        if (trayGhosts[s]) trayGhosts[s]->removeFromParent();
+        trayPreviews[s] = trayGhosts[s] = nullptr;
+    }
+    placed->removeFromParent();
+    if (piece != placed) piece->removeFromParent();
+    return true;
+}
+
+void PlayScene::tryChangeColor1() {
+    const int highlight = lastCellType(holdBlock) * 10 + UBlock::LOOK_COMPLETE;
+    const rules::Lines lines = rules::completeLines(boardBits());
+    for (int r = 0; r < rules::kBoardSize; ++r)
+        for (int c = 0; c < rules::kBoardSize; ++c) {
+            UBlock* cell = board[r][c];
+            if (!cell) continue;
+            if (lines.rows & (1u << r))
+                cell->setBlockColor1(highlight);
+            else
+                cell->setOriginColor();
+        }
+    for (int c = 0; c < rules::kBoardSize; ++c)
+        for (int r = 0; r < rules::kBoardSize; ++r) {
+            UBlock* cell = board[r][c];
+            if (!cell || cell->getColor() != cell->baseColor) continue; // the row pass lit it
+            if (lines.columns & (1u << c))
+                cell->setBlockColor1(highlight);
+            else
+                cell->setOriginColor();
+        }
+}

@@ -1,0 +1,113 @@
+#include "board/play_scene.hpp"
+
+#include "platform/base/log.hpp"
+#include "platform/scene/director.hpp"
+#include "platform/scene/label.hpp"
+#include "platform/scene/layout.hpp"
+
+PlayScene::PlayScene(const ModeProfile& profile) : profile_(profile) {}
+
+pf::Node* PlayScene::findNode(pf::Node* from, const std::string& name) {
+    if (!from) return nullptr;
+    if (pf::Node* hit = from->getChildByName(name)) return hit;
+    for (const auto& child : from->children()) {
+        if (pf::Node* hit = child->getChildByName(name)) return hit;
+        if (pf::Node* hit = findNode(child.get(), name)) return hit;
+    }
+    return nullptr;
+}
+
+bool PlayScene::setupLayout(const pf::NodePtr& layoutRoot) {
+    if (!layoutRoot) return false;
+    addChild(layoutRoot);
+    pf::Layout::applySize(*layoutRoot, pf::Director::instance().visibleSize());
+    root = layoutRoot.get();
+
+    boardLayer = findNode(this, "game_root");
+    if (!boardLayer) {
+        pf::Log::error("play screen: the layout has no game_root");
+        return false;
+    }
+    // The board logic works in world space: the layer's origin goes onto the world origin.
+    if (pf::Node* parent = boardLayer->parent()) boardLayer->setPosition(parent->convertToNodeSpace({0, 0}));
+
+    for (int s = 0; s < TRAY_SLOTS; ++s)
+        if (pf::Node* anchor = findNode(root, "preBlock" + std::to_string(s)))
+            trayAnchors[s] = anchor->worldPosition();
+    nodeS = findNode(this, "Node_s");
+    // The labels first: the effect panels bring labels of the same names into the tree.
+    scoreLabel = dynamic_cast<pf::Label*>(findNode(root, "BitmapFontLabel"));
+    bestLabel = dynamic_cast<pf::Label*>(findNode(root, "BitmapFontLabel_1"));
+
+    praisePanel = attachPanel(boardLayer, "res/csb/ani_pan_good.csb", 200, {});
+    scorePanel = attachPanel(boardLayer, "res/csb/ani_score.csb", 200, {});
+    comboPanel = attachPanel(boardLayer, "res/csb/ani_pan_comb.csb", 200, {});
+    newBestPanel = attachPanel(boardLayer, profile_.newBestLayout, 200, {});
+    for (Panel* p : {&praisePanel, &scorePanel, &comboPanel, &newBestPanel})
+        centrePanel(*p);
+    if (nodeS) {
+        const pf::Size holder = nodeS->contentSize();
+        newBestBadge =
+            attachPanel(nodeS, profile_.newBestBadgeLayout, 201, {holder.width / 2, holder.height / 2});
+        if (newBestBadge.timeline) {
+            pf::Node* badge = newBestBadge.node;
+            newBestBadge.timeline->setAnimationEndCallback("in", [badge] { badge->setVisible(false); });
+        }
+    }
+    return true;
+}
+
+PlayScene::Panel PlayScene::attachPanel(pf::Node* parent, const std::string& file, int z, pf::Vec2 position) {
+    Panel panel;
+    pf::NodePtr node = pf::Layout::load(file);
+    if (!node || !parent) return panel;
+    node->setPosition(position);
+    node->setVisible(false);
+    parent->addChild(node, z);
+    panel.node = node.get();
+    panel.timeline = pf::Timeline::load(file);
+    if (panel.timeline) {
+        panel.timeline->runOn(*node);
+        panel.timeline->gotoFrameAndPlay(0, 0, false);
+    }
+    return panel;
+}
+
+void PlayScene::centrePanel(Panel& panel) {
+    if (!panel.node) return;
+    const auto& director = pf::Director::instance();
+    const pf::Size visible = director.visibleSize();
+    const pf::Size own = panel.node->contentSize();
+    const pf::Vec2 origin = director.visibleOrigin();
+    panel.node->setPosition(origin.x + visible.width / 2 - own.width / 2,
+                            origin.y + visible.height / 2 - own.height / 2);
+}
+
+void PlayScene::showPanel(Panel& panel) {
+    if (!panel.node) return;
+    panel.node->setVisible(true);
+    if (panel.timeline) panel.timeline->play("in", false);
+}
+
+void PlayScene::initBoardGeometry() {
+    pf::Vec2 topLeft;
+    if (pf::Node* corner = findNode(root, "top_left"))
+        topLeft = corner->worldPosition();
+    else
+        pf::Log::error("play screen: the layout has no top_left");
+    const float pitch = static_cast<float>(cellSize + cellGap);
+    frame = rules::BoardFrame::fromTopLeft(topLeft.x, topLeft.y, pitch);
+    const float half = cellSize / 2.0f;
+    for (auto& row : board)
+        row.fill(nullptr);
+    for (auto& row : cellCenters)
+        row.fill({});
+    for (auto& row : cellRects)
+        row.fill({});
+    for (int r = 0; r < boardSize; ++r)
+        for (int c = 0; c < boardSize; ++c) {
+            const pf::Vec2 centre{topLeft.x + half + pitch * c, topLeft.y - half - pitch * r};
+            cellCenters[r][c] = centre;
+            cellRects[r][c] = {centre.x - half, centre.y - half, float(cellSize), float(cellSize)};
+        }
+}

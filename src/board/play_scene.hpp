@@ -1,0 +1,158 @@
+#pragma once
+// The play screen both modes share: the board, placement, line clearing and scoring, and the tray.
+// The classic and move-mode screens derive from it and add only what they alone have; what
+// differs as data (keys, files, layouts, music) is the ModeProfile.
+//
+// Sources, by concern: play_scene.cpp (creation, layout, geometry), placement.cpp (fit, drop,
+// highlight), scoring.cpp (clearing, points, panels, counter roll), tray.cpp (dealing, graying,
+// the revive deal).
+//
+// Space: every position here is in world space. The board layer ("game_root") is placed so that
+// its own space is world space, and all cells and pieces are its children.
+
+#include "board/mode_profile.hpp"
+#include "board/rules/bitboard.hpp"
+#include "board/rules/board_frame.hpp"
+#include "pieces/block.hpp"
+#include "pieces/ublock.hpp"
+#include "platform/scene/scene.hpp"
+#include "platform/scene/timeline.hpp"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace pf {
+class Label;
+}
+
+// A board cell coordinate: x the column, y the row.
+using MapVec2 = rules::MapCell;
+
+class PlayScene : public pf::Scene {
+public:
+    static constexpr int BOARD_STORAGE = 10;
+    static constexpr int TRAY_SLOTS = 3;
+    static constexpr int PLAYING = 6;
+    static constexpr int GAME_OVER = 7;
+    static constexpr float SETTLED_SCALE = 0.992f; // a 108-point cell on the 107-point pitch
+    static constexpr float SETTLE_TIME = 0.02f;
+    static constexpr float CLEAR_SPREAD = 0.2f; // cleared cells burst within this many seconds
+    static constexpr float ROLL_TIME = 0.3f;    // the score counter's roll
+    static constexpr float ROLL_TICK = 0.05f;
+    static constexpr float ROLL_DELAY = 0.9f; // after a clear, the counter waits for the panel
+    static constexpr float SHAKE_TIME = 0.3f;
+    static constexpr float SHAKE_STRENGTH = 12;
+    static constexpr float CHECK_AFTER_DEAL = 0.26f; // after the pop-in of a deal
+    static constexpr int SHAKE_TAG = 0x5348414b;
+
+    explicit PlayScene(const ModeProfile& profile);
+
+    // ---- creation and layout (play_scene.cpp) ----
+    // Depth-first search: at each node a direct child first, then each child's direct children,
+    // then that child's subtree.
+    static pf::Node* findNode(pf::Node* root, const std::string& name);
+    // Adds the root layout (given the visible size), finds the board layer, the tray anchors, the
+    // labels and "Node_s", and attaches the effect panels. False when "game_root" is missing.
+    bool setupLayout(const pf::NodePtr& root);
+    // Cell centres and rectangles from "top_left"; empties the board.
+    void initBoardGeometry();
+    const ModeProfile& profile() const { return profile_; }
+
+    // ---- placement (placement.cpp) ----
+    MapVec2 convertToMapPosition(pf::Vec2 p) const;
+    // The piece with its origin at `pos` (world space) fits: every cell strictly inside the board
+    // and on an empty cell.
+    bool canDropBlock(const Block* piece, pf::Vec2 pos) const;
+    // Copies the piece onto the board as settled cells and removes the tray piece. Refuses (false,
+    // nothing changes) where canDropBlock would.
+    bool dropBlock(Block* piece, pf::Vec2 pos);
+    void tryChangeColor1();
+    // The occupied cells as a bitboard, and the searches over cell centres through it: the same
+    // answers as canDropBlock at cellCenters[row][column].
+    rules::Bitboard boardBits() const;
+    bool fitsAtCell(const Block* piece, int row, int column) const;
+    bool fitsAnywhere(const Block* piece) const;
+
+    // ---- clearing and scoring (scoring.cpp) ----
+    void check();
+    void checkAndAddCoin(int extra);
+    void addCoinByCount(int lines);
+    void dueCoinText(float dt);
+    void showScoreLabels(int shown, int best);
+
+    // ---- tray (tray.cpp) ----
+    void flushPreBlocks(bool random, bool assist);
+    void flushPreblock(int slot, int shapeId);
+    void checkPreBlock();
+    void refreshCanEliminateBlocks();
+    // Removes a slot's piece and its two companions.
+    void clearSlot(int slot);
+    bool trayEmpty() const;
+    // Where a slot's piece of these counts sits, and its scale.
+    pf::Vec2 trayHomePosition(int slot, int columnCount, int rowCount) const;
+
+    // Written by the saved-game code; the revive deal saves through it.
+    virtual void saveGameData() {}
+
+    // ---- board (Part 2.1) ----
+    int boardSize = rules::kBoardSize;
+    int cellSize = 107;
+    int cellGap = 0;
+    std::array<std::array<UBlock*, BOARD_STORAGE>, BOARD_STORAGE> board{};
+    std::array<std::array<pf::Vec2, BOARD_STORAGE>, BOARD_STORAGE> cellCenters{};
+    std::array<std::array<pf::Rect, BOARD_STORAGE>, BOARD_STORAGE> cellRects{};
+    rules::BoardFrame frame;
+    pf::Node* boardLayer = nullptr;
+    Block* holdBlock = nullptr;
+
+    // ---- tray (Part 2.3) ----
+    std::array<Block*, TRAY_SLOTS> trayBlocks{};
+    std::array<Block*, TRAY_SLOTS> trayPreviews{};
+    std::array<Block*, TRAY_SLOTS> trayGhosts{};
+    std::array<pf::Vec2, TRAY_SLOTS> trayAnchors{};
+    std::vector<int> usableColors{UBlock::LOOK_TRAY};
+    float trayScale = 0.5f;
+    float previewScale = 0.88f;
+    float cellScale = 1.0f;
+
+    // ---- score (Part 2.2) ----
+    int score = 0;
+    int bestScore = 0;
+    int pendingScore = 0;
+    int combo = 0;
+    int lastLineCount = 0;
+    int rollStart = 0;
+    float rollElapsed = 0;
+    bool shownNewBest = false;
+    bool noviceGuide = false;
+    int gameCount = 0;
+
+    // ---- turn (Part 2.4) ----
+    int playState = PLAYING;
+    bool hintBlocked = false;
+
+protected:
+    struct Panel {
+        pf::Node* node = nullptr;
+        pf::TimelinePtr timeline;
+    };
+    // Loads an effect layout, attaches it hidden and starts its timeline on frame 0.
+    Panel attachPanel(pf::Node* parent, const std::string& file, int z, pf::Vec2 position);
+    void centrePanel(Panel& panel);
+    void showPanel(Panel& panel);
+    void showNewBest();
+    void shakeScreen();
+    void startCounterRoll();
+
+    pf::Node* root = nullptr;  // the root layout
+    pf::Node* nodeS = nullptr; // holder of the small new-best badge
+    pf::Label* scoreLabel = nullptr;
+    pf::Label* bestLabel = nullptr;
+    Panel praisePanel, scorePanel, comboPanel, newBestPanel, newBestBadge;
+
+private:
+    void buildSlot(int slot, int shapeId, bool byWeight, bool random);
+
+    const ModeProfile& profile_;
+};

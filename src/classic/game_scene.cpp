@@ -1,0 +1,26 @@
+#include "classic/game_scene.hpp"
+
+#include "pieces/block_factory.hpp"
+#include "platform/scene/layout.hpp"
+
+GameScene* GameScene::getInstance() {
+    static std::shared_ptr<GameScene> instance = create(); // never released while the process runs
+    return instance.get();
+}
+
+std::shared_ptr<GameScene> GameScene::create() {
+    auto scene = std::make_shared<GameScene>();
+    if (!scene->setupLayout(pf::Layout::load(scene->profile().rootLayout))) return nullptr;
+    return scene;
+}
+
+GameScene::GameScene() : PlayScene(ModeProfile::classic()) {}
+
+void GameScene::initWithLevel(int newLevel) {
+    level = newLevel;
+    boardSize = rules::kBoardSize;
+    cellSize = 107;
+    cellGap = 0;
+    initBoardGeometry();
+    BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The classic play screen. For now it holds only what the board needs to be played: its root
+// layout and the board geometry of a visit. Its lifecycle, tutorial and boosters build on this.
+
+#include "board/play_scene.hpp"
+
+#include <memory>
+
+class GameScene : public PlayScene {
+public:
+    // The single classic screen, created on first use and kept for the life of the process;
+    // null when its layout cannot be built.
+    static GameScene* getInstance();
+    // A screen of its own with its layout loaded (tests); null when the layout is missing.
+    static std::shared_ptr<GameScene> create();
+
+    GameScene();
+    // Prepares a visit: geometry constants, the board from "top_left" and the weight table.
+    void initWithLevel(int level);
+
+    std::string className() const override { return "GameScene"; }
+
+    int level = 1;
+};
