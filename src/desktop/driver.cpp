@@ -1,0 +1,353 @@
+#include "desktop/driver.hpp"
+
+#include "desktop/app_factory.hpp"
+#include "desktop/desktop_host.hpp"
+#include "desktop/options.hpp"
+#include "desktop/script.hpp"
+#include "desktop/script_runner.hpp"
+#include "platform/backend/sdl/sdl_audio.hpp"
+#include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/backend/sdl/sdl_system.hpp"
+#include "platform/backend/sdl/sdl_window.hpp"
+#include "platform/base/audio.hpp"
+#include "platform/base/clock.hpp"
+#include "platform/base/files.hpp"
+#include "platform/base/kvstore.hpp"
+#include "platform/base/log.hpp"
+#include "platform/base/open_url.hpp"
+#include "platform/base/random.hpp"
+#include "platform/scene/director.hpp"
+#include "platform/scene/sprite_frame.hpp"
+
+#include <SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+namespace desktop {
+namespace {
+
+constexpr const char* WINDOW_TITLE = "blockgame";
+constexpr double MAX_CATCH_UP_SECONDS = 0.25; // after a stall the game slows down, it does not race
+
+std::string exeDirectory() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+bool hasDisplay() {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(var); v && *v) return true;
+    return false;
+}
+
+std::int64_t systemNow() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void goToBackground(double seconds, const std::function<void(double)>& wait) {
+    pf::Director::instance().touches().cancelAll();
+    if (pf::Application* app = pf::Application::current()) app->applicationDidEnterBackground();
+    wait(seconds);
+    if (pf::Application* app = pf::Application::current()) app->applicationWillEnterForeground();
+}
+
+// ---- sessions --------------------------------------------------------------------------------
+
+// No display: fixed frames, the manual clock moves with game time, pictures only when asked.
+class HeadlessSession final : public Session {
+public:
+    explicit HeadlessSession(pf::SdlRenderer& renderer) : renderer_(renderer) {}
+    void frame() override {
+        pf::Clock::advance(FRAME_SECONDS);
+        pf::Director::instance().step(FRAME_SECONDS);
+    }
+    void background(double seconds) override {
+        goToBackground(seconds, [](double s) { pf::Clock::advance(s); });
+    }
+    bool screenshot(const std::string& path, std::string& error) override {
+        pf::Director::instance().draw(renderer_);
+        return renderer_.saveScreenshot(path, error);
+    }
+
+private:
+    pf::SdlRenderer& renderer_;
+};
+
+// The window: each frame handles the window's events, steps, draws and shows, paced to real time.
+class WindowSession final : public Session {
+public:
+    WindowSession(pf::SdlWindow& window, pf::SdlInput& input) : window_(window), input_(input) {}
+
+    void frame() override {
+        pump();
+        if (closed_) return;
+        pf::Director::instance().step(FRAME_SECONDS);
+        show();
+        pace(FRAME_SECONDS);
+    }
+    void background(double seconds) override {
+        goToBackground(seconds, [this](double s) {
+            const Uint64 end = SDL_GetTicks64() + Uint64(s * 1000);
+            while (!closed_ && SDL_GetTicks64() < end) {
+                pump();
+                SDL_Delay(10);
+            }
+        });
+    }
+    bool screenshot(const std::string& path, std::string& error) override {
+        pf::Director::instance().draw(*window_.renderer());
+        const bool ok = window_.renderer()->saveScreenshot(path, error);
+        window_.renderer()->present();
+        return ok;
+    }
+    bool closed() const override { return closed_; }
+
+    // Until the window closes (or `maxFrames` frames): real time, fixed steps, one picture a loop.
+    void loop(std::optional<long> maxFrames) {
+        long frames = 0;
+        Uint64 last = SDL_GetPerformanceCounter();
+        double pending = 0;
+        while (!closed_ && (!maxFrames || frames < *maxFrames)) {
+            pump();
+            const Uint64 now = SDL_GetPerformanceCounter();
+            pending += double(now - last) / double(SDL_GetPerformanceFrequency());
+            last = now;
+            if (input_.inBackground()) {
+                pending = 0;
+                SDL_WaitEventTimeout(nullptr, 100); // asleep until something happens
+                continue;
+            }
+            pending = std::min(pending, MAX_CATCH_UP_SECONDS);
+            const double interval = std::max(1.0 / 240, pf::Director::instance().animationInterval());
+            while (pending >= interval && (!maxFrames || frames < *maxFrames)) {
+                pf::Director::instance().step(float(interval));
+                pending -= interval;
+                ++frames;
+            }
+            show();
+            if (!vsync()) SDL_Delay(Uint32(std::max(0.0, (interval - pending) * 1000)));
+        }
+    }
+
+private:
+    void pump() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (!input_.handle(event)) closed_ = true;
+    }
+    void show() {
+        pf::Director::instance().draw(*window_.renderer());
+        window_.renderer()->present();
+    }
+    bool vsync() const {
+        SDL_RendererInfo info{};
+        return SDL_GetRendererInfo(window_.renderer()->sdl(), &info) == 0 &&
+               (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    }
+    void pace(double seconds) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (last_ != 0 && !vsync()) {
+            const double spent = double(now - last_) / double(SDL_GetPerformanceFrequency());
+            if (spent < seconds) SDL_Delay(Uint32((seconds - spent) * 1000));
+        }
+        last_ = SDL_GetPerformanceCounter();
+    }
+
+    pf::SdlWindow& window_;
+    pf::SdlInput& input_;
+    bool closed_ = false;
+    Uint64 last_ = 0;
+};
+
+// ---- set-up and shut-down --------------------------------------------------------------------
+
+void installServices(const Settings& settings, const Options& options) {
+    pf::Files::instance().setResourceRoot(settings.resourceRoot);
+    pf::Files::instance().setWritableDir(settings.dataDir);
+    if (settings.resourceRoot.empty()) pf::Log::error("no resource folder found; use --res-dir DIR");
+
+    const std::uint32_t seed = options.seed ? *options.seed : std::random_device{}();
+    pf::Random::seed(seed);
+    pf::Log::printf("seed %u", seed); // a run with this seed replays the same draws
+    if (options.headless) pf::Clock::setManual(systemNow());
+
+    if (options.headless) {
+        // Scripted runs never start a browser; the address is kept for the dump.
+        pf::OpenUrl::setHandler([](const std::string& url) { return pf::isWebAddress(url); });
+    } else {
+        pf::OpenUrl::setHandler(pf::sdlOpenUrl);
+    }
+}
+
+void shutDown() {
+    pf::Audio::shutdown();
+    pf::Audio::install(nullptr);
+    pf::Director::instance().reset();
+    pf::Application::install(nullptr);
+    pf::SpriteFrameCache::instance().clear();
+    pf::TextureCache::instance().clear();
+    pf::AnimationCache::instance().clear();
+    pf::Director::instance().setRenderer(nullptr);
+    pf::HostCalls::install(nullptr);
+    pf::OpenUrl::setHandler({});
+    pf::KeyValueStore::resetInstance();
+}
+
+bool launch(pf::Size framePixels, bool demo) {
+    pf::Director& director = pf::Director::instance();
+    auto app = makeApplication(demo);
+    pf::Application* current = app.get();
+    pf::Application::install(std::move(app));
+    current->initSurfaceAttributes();
+    auto view = std::make_shared<pf::View>();
+    view->name = WINDOW_TITLE;
+    view->frameSize = framePixels;
+    director.setView(view);
+    pf::applyFrameSize(framePixels);
+    if (!current->applicationDidFinishLaunching()) {
+        std::cerr << "blockgame: the application did not start\n";
+        return false;
+    }
+    return true;
+}
+
+struct Run {
+    const Options& options;
+    const Script& script;
+    DesktopHost& host;
+    const pf::SdlAudio* audio;
+};
+
+int finish(Session& session, const Run& run, std::function<void()> loop) {
+    session.frame(); // the first frame: the launch's scene takes the stage
+    RunResult result;
+    if (!run.options.script.empty()) {
+        ScriptRunner runner(session, &run.host, run.audio, std::cout);
+        result = runner.run(run.script, run.options.script);
+        if (result.status != 0) {
+            std::cerr << "blockgame: " << result.message << "\n";
+            return result.status;
+        }
+    }
+    if (!result.quit) loop();
+    if (!run.options.screenshot.empty() && !session.closed()) {
+        std::string error;
+        if (!session.screenshot(run.options.screenshot, error)) {
+            std::cerr << "blockgame: " << error << "\n";
+            return EXIT_FAILED;
+        }
+    }
+    return 0;
+}
+
+int runHeadless(const Run& run) {
+    std::string error;
+    const pf::Size frame = run.options.size.value_or(pf::DESIGN_FRAME);
+    auto renderer = pf::SdlRenderer::createOffscreen(frame, error);
+    if (!renderer) {
+        std::cerr << "blockgame: " << error << "\n";
+        return EXIT_FAILED;
+    }
+    pf::Director::instance().setRenderer(renderer);
+    HeadlessSession session(*renderer);
+    // Without a script, one frame shows the launch; --frames runs that many more.
+    const long extra = run.options.frames.value_or(0);
+    const int status =
+        !launch(renderer->outputSize(), run.options.demo) ? EXIT_FAILED : finish(session, run, [&] {
+            for (long i = 0; i < extra; ++i)
+                session.frame();
+        });
+    shutDown();
+    return status;
+}
+
+int runWindowed(const Run& run) {
+    std::string error;
+    auto window = pf::SdlWindow::open(WINDOW_TITLE, error);
+    if (!window) {
+        std::cerr << noDisplayMessage(error) << "\n";
+        return EXIT_FAILED;
+    }
+    if (run.options.size)
+        SDL_SetWindowSize(window->sdl(), int(run.options.size->width), int(run.options.size->height));
+    pf::Director::instance().setRenderer(window->renderer());
+    pf::SdlInput input([&window] { return pf::WindowGeometry{window->pointSize(), window->pixelSize()}; });
+    WindowSession session(*window, input);
+    const int status = !launch(window->pixelSize(), run.options.demo)
+                           ? EXIT_FAILED
+                           : finish(session, run, [&] { session.loop(run.options.frames); });
+    shutDown();
+    window.reset();
+    return status;
+}
+
+} // namespace
+
+std::string noDisplayMessage(const std::string& detail) {
+    return "blockgame: no display to open a window on" +
+           (detail.empty() ? std::string() : " (" + detail + ")") +
+           "; run it headless: ./play --headless --script FILE";
+}
+
+int runProgram(const std::vector<std::string>& args) {
+    const ParsedOptions parsed = parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "blockgame: " << parsed.error << "\n" << usageText();
+        return EXIT_BAD_INPUT;
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    Script script;
+    if (!options.script.empty()) {
+        auto text = pf::Files::instance().read(options.script);
+        if (!text) {
+            std::cerr << "blockgame: cannot read the script " << options.script << "\n";
+            return EXIT_BAD_INPUT;
+        }
+        script = parseScript(*text);
+        if (script.errorLine > 0) {
+            std::cerr << "blockgame: " << options.script << " line " << script.errorLine << ": "
+                      << script.error << "\n";
+            return EXIT_BAD_INPUT;
+        }
+    }
+    if (!options.headless && !hasDisplay()) {
+        std::cerr << noDisplayMessage("") << "\n";
+        return EXIT_FAILED;
+    }
+
+    if (options.headless) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << (options.headless ? "blockgame: " + std::string(SDL_GetError())
+                                       : noDisplayMessage(SDL_GetError()))
+                  << "\n";
+        return EXIT_FAILED;
+    }
+    const Settings settings = resolveSettings(
+        options, [](const char* n) { return std::getenv(n); }, exeDirectory());
+    installServices(settings, options);
+
+    auto audio = std::make_shared<pf::SdlAudio>();
+    audio->open();
+    pf::Audio::install(audio);
+
+    DesktopHost host({!options.headless, pf::Files::instance().writableDir()});
+    host.install();
+
+    const Run run{options, script, host, audio.get()};
+    const int status = options.headless ? runHeadless(run) : runWindowed(run);
+    audio.reset();
+    SDL_Quit();
+    return status;
+}
+
+} // namespace desktop

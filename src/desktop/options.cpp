@@ -1,0 +1,140 @@
+#include "desktop/options.hpp"
+
+#include <charconv>
+#include <filesystem>
+
+namespace desktop {
+namespace fs = std::filesystem;
+namespace {
+
+template <class T> bool parseInteger(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool parseSize(const std::string& text, pf::Size& out) {
+    const auto x = text.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !parseInteger(text.substr(0, x), w) || !parseInteger(text.substr(x + 1), h))
+        return false;
+    if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+    out = {float(w), float(h)};
+    return true;
+}
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool isDir(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+} // namespace
+
+const char* usageText() {
+    return "usage: blockgame [--headless] [--script FILE] [--data-dir DIR] [--res-dir DIR] [--seed N]\n"
+           "                 [--frames N] [--screenshot FILE] [--size WxH] [--demo]\n"
+           "  --headless         no window: fixed 1/60 s frames, the clock moves with game time\n"
+           "  --script FILE      run the commands of FILE (one a line, '#' starts a comment)\n"
+           "  --data-dir DIR     where the game saves (or BLOCKGAME_DATA_DIR)\n"
+           "  --res-dir DIR      the folder holding res/ (or BLOCKGAME_RES_DIR)\n"
+           "  --seed N           seed of the random engine\n"
+           "  --frames N         headless: frames to run after the script; windowed: close after N\n"
+           "  --screenshot FILE  write a PNG of the last frame when the run ends\n"
+           "  --size WxH         the frame in pixels (default: 984x1750 headless, 90% of the display)\n"
+           "  --demo             show the platform's demo scene instead of the game\n";
+}
+
+ParsedOptions parseOptions(const std::vector<std::string>& args) {
+    ParsedOptions result;
+    Options& o = result.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inlineValue;
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = flag.substr(eq + 1);
+            flag.resize(eq);
+        }
+        auto value = [&](std::string& out) {
+            if (inlineValue) {
+                out = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                out = args[++i];
+            } else {
+                result.error = flag + " needs a value";
+                return false;
+            }
+            if (out.empty()) result.error = flag + " needs a value";
+            return !out.empty();
+        };
+        auto bad = [&](const std::string& v) {
+            result.error = "bad value for " + flag + ": " + v;
+            return result;
+        };
+        std::string v;
+        if (flag == "--headless" && !inlineValue) {
+            o.headless = true;
+        } else if (flag == "--demo" && !inlineValue) {
+            o.demo = true;
+        } else if ((flag == "--help" || flag == "-h") && !inlineValue) {
+            o.help = true;
+        } else if (flag == "--script") {
+            if (!value(o.script)) return result;
+        } else if (flag == "--data-dir") {
+            if (!value(o.dataDir)) return result;
+        } else if (flag == "--res-dir") {
+            if (!value(o.resDir)) return result;
+        } else if (flag == "--screenshot") {
+            if (!value(o.screenshot)) return result;
+        } else if (flag == "--seed") {
+            std::uint32_t seed = 0;
+            if (!value(v)) return result;
+            if (!parseInteger(v, seed)) return bad(v);
+            o.seed = seed;
+        } else if (flag == "--frames") {
+            long frames = 0;
+            if (!value(v)) return result;
+            if (!parseInteger(v, frames) || frames < 0) return bad(v);
+            o.frames = frames;
+        } else if (flag == "--size") {
+            pf::Size size;
+            if (!value(v)) return result;
+            if (!parseSize(v, size)) return bad(v);
+            o.size = size;
+        } else {
+            result.error = "unknown option " + args[i];
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string resolveDataDir(const Options& options, const EnvLookup& env) {
+    if (!options.dataDir.empty()) return withSlash(options.dataDir);
+    if (const char* d = env("BLOCKGAME_DATA_DIR"); d && *d) return withSlash(d);
+    if (const char* xdg = env("XDG_DATA_HOME"); xdg && *xdg) return withSlash(xdg) + "blockgame/";
+    const char* home = env("HOME");
+    return withSlash(home && *home ? home : ".") + ".local/share/blockgame/";
+}
+
+std::string resolveResourceRoot(const Options& options, const EnvLookup& env, const std::string& exeDir) {
+    if (!options.resDir.empty()) return withSlash(options.resDir);
+    if (const char* r = env("BLOCKGAME_RES_DIR"); r && *r) return withSlash(r);
+    const fs::path built(BLOCKGAME_BUILD_RES_DIR);
+    if (isDir(built)) return withSlash(built.parent_path().string());
+    if (!exeDir.empty()) {
+        const fs::path installed = fs::path(exeDir) / ".." / "share" / "blockgame";
+        if (isDir(installed / "res")) return withSlash(fs::weakly_canonical(installed).string());
+    }
+    return "";
+}
+
+Settings resolveSettings(const Options& options, const EnvLookup& env, const std::string& exeDir) {
+    return {resolveDataDir(options, env), resolveResourceRoot(options, env, exeDir)};
+}
+
+} // namespace desktop

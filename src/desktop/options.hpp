@@ -1,0 +1,51 @@
+#pragma once
+// The command line of `blockgame` and the settings it resolves to, with the environment
+// overrides: flag first, then environment variable, then the default.
+
+#include "platform/base/geometry.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    bool demo = false;      // --demo: the platform's demo scene instead of the game
+    std::string script;     // --script FILE
+    std::string dataDir;    // --data-dir DIR
+    std::string resDir;     // --res-dir DIR
+    std::string screenshot; // --screenshot FILE, written when the run ends
+    std::optional<std::uint32_t> seed;
+    std::optional<long> frames;   // frames to run after the script (headless) or before closing
+    std::optional<pf::Size> size; // --size WxH: the frame in pixels (headless; the window's start size)
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error; // empty when the command line is good
+};
+
+// Accepts "--flag VALUE" and "--flag=VALUE".
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+const char* usageText();
+
+using EnvLookup = std::function<const char*(const char*)>;
+
+struct Settings {
+    std::string dataDir;      // the writable directory, ends with '/'
+    std::string resourceRoot; // the folder that holds res/
+};
+
+// `--data-dir` or BLOCKGAME_DATA_DIR, else $XDG_DATA_HOME/blockgame/, else ~/.local/share/blockgame/.
+std::string resolveDataDir(const Options& options, const EnvLookup& env);
+// `--res-dir` or BLOCKGAME_RES_DIR, else the parent of the res/ this build produced, else the
+// installed one beside the executable (../share/blockgame). Empty when none exists.
+std::string resolveResourceRoot(const Options& options, const EnvLookup& env, const std::string& exeDir);
+Settings resolveSettings(const Options& options, const EnvLookup& env, const std::string& exeDir);
+
+} // namespace desktop

@@ -1,0 +1,207 @@
+#include "desktop/script.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace desktop {
+namespace {
+
+struct Spec {
+    Op op;
+    int numbers;   // real (or integer) arguments
+    bool integers; // the numbers must be whole
+};
+
+const std::map<std::string, Spec, std::less<>>& numericCommands() {
+    static const std::map<std::string, Spec, std::less<>> table = {
+        {"wait", {Op::Wait, 1, false}},
+        {"down", {Op::Down, 2, false}},
+        {"move", {Op::Move, 2, false}},
+        {"up", {Op::Up, 2, false}},
+        {"cancel", {Op::Cancel, 0, false}},
+        {"tap", {Op::Tap, 2, false}},
+        {"drag", {Op::Drag, 5, false}},
+        {"slot", {Op::Slot, 1, true}},
+        {"cell", {Op::Cell, 2, true}},
+        {"dragpiece", {Op::DragPiece, 3, true}},
+        {"background", {Op::Background, 1, false}},
+        {"quit", {Op::Quit, 0, false}},
+    };
+    return table;
+}
+
+std::vector<std::string_view> tokens(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool parseReal(std::string_view s, double& out) {
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+bool parseInt(std::string_view s, std::int64_t& out) {
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+bool known(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+// Fills `c` from the words after the command name; the error text when they do not fit.
+std::string parseArguments(std::string_view name, const std::vector<std::string_view>& args,
+                           std::string_view rest, Command& c) {
+    auto count = [&](std::size_t n) -> std::string {
+        if (args.size() == n) return "";
+        return quoted(name) + " takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") + ", got " +
+               std::to_string(args.size());
+    };
+    if (auto it = numericCommands().find(name); it != numericCommands().end()) {
+        c.op = it->second.op;
+        if (auto e = count(std::size_t(it->second.numbers)); !e.empty()) return e;
+        for (auto a : args) {
+            double v = 0;
+            std::int64_t whole = 0;
+            if (it->second.integers ? !parseInt(a, whole) : !parseReal(a, v))
+                return "bad argument " + quoted(a) + ": expected " +
+                       (it->second.integers ? "an integer" : "a number");
+            c.numbers.push_back(it->second.integers ? double(whole) : v);
+        }
+        const bool timed = c.op == Op::Wait || c.op == Op::Background || c.op == Op::Drag;
+        if (timed && c.numbers.back() < 0)
+            return "bad argument " + quoted(args.back()) + ": seconds must be >= 0";
+        return "";
+    }
+    if (name == "seed") {
+        c.op = Op::Seed;
+        if (auto e = count(1); !e.empty()) return e;
+        if (!parseInt(args[0], c.value) || c.value < 0 || c.value > std::numeric_limits<std::uint32_t>::max())
+            return "bad argument " + quoted(args[0]) + ": expected a seed from 0 to 4294967295";
+        return "";
+    }
+    if (name == "tapnode") {
+        c.op = Op::TapNode;
+        if (auto e = count(1); !e.empty()) return e;
+        c.name = args[0];
+        return "";
+    }
+    if (name == "host") {
+        c.op = Op::Host;
+        if (auto e = count(2); !e.empty()) return e;
+        if (!known(hostQueries(), args[0])) return "unknown host query " + quoted(args[0]);
+        if (args[1] != "true" && args[1] != "false")
+            return "bad argument " + quoted(args[1]) + ": expected true or false";
+        c.name = args[0];
+        c.flag = args[1] == "true";
+        return "";
+    }
+    if (name == "callback") {
+        c.op = Op::Callback;
+        if (args.empty() || args.size() > 2) return quoted(name) + " takes a name and at most one argument";
+        if (!known(hostCallbacks(), args[0])) return "unknown callback " + quoted(args[0]);
+        c.name = args[0];
+        const bool takesArg = c.name == "rewardedClosed";
+        if (takesArg != (args.size() == 2))
+            return quoted(c.name) + (takesArg ? " needs its integer argument" : " takes no argument");
+        if (takesArg && !parseInt(args[1], c.value))
+            return "bad argument " + quoted(args[1]) + ": expected an integer";
+        c.hasValue = takesArg;
+        return "";
+    }
+    if (name == "key") {
+        c.op = Op::Key;
+        if (auto e = count(2); !e.empty()) return e;
+        c.name = args[0];
+        if (args[1] == "true" || args[1] == "false") {
+            c.valueIsBool = true;
+            c.value = args[1] == "true";
+        } else if (!parseInt(args[1], c.value) || c.value < std::numeric_limits<std::int32_t>::min() ||
+                   c.value > std::numeric_limits<std::int32_t>::max()) {
+            return "bad argument " + quoted(args[1]) + ": expected true, false or a 32-bit integer";
+        }
+        return "";
+    }
+    if (name == "screenshot" || name == "dump") {
+        c.op = name == "dump" ? Op::Dump : Op::Screenshot;
+        if (rest.empty()) return quoted(name) + " needs a file name";
+        c.name = rest; // the rest of the line, so a path may hold spaces
+        return "";
+    }
+    return "unknown command " + quoted(name);
+}
+
+} // namespace
+
+const std::vector<std::string>& hostQueries() {
+    static const std::vector<std::string> names = {"isLoadingAdReady", "isBackgroundAdReady",
+                                                   "isGameOverAdReady", "isRewardedReady", "isAdReady"};
+    return names;
+}
+
+const std::vector<std::string>& hostCallbacks() {
+    static const std::vector<std::string> names = {
+        "interstitialLoaded",   "interstitialShowedToJni", "interstitialClickedToJni", "rewardedShowedToJni",
+        "rewardedClickedToJni", "rewardedClosed",          "interstitialClosed"};
+    return names;
+}
+
+Script parseScript(std::string_view text) {
+    Script script;
+    int lineNo = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        line = trim(line);
+        if (line.empty()) {
+            if (end == text.size()) break;
+            continue;
+        }
+        auto words = tokens(line);
+        const std::string_view name = words.front();
+        std::vector<std::string_view> args(words.begin() + 1, words.end());
+        Command c;
+        c.line = lineNo;
+        std::string error = parseArguments(name, args, trim(line.substr(name.size())), c);
+        if (!error.empty()) {
+            script.commands.clear();
+            script.errorLine = lineNo;
+            script.error = std::move(error);
+            return script;
+        }
+        script.commands.push_back(std::move(c));
+        if (end == text.size()) break;
+    }
+    return script;
+}
+
+} // namespace desktop

@@ -1,0 +1,220 @@
+#include "desktop/script_runner.hpp"
+
+#include "bridge/bridge.hpp"
+#include "desktop/desktop_host.hpp"
+#include "platform/base/files.hpp"
+#include "platform/base/kvstore.hpp"
+#include "platform/base/random.hpp"
+#include "platform/scene/director.hpp"
+#include "platform/scene/script_probe.hpp"
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+namespace desktop {
+namespace {
+
+constexpr int BAD_LINE = 2;
+constexpr int FAILED_LINE = 1;
+constexpr float AIM_TOLERANCE = 0.5f; // world units
+
+pf::TouchDispatcher& touches() {
+    return pf::Director::instance().touches();
+}
+
+pf::PlayScreenProbe* playScreen() {
+    return dynamic_cast<pf::PlayScreenProbe*>(pf::Director::instance().runningScene());
+}
+
+std::string pointText(pf::Vec2 p) {
+    std::ostringstream s;
+    s << p.x << ' ' << p.y;
+    return s.str();
+}
+
+} // namespace
+
+int framesFor(double seconds) {
+    return static_cast<int>(std::lround(seconds / FRAME_SECONDS));
+}
+
+void ScriptRunner::frames(int count) {
+    for (int i = 0; i < count && !session_.closed(); ++i)
+        session_.frame();
+}
+
+void ScriptRunner::drag(pf::Vec2 from, pf::Vec2 to, double seconds) {
+    touches().began(0, from);
+    const int steps = std::max(1, framesFor(seconds));
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        touches().moved(0, from + (to - from) * t);
+        session_.frame();
+    }
+    touches().ended(0, to);
+}
+
+RunResult ScriptRunner::run(const Script& script, const std::string& scriptName) {
+    RunResult result;
+    if (script.errorLine > 0) {
+        result.status = BAD_LINE;
+        result.message = scriptName + " line " + std::to_string(script.errorLine) + ": " + script.error;
+        return result;
+    }
+    for (const Command& c : script.commands) {
+        if (session_.closed()) break;
+        int status = 0;
+        std::string error = execute(c, status, result.quit);
+        if (!error.empty()) {
+            result.status = status;
+            result.message = scriptName + " line " + std::to_string(c.line) + ": " + error;
+            return result;
+        }
+        if (result.quit) break;
+    }
+    return result;
+}
+
+std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
+    const auto& n = c.numbers;
+    switch (c.op) {
+    case Op::Seed:
+        pf::Random::seed(static_cast<std::uint32_t>(c.value));
+        return "";
+    case Op::Wait:
+        frames(framesFor(n[0]));
+        return "";
+    case Op::Down:
+        touches().began(0, {float(n[0]), float(n[1])});
+        return "";
+    case Op::Move:
+        touches().moved(0, {float(n[0]), float(n[1])});
+        return "";
+    case Op::Up:
+        touches().ended(0, {float(n[0]), float(n[1])});
+        return "";
+    case Op::Cancel:
+        touches().cancelled(0);
+        return "";
+    case Op::Tap:
+        touches().began(0, {float(n[0]), float(n[1])});
+        touches().ended(0, {float(n[0]), float(n[1])});
+        return "";
+    case Op::Drag:
+        drag({float(n[0]), float(n[1])}, {float(n[2]), float(n[3])}, n[4]);
+        return "";
+    case Op::TapNode:
+        return tapNode(c.name, status);
+    case Op::Slot:
+    case Op::Cell: {
+        pf::PlayScreenProbe* probe = playScreen();
+        status = BAD_LINE;
+        if (!probe) return "the running scene is not a play screen";
+        const int a = int(n[0]);
+        auto p = c.op == Op::Slot ? probe->slotWorldPosition(a) : probe->cellWorldPosition(a, int(n[1]));
+        if (!p)
+            return c.op == Op::Slot ? "no tray slot " + std::to_string(a)
+                                    : "no board cell " + std::to_string(a) + " " + std::to_string(int(n[1]));
+        status = 0;
+        if (c.op == Op::Slot)
+            out_ << "slot " << a << ' ' << pointText(*p) << std::endl;
+        else
+            out_ << "cell " << a << ' ' << int(n[1]) << ' ' << pointText(*p) << std::endl;
+        return "";
+    }
+    case Op::DragPiece:
+        return dragPiece(c, status);
+    case Op::Host:
+        if (!host_ || !host_->setAnswer(c.name, c.flag)) {
+            status = BAD_LINE;
+            return "the host has no query " + c.name;
+        }
+        return "";
+    case Op::Callback:
+        if (!bridge::deliverCallback(c.name, static_cast<int>(c.value))) {
+            status = BAD_LINE;
+            return "unknown callback " + c.name;
+        }
+        return "";
+    case Op::Background:
+        session_.background(n[0]);
+        return "";
+    case Op::Key:
+        if (c.valueIsBool)
+            pf::KeyValueStore::instance().setBool(c.name, c.value != 0);
+        else
+            pf::KeyValueStore::instance().setInt(c.name, static_cast<int>(c.value));
+        return "";
+    case Op::Screenshot: {
+        std::string error;
+        if (session_.screenshot(c.name, error)) return "";
+        status = FAILED_LINE;
+        return error;
+    }
+    case Op::Dump:
+        if (pf::Files::writeAtomically(c.name, stateDump({host_, audio_}))) return "";
+        status = FAILED_LINE;
+        return "cannot write " + c.name;
+    case Op::Quit:
+        quit = true;
+        return "";
+    }
+    return "";
+}
+
+std::string ScriptRunner::tapNode(const std::string& name, int& status) {
+    pf::Node* node = findVisibleNode(pf::Director::instance().runningScene(), name);
+    if (!node) {
+        status = BAD_LINE;
+        return "no visible node named " + name + " in the running scene";
+    }
+    const pf::Rect box = node->worldBoundingBox();
+    const pf::Vec2 centre =
+        box.size.width > 0 || box.size.height > 0 ? pf::Vec2{box.midX(), box.midY()} : node->worldPosition();
+    touches().began(0, centre);
+    touches().ended(0, centre);
+    return "";
+}
+
+// Picks the piece up, then steers the finger until the piece's origin (wherever the game draws it
+// relative to the finger, however it lifts) sits over the cell, and lets go there.
+std::string ScriptRunner::dragPiece(const Command& c, int& status) {
+    status = BAD_LINE;
+    pf::PlayScreenProbe* probe = playScreen();
+    if (!probe) return "the running scene is not a play screen";
+    const int slot = int(c.numbers[0]), row = int(c.numbers[1]), col = int(c.numbers[2]);
+    const auto from = probe->slotWorldPosition(slot);
+    if (!from) return "no tray slot " + std::to_string(slot);
+    const auto cell = probe->cellWorldPosition(row, col);
+    if (!cell) return "no board cell " + std::to_string(row) + " " + std::to_string(col);
+
+    pf::Vec2 finger = *from;
+    touches().began(0, finger);
+    session_.frame();
+    if (!probe->draggedPieceOrigin()) {
+        touches().ended(0, finger);
+        status = FAILED_LINE;
+        return "tray slot " + std::to_string(slot) + " gave no piece to drag";
+    }
+    for (int i = 0; i < DRAG_FRAMES; ++i) {
+        const auto origin = probe->draggedPieceOrigin();
+        if (!origin) break;
+        const pf::Vec2 target = finger + (*cell - *origin);
+        finger = finger + (target - finger) * (1.0f / float(DRAG_FRAMES - i));
+        touches().moved(0, finger);
+        session_.frame();
+    }
+    for (int i = 0; i < SETTLE_FRAMES; ++i) {
+        const auto origin = probe->draggedPieceOrigin();
+        if (!origin || (*cell - *origin).length() <= AIM_TOLERANCE) break;
+        finger += *cell - *origin;
+        touches().moved(0, finger);
+        session_.frame();
+    }
+    touches().ended(0, finger);
+    status = 0;
+    return "";
+}
+
+} // namespace desktop
