@@ -1,0 +1,291 @@
+// The five tutorial boards, played through the board rules the tutorials run on: where a guided piece
+// lands, the lines it clears, the hint the game would show, the carry-over between classic steps and
+// the move mode's right shifts. A board that breaks a step shows up here rather than as a stuck tutorial.
+
+#include "layout_tree.hpp"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace layout_check;
+
+namespace {
+
+// The piece catalogue: 5 x 5 grids, row 0 at the top; a piece's origin is grid cell (4, 2).
+const std::array<const char*, 31> SHAPES = {
+    "0000000000000000000000100", "0000000000000000000001100", "0000000000000000010000100",
+    "0000000000001000010000100", "0000000000000000000001110", "0000000000000000010001100",
+    "0000000000000000110000100", "0000000000000000110001000", "0000000000000000100001100",
+    "0000000000000000110001100", "0000000000011000100001000", "0000000000011000010000100",
+    "0000000000000000100001110", "0000000000001000010001100", "0000000000000000000011110",
+    "0000000000001000110001000", "0000000000010000110000100", "0000000000000000011001100",
+    "0000000000000000110000110", "0000000100001000010000100", "0000000000010000110001000",
+    "0000000000001000110000100", "0000000000000000111000100", "0000000000000000010001110",
+    "0000000000011100111001110", "0000000000011100100001000", "0000000000011100001000010",
+    "0000000000000100001001110", "0000000000010000100001110", "0010000100001000010000100",
+    "0000000000000000000011111"};
+
+constexpr int N = 8;
+using Board = std::array<std::array<int, N>, N>; // data code, 0 = empty
+
+struct Cell {
+    int r, c;
+    bool operator<(const Cell& o) const { return r != o.r ? r < o.r : c < o.c; }
+};
+
+// Board cells a shape covers with its origin on board cell (row, col); off-board cells included.
+std::vector<Cell> footprint(int shape, int row, int col) {
+    std::vector<Cell> out;
+    for (int i = 0; i < 25; ++i) {
+        if (SHAPES[shape][i] == '1') out.push_back({row - 4 + i / 5, col - 2 + i % 5});
+    }
+    return out;
+}
+
+bool fits(const Board& b, int shape, int row, int col) {
+    for (Cell k : footprint(shape, row, col)) {
+        if (k.r < 0 || k.r >= N || k.c < 0 || k.c >= N || b[k.r][k.c]) return false;
+    }
+    return true;
+}
+
+int fullLines(const Board& b) {
+    int lines = 0;
+    for (int i = 0; i < N; ++i) {
+        bool row = true, col = true;
+        for (int j = 0; j < N; ++j) {
+            row &= b[i][j] != 0;
+            col &= b[j][i] != 0;
+        }
+        lines += row + col;
+    }
+    return lines;
+}
+
+// Drops the piece and clears every full row and column; returns the lines cleared.
+int dropAndClear(Board& b, int shape, int originRow, int originCol) {
+    for (Cell k : footprint(shape, originRow, originCol))
+        b[k.r][k.c] = 16;
+    const int lines = fullLines(b);
+    Board cleared = b;
+    for (int i = 0; i < N; ++i) {
+        bool row = true, col = true;
+        for (int j = 0; j < N; ++j) {
+            row &= b[i][j] != 0;
+            col &= b[j][i] != 0;
+        }
+        for (int j = 0; j < N; ++j) {
+            if (row) cleared[i][j] = 0;
+            if (col) cleared[j][i] = 0;
+        }
+    }
+    b = cleared;
+    return lines;
+}
+
+int linesIfDropped(Board b, int shape, int row, int col) {
+    for (Cell k : footprint(shape, row, col))
+        b[k.r][k.c] = 16;
+    return fullLines(b);
+}
+
+void shiftRight(Board& b) {
+    Board out{};
+    for (int r = 0; r < N; ++r) {
+        for (int c = 0; c < N; ++c)
+            out[r][(c + 1) % N] = b[r][c];
+    }
+    b = out;
+}
+
+int count(const Board& b) {
+    int n = 0;
+    for (const auto& row : b) {
+        for (int v : row)
+            n += v != 0;
+    }
+    return n;
+}
+
+using Tray = std::array<int, 3>; // shape per slot, -1 = empty
+
+struct Hint {
+    int slot = -1, row = -1, col = -1, lines = 0;
+};
+
+// The hint search: the first strictly best line-completing move, slot 0 first, then rows, then columns.
+Hint bestMove(const Board& b, const Tray& tray) {
+    Hint best;
+    for (int s = 0; s < 3; ++s) {
+        if (tray[s] < 0) continue;
+        for (int r = 0; r < N; ++r) {
+            for (int c = 0; c < N; ++c) {
+                if (!fits(b, tray[s], r, c)) continue;
+                const int n = linesIfDropped(b, tray[s], r, c);
+                if (n > best.lines) best = {s, r, c, n};
+            }
+        }
+    }
+    return best;
+}
+
+bool covers(int shape, Cell target, Cell cell) {
+    for (Cell k : footprint(shape, target.r, target.c)) {
+        if (k.r == cell.r && k.c == cell.c) return true;
+    }
+    return false;
+}
+
+struct Guide {
+    Tray tray{-1, -1, -1};
+    std::vector<std::pair<Cell, int>> cells;
+};
+
+// Reads a tutorial file with the game's parser and holds it to the shipped files' schema: strict JSON
+// without a byte-order mark, only "blocks" and "boards", every member present, settled colour codes,
+// slots and cells within range and not repeated, cells in row-major order.
+Guide readGuide(const std::string& file) {
+    Guide g;
+    bool found = false;
+    const std::string text = readFile(guidePath(file), &found);
+    EXPECT_TRUE(found) << file;
+    EXPECT_FALSE(text.empty()) << file;
+    if (text.empty()) return g;
+    EXPECT_EQ(text[0], '{') << file << ": no byte-order mark or leading text";
+    rapidjson::Document d;
+    d.Parse(text.c_str(), text.size());
+    EXPECT_FALSE(d.HasParseError()) << file << " does not parse; the game would restore nothing";
+    if (d.HasParseError() || !d.IsObject()) return g;
+    for (const auto& m : d.GetObject()) {
+        const std::string key = m.name.GetString();
+        EXPECT_TRUE(key == "blocks" || key == "boards") << file << ": member " << key;
+    }
+    EXPECT_TRUE(d.HasMember("blocks") && d["blocks"].IsArray()) << file;
+    EXPECT_TRUE(d.HasMember("boards") && d["boards"].IsArray()) << file;
+    if (!d.HasMember("blocks") || !d["blocks"].IsArray() || !d.HasMember("boards") || !d["boards"].IsArray())
+        return g;
+
+    EXPECT_LE(d["blocks"].Size(), 3u) << file;
+    int lastSlot = -1;
+    for (const auto& b : d["blocks"].GetArray()) {
+        EXPECT_TRUE(b.IsObject() && b.MemberCount() == 2 && b.HasMember("indexBlock") &&
+                    b.HasMember("preIndex") && b["indexBlock"].IsInt() && b["preIndex"].IsInt())
+            << file;
+        if (!b.IsObject() || !b.HasMember("indexBlock") || !b.HasMember("preIndex")) continue;
+        const int shape = b["indexBlock"].GetInt(), slot = b["preIndex"].GetInt();
+        EXPECT_TRUE(shape >= 0 && shape <= 30) << file << ": shape " << shape;
+        EXPECT_GT(slot, lastSlot) << file << ": slots in order, each once";
+        EXPECT_TRUE(slot >= 0 && slot <= 2) << file << ": slot " << slot;
+        lastSlot = slot;
+        if (shape >= 0 && shape <= 30 && slot >= 0 && slot <= 2) g.tray[slot] = shape;
+    }
+    Cell last{-1, N};
+    const std::set<int> settled = {16, 26, 36, 46, 56, 66};
+    for (const auto& e : d["boards"].GetArray()) {
+        EXPECT_TRUE(e.IsObject() && e.MemberCount() == 3 && e.HasMember("color") && e.HasMember("row") &&
+                    e.HasMember("column") && e["color"].IsInt() && e["row"].IsInt() && e["column"].IsInt())
+            << file;
+        if (!e.IsObject() || !e.HasMember("color") || !e.HasMember("row") || !e.HasMember("column")) continue;
+        const int code = e["color"].GetInt();
+        const Cell k{e["row"].GetInt(), e["column"].GetInt()};
+        EXPECT_TRUE(settled.count(code)) << file << ": colour " << code;
+        EXPECT_TRUE(k.r >= 0 && k.r < N && k.c >= 0 && k.c < N) << file << ": cell " << k.r << "," << k.c;
+        EXPECT_TRUE(last < k) << file << ": cells in row-major order, each once (" << k.r << "," << k.c
+                              << ")";
+        last = k;
+        g.cells.push_back({k, code});
+    }
+    return g;
+}
+
+// Adds a file's cells to what is left on the board; none may land on a cell still in use.
+void addCells(Board& b, const Guide& g, const std::string& file) {
+    for (const auto& [k, code] : g.cells) {
+        if (k.r < 0 || k.r >= N || k.c < 0 || k.c >= N) continue;
+        EXPECT_EQ(b[k.r][k.c], 0) << file << ": cell " << k.r << "," << k.c << " is still on the board";
+        b[k.r][k.c] = code;
+    }
+}
+
+std::set<int> dealtSlots(const Tray& t) {
+    std::set<int> s;
+    for (int i = 0; i < 3; ++i) {
+        if (t[i] >= 0) s.insert(i);
+    }
+    return s;
+}
+
+TEST(ClassicTutorial, ThreeStepsEachCompleteALineWhereTheHintAndHandPoint) {
+    struct Step {
+        const char* file;
+        Cell target; // the accepted origin cell
+        Cell hand;   // where the hand ends, one row above
+    };
+    const Step steps[] = {
+        {"guide0.json", {5, 3}, {4, 3}}, {"guide1.json", {5, 4}, {4, 4}}, {"guide2.json", {5, 4}, {4, 4}}};
+    Board board{};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.file);
+        const Guide g = readGuide(step.file);
+        // Only the middle piece can be picked up; a piece elsewhere could also steal the hint.
+        ASSERT_EQ(dealtSlots(g.tray), std::set<int>{1});
+        addCells(board, g, step.file);
+        const int shape = g.tray[1];
+        ASSERT_TRUE(fits(board, shape, step.target.r, step.target.c)) << "the guided drop is refused";
+        EXPECT_TRUE(covers(shape, step.target, step.hand)) << "the hand points outside the piece";
+        const Hint hint = bestMove(board, g.tray);
+        EXPECT_EQ(hint.slot, 1);
+        EXPECT_EQ(hint.row, step.target.r);
+        EXPECT_EQ(hint.col, step.target.c);
+        EXPECT_GE(dropAndClear(board, shape, step.target.r, step.target.c), 1);
+    }
+    // Normal play continues on what the tutorial leaves.
+    EXPECT_LE(count(board), 8);
+}
+
+TEST(MoveTutorial, StepsFitAndTheLastOneNeedsTheShift) {
+    const Guide first = readGuide("specialGuide.json");
+    const Guide second = readGuide("specialGuide1.json");
+    // Placement 1 must leave one piece (the direction draw), placement 2 must empty the tray (the shift).
+    ASSERT_EQ(dealtSlots(first.tray), (std::set<int>{1, 2}));
+    ASSERT_EQ(dealtSlots(second.tray), std::set<int>{1});
+    EXPECT_TRUE(second.cells.empty()) << "its board is never read";
+    const std::set<int> tooLongForRow2 = {14, 19, 29, 30}, tooLongForColumn1 = {14, 30};
+
+    Board board{};
+    addCells(board, first, "specialGuide.json");
+
+    // Step 0: slot 1 at (2, 1); the hand stops on (1, 1).
+    const int s0 = first.tray[1];
+    EXPECT_FALSE(tooLongForRow2.count(s0));
+    ASSERT_TRUE(fits(board, s0, 2, 1));
+    EXPECT_TRUE(covers(s0, {2, 1}, {1, 1}));
+    EXPECT_GE(dropAndClear(board, s0, 2, 1), 1);
+
+    // Step 1: slot 2 at (7, 1); then the empty tray shifts the board right.
+    const int s1 = first.tray[2];
+    EXPECT_FALSE(tooLongForColumn1.count(s1));
+    ASSERT_TRUE(fits(board, s1, 7, 1));
+    EXPECT_GE(dropAndClear(board, s1, 7, 1), 1);
+    const Board beforeShift = board;
+    shiftRight(board);
+
+    // Step 2: slot 1 at (4, 1), shown by the hint, which must pick exactly that move.
+    const int s2 = second.tray[1];
+    EXPECT_FALSE(tooLongForColumn1.count(s2));
+    ASSERT_TRUE(fits(board, s2, 4, 1));
+    const Hint hint = bestMove(board, second.tray);
+    EXPECT_EQ(hint.slot, 1);
+    EXPECT_EQ(hint.row, 4);
+    EXPECT_EQ(hint.col, 1);
+    EXPECT_GE(hint.lines, 1);
+    // The lesson: without the shift this move would clear nothing.
+    EXPECT_FALSE(fits(beforeShift, s2, 4, 1) && linesIfDropped(beforeShift, s2, 4, 1) > 0);
+    dropAndClear(board, s2, 4, 1);
+    shiftRight(board);
+    // A weighted tray follows; leave it room.
+    EXPECT_LE(count(board), 16);
+}
+
+} // namespace
