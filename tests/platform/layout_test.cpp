@@ -180,7 +180,8 @@ TEST(Layout, PinnedNodesLandOnTheirEdgesAtEveryScreenShape) {
         pf::Node* band = child(*root, "band");
         EXPECT_EQ(band->contentSize(), pf::Size(W - 40, 300));
         EXPECT_EQ(band->position(), pf::Vec2(20, H - 300));
-        EXPECT_EQ(child(*band, "band_right")->position(), pf::Vec2(W - 40 - 25, 150)) << "pinned in its parent";
+        EXPECT_EQ(child(*band, "band_right")->position(), pf::Vec2(W - 40 - 25, 150))
+            << "pinned in its parent";
         EXPECT_EQ(child(*root, "scaled")->position(), pf::Vec2(30, 40)) << "the box counts the scale";
         EXPECT_EQ(child(*root, "free")->position(), pf::Vec2(300, 400));
         EXPECT_EQ(pf::Layout::pinOffset(*child(*root, "top_left")), pf::Vec2(0, H - 1750));
@@ -310,7 +311,8 @@ TEST(Layout, TheJsonTestSuiteNeverCrashesTheLoaders) {
     for (const char* candidate : {BLOCKGAME_SOURCE_DIR "/../shared/corpora", "/work/shared/corpora"})
         if (corpora.empty() && std::filesystem::is_directory(candidate)) corpora = candidate;
     const std::filesystem::path dir = std::filesystem::path(corpora) / "json-test-suite" / "test_parsing";
-    if (corpora.empty() || !std::filesystem::is_directory(dir)) GTEST_SKIP() << "no JSON test suite at " << dir;
+    if (corpora.empty() || !std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "no JSON test suite at " << dir;
 
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

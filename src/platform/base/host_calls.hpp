@@ -57,8 +57,8 @@ public:
     void setHandler(const std::string& classPath, const std::string& method, const std::string& signature,
                     Handler handler);
     void removeHandler(const std::string& classPath, const std::string& method, const std::string& signature);
-    HostValue callStatic(const std::string& classPath, const std::string& method, const std::string& signature,
-                         const std::vector<HostValue>& args) override;
+    HostValue callStatic(const std::string& classPath, const std::string& method,
+                         const std::string& signature, const std::vector<HostValue>& args) override;
 
     const std::vector<HostCall>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }

@@ -11,7 +11,8 @@ float ceilRatio(double a, double b, double c) {
     const auto num = static_cast<std::int64_t>(std::llround(a * b));
     const auto den = static_cast<std::int64_t>(std::llround(c));
     if (den <= 0) return 0;
-    return static_cast<float>((num + den - 1) / den);
+    const std::int64_t whole = (num + den - 1) / den; // integer ceil on purpose
+    return static_cast<float>(whole);
 }
 
 } // namespace

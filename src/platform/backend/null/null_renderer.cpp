@@ -1,5 +1,6 @@
 #include "platform/backend/null/null_renderer.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -73,8 +74,8 @@ TexturePtr NullRenderer::renderText(const std::string& utf8, const TextStyle& st
     if (utf8.empty()) return nullptr;
     const Size s = measureText(utf8, style);
     auto t = std::make_shared<Texture>();
-    t->width = static_cast<int>(s.width + 0.5f);
-    t->height = static_cast<int>(s.height + 0.5f);
+    t->width = static_cast<int>(std::lround(s.width));
+    t->height = static_cast<int>(std::lround(s.height));
     return t;
 }
 
