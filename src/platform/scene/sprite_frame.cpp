@@ -42,15 +42,17 @@ std::string directoryOf(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
-bool readRect(const rapidjson::Value& v, Rect& out) {
+// A rectangle that lies inside a texture of this size; anything else would draw from outside it.
+bool readRect(const rapidjson::Value& v, const Texture& texture, Rect& out) {
     if (!v.IsArray() || v.Size() != 4) return false;
-    float n[4];
+    double n[4];
     for (rapidjson::SizeType i = 0; i < 4; ++i) {
         if (!v[i].IsNumber()) return false;
-        n[i] = v[i].GetFloat();
+        n[i] = v[i].GetDouble();
     }
-    if (n[2] < 0 || n[3] < 0) return false;
-    out = {n[0], n[1], n[2], n[3]};
+    if (n[0] < 0 || n[1] < 0 || n[2] < 0 || n[3] < 0) return false;
+    if (n[0] + n[2] > texture.width || n[1] + n[3] > texture.height) return false;
+    out = {float(n[0]), float(n[1]), float(n[2]), float(n[3])};
     return true;
 }
 
@@ -63,7 +65,7 @@ bool SpriteFrameCache::addSheet(const std::string& sheetName, const std::string&
         return false;
     }
     rapidjson::Document doc;
-    doc.Parse(text->data(), text->size());
+    doc.Parse<rapidjson::kParseValidateEncodingFlag>(text->data(), text->size());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("frames") || !doc["frames"].IsObject()) {
         Log::error("sprite sheet malformed: " + sheetName);
         return false;
@@ -82,7 +84,8 @@ bool SpriteFrameCache::addSheet(const std::string& sheetName, const std::string&
     if (!texture) return false;
     for (auto it = doc["frames"].MemberBegin(); it != doc["frames"].MemberEnd(); ++it) {
         Rect rect;
-        if (!it->value.IsObject() || !it->value.HasMember("rect") || !readRect(it->value["rect"], rect)) {
+        if (!it->value.IsObject() || !it->value.HasMember("rect") ||
+            !readRect(it->value["rect"], *texture, rect)) {
             Log::error("sprite sheet " + sheetName + ": bad frame " + it->name.GetString());
             continue;
         }
