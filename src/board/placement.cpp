@@ -3,20 +3,6 @@
 #include "board/play_scene.hpp"
 #include "platform/scene/actions.hpp"
 
-namespace {
-
-// The type whose colour a highlight takes: that of the piece's last cell, row-major.
-int lastCellType(const Block* piece) {
-    int type = 1;
-    if (!piece) return type;
-    for (const auto& row : piece->cells)
-        for (const UBlock* cell : row)
-            if (cell) type = cell->getType();
-    return type;
-}
-
-} // namespace
-
 MapVec2 PlayScene::convertToMapPosition(pf::Vec2 p) const {
     return rules::mapPosition(frame, p.x, p.y);
 }
@@ -117,24 +103,34 @@ bool PlayScene::dropBlock(Block* piece, pf::Vec2 pos) {
     return true;
 }
 
+int PlayScene::highlightType(const Block* piece) {
+    int type = 1;
+    if (!piece) return type;
+    for (const auto& row : piece->cells)
+        for (const UBlock* cell : row)
+            if (cell) type = cell->getType();
+    return type;
+}
+
 void PlayScene::tryChangeColor1() {
-    const int highlight = lastCellType(holdBlock) * 10 + UBlock::LOOK_COMPLETE;
-    const rules::Lines lines = rules::completeLines(boardBits());
+    highlightLines(board, highlightType(holdBlock) * 10 + UBlock::LOOK_COMPLETE);
+}
+
+// A cell at a crossing is lit once, by whichever of its lines is complete. Which cells the row pass
+// lit is remembered rather than read back from their look: a held piece's cells carry look 8 as
+// their own, and would otherwise be taken for unlit and switched back by the column pass.
+void PlayScene::highlightLines(const BoardGrid& grid, int highlightCode) {
+    rules::Bitboard occupied = 0;
+    for (int r = 0; r < rules::kBoardSize; ++r)
+        for (int c = 0; c < rules::kBoardSize; ++c)
+            if (grid[r][c]) occupied |= rules::cellBit(r, c);
+    const rules::Bitboard lit = rules::completeLines(occupied).cells;
     for (int r = 0; r < rules::kBoardSize; ++r)
         for (int c = 0; c < rules::kBoardSize; ++c) {
-            UBlock* cell = board[r][c];
+            UBlock* cell = grid[r][c];
             if (!cell) continue;
-            if (lines.rows & (1u << r))
-                cell->setBlockColor1(highlight);
-            else
-                cell->setOriginColor();
-        }
-    for (int c = 0; c < rules::kBoardSize; ++c)
-        for (int r = 0; r < rules::kBoardSize; ++r) {
-            UBlock* cell = board[r][c];
-            if (!cell || cell->getColor() != cell->baseColor) continue; // the row pass lit it
-            if (lines.columns & (1u << c))
-                cell->setBlockColor1(highlight);
+            if (lit & rules::cellBit(r, c))
+                cell->setBlockColor1(highlightCode);
             else
                 cell->setOriginColor();
         }

@@ -1,9 +1,12 @@
 #include "board/play_scene.hpp"
 
+#include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
+#include "platform/scene/dump_writer.hpp"
 #include "platform/scene/label.hpp"
 #include "platform/scene/layout.hpp"
+#include "shell/sound_manager.hpp"
 
 PlayScene::PlayScene(const ModeProfile& profile) : profile_(profile) {}
 
@@ -22,6 +25,12 @@ bool PlayScene::setupLayout(const pf::NodePtr& layoutRoot) {
     addChild(layoutRoot);
     pf::Layout::applySize(*layoutRoot, pf::Director::instance().visibleSize());
     root = layoutRoot.get();
+    // The root rests in its in-game pose; the tray anchors are read in it.
+    rootTimeline = pf::Timeline::load(profile_.rootLayout);
+    if (rootTimeline) {
+        rootTimeline->runOn(*root);
+        rootTimeline->gotoFrameAndPlay(ROOT_STOP_FRAME, ROOT_STOP_FRAME, false);
+    }
 
     boardLayer = findNode(this, "game_root");
     if (!boardLayer) {
@@ -90,6 +99,7 @@ void PlayScene::showPanel(Panel& panel) {
 }
 
 void PlayScene::initBoardGeometry() {
+    if (rootTimeline) rootTimeline->gotoFrameAndPlay(ROOT_STOP_FRAME, ROOT_STOP_FRAME, false);
     pf::Vec2 topLeft;
     if (pf::Node* corner = findNode(root, "top_left"))
         topLeft = corner->worldPosition();
@@ -99,7 +109,10 @@ void PlayScene::initBoardGeometry() {
     frame = rules::BoardFrame::fromTopLeft(topLeft.x, topLeft.y, pitch);
     const float half = cellSize / 2.0f;
     for (auto& row : board)
-        row.fill(nullptr);
+        for (UBlock*& cell : row) {
+            if (cell) cell->removeFromParent(); // a cell left from an earlier visit
+            cell = nullptr;
+        }
     for (auto& row : cellCenters)
         row.fill({});
     for (auto& row : cellRects)
@@ -110,4 +123,84 @@ void PlayScene::initBoardGeometry() {
             cellCenters[r][c] = centre;
             cellRects[r][c] = {centre.x - half, centre.y - half, float(cellSize), float(cellSize)};
         }
+}
+
+void PlayScene::clearBoardAndTray() {
+    for (auto& row : board)
+        for (UBlock*& cell : row) {
+            if (cell) cell->removeFromParent();
+            cell = nullptr;
+        }
+    for (int s = 0; s < TRAY_SLOTS; ++s)
+        clearSlot(s);
+    holdBlock = nullptr;
+}
+
+void PlayScene::restart() {
+    auto& sound = SoundManager::getInstance();
+    sound.playBackgroundMusic(profile_.music.c_str());
+    sound.playEffect("res/sound/restart.mp3");
+    idleTime = 0;
+    clearBoardAndTray();
+    playState = PLAYING;
+    guideStep = 0;
+    paused = false;
+    refillCount = 0;
+    usableColors = {UBlock::LOOK_TRAY};
+
+    auto& store = pf::KeyValueStore::instance();
+    score = store.getInt(profile_.scoreKey, 0);
+    bestScore = store.getInt(profile_.bestKey, 0);
+    shownNewBest = store.getBool(profile_.shownNewBestKey, false);
+    gameCount = store.getInt(profile_.gameCountKey, 1);
+    showScoreLabels(score, bestScore);
+    rollStart = score;
+
+    noviceGuide = false;
+    flushPreBlocks(false, false);
+}
+
+void PlayScene::writeDump(pf::DumpWriter& out) const {
+    out.key("board").beginArray();
+    for (int r = 0; r < boardSize; ++r) {
+        out.beginArray();
+        for (int c = 0; c < boardSize; ++c)
+            board[r][c] ? out.integer(board[r][c]->data) : out.null();
+        out.endArray();
+    }
+    out.endArray();
+    out.key("tray").beginArray();
+    for (const Block* piece : trayBlocks)
+        piece ? out.integer(piece->shapeId) : out.null();
+    out.endArray();
+    out.key("trayGray").beginArray();
+    for (const Block* piece : trayBlocks)
+        piece ? out.boolean(piece->gray) : out.null();
+    out.endArray();
+    out.key("heldSlot");
+    holdBlock ? out.integer(holdBlock->slot) : out.null();
+    out.key("score").integer(score);
+    out.key("bestScore").integer(bestScore);
+    out.key("combo").integer(combo);
+    out.key("playState").integer(playState);
+    out.key("noviceGuide").boolean(noviceGuide);
+    out.key("guideStep").integer(guideStep);
+}
+
+std::optional<pf::Vec2> PlayScene::slotWorldPosition(int slot) const {
+    if (slot < 0 || slot >= TRAY_SLOTS) return std::nullopt;
+    // Where the hit square of the slot's piece is centred; an empty slot answers its anchor.
+    if (const Block* piece = trayBlocks[slot])
+        return piece->worldPosition() + pf::Vec2{0, trayScale * UBlock::SIZE};
+    return trayAnchors[slot];
+}
+
+std::optional<pf::Vec2> PlayScene::cellWorldPosition(int row, int col) const {
+    if (!rules::onBoard(row, col)) return std::nullopt;
+    return cellCenters[row][col];
+}
+
+std::optional<pf::Vec2> PlayScene::draggedPieceOrigin() const {
+    if (!holdBlock) return std::nullopt;
+    return holdBlock->position(); // the board layer's space is world space
 }

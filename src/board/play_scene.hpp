@@ -3,9 +3,10 @@
 // The classic and move-mode screens derive from it and add only what they alone have; what
 // differs as data (keys, files, layouts, music) is the ModeProfile.
 //
-// Sources, by concern: play_scene.cpp (creation, layout, geometry), placement.cpp (fit, drop,
-// highlight), scoring.cpp (clearing, points, panels, counter roll), tray.cpp (dealing, graying,
-// the revive deal).
+// Sources, by concern: play_scene.cpp (creation, layout, geometry, state dump, script probe),
+// placement.cpp (fit, drop, highlight), scoring.cpp (clearing, points, panels, counter roll),
+// tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the end of a turn,
+// the game-over test).
 //
 // Space: every position here is in world space. The board layer ("game_root") is placed so that
 // its own space is world space, and all cells and pieces are its children.
@@ -16,9 +17,12 @@
 #include "pieces/block.hpp"
 #include "pieces/ublock.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/scene/script_probe.hpp"
 #include "platform/scene/timeline.hpp"
+#include "platform/scene/touch.hpp"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +33,7 @@ class Label;
 // A board cell coordinate: x the column, y the row.
 using MapVec2 = rules::MapCell;
 
-class PlayScene : public pf::Scene {
+class PlayScene : public pf::Scene, public pf::PlayScreenProbe {
 public:
     static constexpr int BOARD_STORAGE = 10;
     static constexpr int TRAY_SLOTS = 3;
@@ -45,6 +49,20 @@ public:
     static constexpr float SHAKE_STRENGTH = 12;
     static constexpr float CHECK_AFTER_DEAL = 0.26f; // after the pop-in of a deal
     static constexpr int SHAKE_TAG = 0x5348414b;
+    static constexpr int ROOT_STOP_FRAME = 55; // the in-game pose of the root layout
+    static constexpr int TRAY_Z = 20;
+    static constexpr int HELD_Z = 100;
+    static constexpr float HIT_SIZE = 300;    // square around a tray piece that picks it up
+    static constexpr float LIFT_HEIGHT = 300; // a held piece is drawn above the finger
+    static constexpr float LIFT_TIME = 0.1f;
+    static constexpr float RETURN_TIME = 0.02f;
+    static constexpr std::uint8_t PREVIEW_OPACITY = 120;
+    static constexpr float SAVE_DELAY = 0.15f;
+    static constexpr float GAME_OVER_CHECK_DELAY = 0.56f; // after a release; a drop adds the next
+    static constexpr float DROP_CHECK_EXTRA = 0.2f;
+
+    // [row][column]; only 0..7 are used.
+    using BoardGrid = std::array<std::array<UBlock*, BOARD_STORAGE>, BOARD_STORAGE>;
 
     explicit PlayScene(const ModeProfile& profile);
 
@@ -55,9 +73,14 @@ public:
     // Adds the root layout (given the visible size), finds the board layer, the tray anchors, the
     // labels and "Node_s", and attaches the effect panels. False when "game_root" is missing.
     bool setupLayout(const pf::NodePtr& root);
-    // Cell centres and rectangles from "top_left"; empties the board.
+    // Cell centres and rectangles from "top_left" (read in the root's in-game pose); empties the
+    // board.
     void initBoardGeometry();
     const ModeProfile& profile() const { return profile_; }
+    // Begins a game: music, an empty board and tray, the scores from the store, a new deal.
+    virtual void restart();
+    // Removes every board cell and tray piece (with its companions).
+    void clearBoardAndTray();
 
     // ---- placement (placement.cpp) ----
     MapVec2 convertToMapPosition(pf::Vec2 p) const;
@@ -68,6 +91,11 @@ public:
     // nothing changes) where canDropBlock would.
     bool dropBlock(Block* piece, pf::Vec2 pos);
     void tryChangeColor1();
+    // Every occupied cell of `grid` in a complete row or column takes `highlightCode`; every other
+    // one goes back to its creation code.
+    static void highlightLines(const BoardGrid& grid, int highlightCode);
+    // The colour a highlight takes: the type of the piece's last cell, row-major (1 without one).
+    static int highlightType(const Block* piece);
     // The occupied cells as a bitboard, and the searches over cell centres through it: the same
     // answers as canDropBlock at cellCenters[row][column].
     rules::Bitboard boardBits() const;
@@ -89,17 +117,43 @@ public:
     // Removes a slot's piece and its two companions.
     void clearSlot(int slot);
     bool trayEmpty() const;
+    // A look digit for a tray piece, drawn from usableColors.
+    int drawTrayLook() const;
     // Where a slot's piece of these counts sits, and its scale.
     pf::Vec2 trayHomePosition(int slot, int columnCount, int rowCount) const;
 
+    // ---- touch and turn (touch.cpp) ----
+    // One touch listener on the screen: picks a tray piece up, drags it, drops or returns it.
+    void initListener();
+    bool onTouchBegan(pf::Touch& touch);
+    void onTouchMoved(pf::Touch& touch);
+    void onTouchEnded(pf::Touch& touch);
+    void onTouchCancelled(pf::Touch& touch);
+    // Lifts holdBlock to drag size, above the finger.
+    void popUpPressingBlock();
+    // While dragging over a fitting spot: the lines the drop would complete light up.
+    void tryChangeColor();
+    // Sends a held piece back to its slot.
+    void returnToSlot(Block* piece);
+    // Grays the tray pieces that fit nowhere; when none fits, the game is over.
+    void checkGameOver();
+    // The game-over sequence; here only the state changes.
+    virtual void gameOver() { playState = GAME_OVER; }
+
     // Written by the saved-game code; the revive deal saves through it.
     virtual void saveGameData() {}
+
+    // ---- scripted runs (play_scene.cpp) ----
+    void writeDump(pf::DumpWriter& out) const override;
+    std::optional<pf::Vec2> slotWorldPosition(int slot) const override;
+    std::optional<pf::Vec2> cellWorldPosition(int row, int col) const override;
+    std::optional<pf::Vec2> draggedPieceOrigin() const override;
 
     // ---- board (Part 2.1) ----
     int boardSize = rules::kBoardSize;
     int cellSize = 107;
     int cellGap = 0;
-    std::array<std::array<UBlock*, BOARD_STORAGE>, BOARD_STORAGE> board{};
+    BoardGrid board{};
     std::array<std::array<pf::Vec2, BOARD_STORAGE>, BOARD_STORAGE> cellCenters{};
     std::array<std::array<pf::Rect, BOARD_STORAGE>, BOARD_STORAGE> cellRects{};
     rules::BoardFrame frame;
@@ -131,6 +185,10 @@ public:
     // ---- turn (Part 2.4) ----
     int playState = PLAYING;
     bool hintBlocked = false;
+    bool paused = false;
+    float idleTime = 0;
+    int refillCount = 0;
+    int guideStep = 0;
 
 protected:
     struct Panel {
@@ -145,7 +203,9 @@ protected:
     void shakeScreen();
     void startCounterRoll();
 
-    pf::Node* root = nullptr;  // the root layout
+    pf::Node* root = nullptr; // the root layout
+    pf::TimelinePtr rootTimeline;
+    pf::TouchListenerPtr touchListener;
     pf::Node* nodeS = nullptr; // holder of the small new-best badge
     pf::Label* scoreLabel = nullptr;
     pf::Label* bestLabel = nullptr;

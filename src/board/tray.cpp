@@ -17,12 +17,12 @@ constexpr pf::Vec2 COMPANION_OFFSET{0, 100};
 constexpr float POP_TIME = 0.15f;
 constexpr float POP_OVERSHOOT = 1.1f;
 
-int drawTrayLook(const std::vector<int>& looks) {
-    if (looks.empty()) return UBlock::LOOK_TRAY;
-    return looks[pf::Random::intIn(0, static_cast<int>(looks.size()) - 1)];
-}
-
 } // namespace
+
+int PlayScene::drawTrayLook() const {
+    if (usableColors.empty()) return UBlock::LOOK_TRAY;
+    return usableColors[pf::Random::intIn(0, static_cast<int>(usableColors.size()) - 1)];
+}
 
 bool PlayScene::trayEmpty() const {
     return std::all_of(trayBlocks.begin(), trayBlocks.end(), [](const Block* b) { return b == nullptr; });
@@ -45,7 +45,7 @@ pf::Vec2 PlayScene::trayHomePosition(int s, int columnCount, int rowCount) const
 void PlayScene::buildSlot(int s, int shapeId, bool byWeight, bool random) {
     if (!boardLayer) return;
     if (trayBlocks[s]) clearSlot(s);
-    const int look = drawTrayLook(usableColors);
+    const int look = drawTrayLook();
     const int type = pf::Random::intIn(1, 6);
     const int code = type * 10 + look;
     auto& factory = BlockFactory::getInstance();
@@ -61,7 +61,7 @@ void PlayScene::buildSlot(int s, int shapeId, bool byWeight, bool random) {
     piece->runAction(
         pf::sequence(pf::scaleTo(POP_TIME, scale * POP_OVERSHOOT), pf::scaleTo(POP_TIME, scale)));
     piece->setName("preBlock" + std::to_string(s));
-    boardLayer->addChild(piece, 20);
+    boardLayer->addChild(piece, TRAY_Z);
     piece->slot = s;
     trayBlocks[s] = piece.get();
     piece->changeBlockColor(look);
@@ -113,7 +113,7 @@ void PlayScene::checkPreBlock() {
 // already dealt if that is all that fits, and when nothing fits at all, any shape not yet dealt
 // (the next game-over check then ends the game as it would without the revive).
 void PlayScene::refreshCanEliminateBlocks() {
-    drawTrayLook(usableColors); // the candidates' look: they are only tested, never shown
+    drawTrayLook(); // the candidates' look: they are only tested, never shown
     const rules::Bitboard occupied = boardBits();
     std::array<bool, rules::kShapeCount> fits{};
     bool anyFits = false;

@@ -11,6 +11,7 @@ GameScene* GameScene::getInstance() {
 std::shared_ptr<GameScene> GameScene::create() {
     auto scene = std::make_shared<GameScene>();
     if (!scene->setupLayout(pf::Layout::load(scene->profile().rootLayout))) return nullptr;
+    scene->initListener();
     return scene;
 }
 
@@ -21,6 +22,7 @@ void GameScene::initWithLevel(int newLevel) {
     boardSize = rules::kBoardSize;
     cellSize = 107;
     cellGap = 0;
-    initBoardGeometry();
     BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
+    initBoardGeometry();
+    restart();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The classic play screen. For now it holds only what the board needs to be played: its root
-// layout and the board geometry of a visit. Its lifecycle, tutorial and boosters build on this.
+// layout, its touch listener, and a visit that begins a new game. The saved game, the tutorial and
+// the boosters build on this.
 
 #include "board/play_scene.hpp"
 
@@ -15,7 +16,8 @@ public:
     static std::shared_ptr<GameScene> create();
 
     GameScene();
-    // Prepares a visit: geometry constants, the board from "top_left" and the weight table.
+    // Prepares a visit: geometry constants, the weight table, the board from "top_left", then
+    // restart().
     void initWithLevel(int level);
 
     std::string className() const override { return "GameScene"; }

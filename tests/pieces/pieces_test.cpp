@@ -70,11 +70,27 @@ TEST_F(Pieces, LaterDelayedClearReplacesTheEarlierOne) {
     scene_->addChild(parent);
     auto c = cell(16);
     parent->addChild(c);
-    c->eliminate(0.1f);
-    c->eliminate(0.15f);
+    c->setPosition(214, 321);
+    UBlock* raw = c.get();
+    c.reset();
+    raw->eliminate(0.1f);
+    raw->eliminate(0.15f);
     harness_.advance(0.12f);
-    EXPECT_EQ(parent->children().size(), 1u);
+    ASSERT_EQ(parent->children().size(), 1u);
+    EXPECT_EQ(parent->children()[0].get(), raw);
     harness_.advance(0.05f);
+
+    // The cell is gone; its burst plays where it was, in its colour, over the board cells.
+    ASSERT_EQ(parent->children().size(), 1u);
+    pf::Node* burst = parent->children()[0].get();
+    EXPECT_NE(burst, raw);
+    EXPECT_EQ(burst->position(), pf::Vec2(214, 321));
+    EXPECT_EQ(burst->localZOrder(), 190);
+    auto* picture =
+        dynamic_cast<pf::Sprite*>(burst->getChildByName("Node_position")->getChildByName("cube_dis"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->frameName(), "cube_dis_1.png");
+    harness_.advance(0.92f);
     EXPECT_TRUE(parent->children().empty());
 }
 
