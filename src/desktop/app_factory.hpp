@@ -1,13 +1,29 @@
 #pragma once
-// The application `blockgame` runs. One place to change when the game's own application arrives.
+// The applications `blockgame --scene NAME` can start, in one table so that each new screen
+// (home, loading, the move-mode board) plugs in with one line.
 
 #include "platform/scene/application.hpp"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace desktop {
 
-// `demo`: the platform's demo scene (what end-to-end tests of the desktop driver itself run).
-std::unique_ptr<pf::Application> makeApplication(bool demo);
+struct SceneEntry {
+    const char* name;    // what --scene takes
+    const char* summary; // one line for --help
+    std::unique_ptr<pf::Application> (*make)();
+};
+
+// The default first; names are unique.
+const std::vector<SceneEntry>& sceneTable();
+inline constexpr const char* DEFAULT_SCENE = "demo"; // until the game's own start-up screens exist
+
+// Null for a name the table does not hold.
+std::unique_ptr<pf::Application> makeApplication(const std::string& scene);
+bool isSceneName(const std::string& scene);
+// "demo, classic": for error messages.
+std::string sceneNames();
 
 } // namespace desktop

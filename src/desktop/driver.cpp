@@ -170,7 +170,12 @@ private:
 void installServices(const Settings& settings, const Options& options) {
     pf::Files::instance().setResourceRoot(settings.resourceRoot);
     pf::Files::instance().setWritableDir(settings.dataDir);
-    if (settings.resourceRoot.empty()) pf::Log::error("no resource folder found; use --res-dir DIR");
+    std::error_code ec;
+    if (settings.resourceRoot.empty())
+        pf::Log::error("no resource folder found; use --res-dir DIR");
+    else if (!std::filesystem::is_directory(settings.resourceRoot + "res", ec))
+        pf::Log::error("no res/ folder in " + settings.resourceRoot +
+                       "; pictures, sounds and fonts are missing");
 
     const std::uint32_t seed = options.seed ? *options.seed : std::random_device{}();
     pf::Random::seed(seed);
@@ -199,9 +204,10 @@ void shutDown() {
     pf::KeyValueStore::resetInstance();
 }
 
-bool launch(pf::Size framePixels, bool demo) {
+bool launch(pf::Size framePixels, const std::string& scene) {
     pf::Director& director = pf::Director::instance();
-    auto app = makeApplication(demo);
+    auto app = makeApplication(scene.empty() ? DEFAULT_SCENE : scene);
+    if (!app) return false;
     pf::Application* current = app.get();
     pf::Application::install(std::move(app));
     current->initSurfaceAttributes();
@@ -259,7 +265,7 @@ int runHeadless(const Run& run) {
     // Without a script, one frame shows the launch; --frames runs that many more.
     const long extra = run.options.frames.value_or(0);
     const int status =
-        !launch(renderer->outputSize(), run.options.demo) ? EXIT_FAILED : finish(session, run, [&] {
+        !launch(renderer->outputSize(), run.options.scene) ? EXIT_FAILED : finish(session, run, [&] {
             for (long i = 0; i < extra; ++i)
                 session.frame();
         });
@@ -279,7 +285,7 @@ int runWindowed(const Run& run) {
     pf::Director::instance().setRenderer(window->renderer());
     pf::SdlInput input([&window] { return pf::WindowGeometry{window->pointSize(), window->pixelSize()}; });
     WindowSession session(*window, input);
-    const int status = !launch(window->pixelSize(), run.options.demo)
+    const int status = !launch(window->pixelSize(), run.options.scene)
                            ? EXIT_FAILED
                            : finish(session, run, [&] { session.loop(run.options.frames); });
     shutDown();

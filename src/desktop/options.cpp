@@ -1,5 +1,7 @@
 #include "desktop/options.hpp"
 
+#include "desktop/app_factory.hpp"
+
 #include <charconv>
 #include <filesystem>
 
@@ -33,20 +35,33 @@ bool isDir(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
+// Resource names start with "res/", so the root is the folder holding res/. People point at either.
+std::string rootOf(const std::string& dir) {
+    fs::path p = fs::path(dir).lexically_normal();
+    if (p.filename().empty()) p = p.parent_path(); // "a/res/" -> "a/res"
+    if (!isDir(p / "res") && p.filename() == "res") p = p.parent_path();
+    return p.empty() ? "./" : withSlash(p.string());
+}
+
 } // namespace
 
-const char* usageText() {
-    return "usage: blockgame [--headless] [--script FILE] [--data-dir DIR] [--res-dir DIR] [--seed N]\n"
-           "                 [--frames N] [--screenshot FILE] [--size WxH] [--demo]\n"
-           "  --headless         no window: fixed 1/60 s frames, the clock moves with game time\n"
-           "  --script FILE      run the commands of FILE (one a line, '#' starts a comment)\n"
-           "  --data-dir DIR     where the game saves (or BLOCKGAME_DATA_DIR)\n"
-           "  --res-dir DIR      the folder holding res/ (or BLOCKGAME_RES_DIR)\n"
-           "  --seed N           seed of the random engine\n"
-           "  --frames N         headless: frames to run after the script; windowed: close after N\n"
-           "  --screenshot FILE  write a PNG of the last frame when the run ends\n"
-           "  --size WxH         the frame in pixels (default: 984x1750 headless, 90% of the display)\n"
-           "  --demo             show the platform's demo scene instead of the game\n";
+std::string usageText() {
+    std::string text =
+        "usage: blockgame [--headless] [--script FILE] [--data-dir DIR] [--res-dir DIR] [--seed N]\n"
+        "                 [--frames N] [--screenshot FILE] [--size WxH] [--scene NAME]\n"
+        "  --headless         no window: fixed 1/60 s frames, the clock moves with game time\n"
+        "  --script FILE      run the commands of FILE (one a line, '#' starts a comment)\n"
+        "  --data-dir DIR     where the game saves (or BLOCKGAME_DATA_DIR)\n"
+        "  --res-dir DIR      the resources: res/ or the folder holding it (or BLOCKGAME_RES_DIR)\n"
+        "  --seed N           seed of the random engine\n"
+        "  --frames N         headless: frames to run after the script; windowed: close after N\n"
+        "  --screenshot FILE  write a PNG of the last frame when the run ends\n"
+        "  --size WxH         the frame in pixels (default: 984x1750 headless, 90% of the display)\n"
+        "  --scene NAME       what to start (default: " +
+        std::string(DEFAULT_SCENE) + "):\n";
+    for (const SceneEntry& entry : sceneTable())
+        text += "                       " + std::string(entry.name) + ": " + entry.summary + "\n";
+    return text;
 }
 
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
@@ -78,8 +93,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         std::string v;
         if (flag == "--headless" && !inlineValue) {
             o.headless = true;
-        } else if (flag == "--demo" && !inlineValue) {
-            o.demo = true;
+        } else if (flag == "--scene") {
+            if (!value(o.scene)) return result;
+            if (!isSceneName(o.scene)) {
+                result.error = "unknown scene " + o.scene + " (one of: " + sceneNames() + ")";
+                return result;
+            }
         } else if ((flag == "--help" || flag == "-h") && !inlineValue) {
             o.help = true;
         } else if (flag == "--script") {
@@ -122,8 +141,8 @@ std::string resolveDataDir(const Options& options, const EnvLookup& env) {
 }
 
 std::string resolveResourceRoot(const Options& options, const EnvLookup& env, const std::string& exeDir) {
-    if (!options.resDir.empty()) return withSlash(options.resDir);
-    if (const char* r = env("BLOCKGAME_RES_DIR"); r && *r) return withSlash(r);
+    if (!options.resDir.empty()) return rootOf(options.resDir);
+    if (const char* r = env("BLOCKGAME_RES_DIR"); r && *r) return rootOf(r);
     const fs::path built(BLOCKGAME_BUILD_RES_DIR);
     if (isDir(built)) return withSlash(built.parent_path().string());
     if (!exeDir.empty()) {

@@ -15,7 +15,7 @@ namespace desktop {
 struct Options {
     bool headless = false;
     bool help = false;
-    bool demo = false;      // --demo: the platform's demo scene instead of the game
+    std::string scene;      // --scene NAME (an entry of sceneTable()); empty: the default
     std::string script;     // --script FILE
     std::string dataDir;    // --data-dir DIR
     std::string resDir;     // --res-dir DIR
@@ -32,7 +32,7 @@ struct ParsedOptions {
 
 // Accepts "--flag VALUE" and "--flag=VALUE".
 ParsedOptions parseOptions(const std::vector<std::string>& args);
-const char* usageText();
+std::string usageText();
 
 using EnvLookup = std::function<const char*(const char*)>;
 
@@ -43,8 +43,9 @@ struct Settings {
 
 // `--data-dir` or BLOCKGAME_DATA_DIR, else $XDG_DATA_HOME/blockgame/, else ~/.local/share/blockgame/.
 std::string resolveDataDir(const Options& options, const EnvLookup& env);
-// `--res-dir` or BLOCKGAME_RES_DIR, else the parent of the res/ this build produced, else the
-// installed one beside the executable (../share/blockgame). Empty when none exists.
+// `--res-dir` or BLOCKGAME_RES_DIR (the res/ folder itself or the folder holding it), else the parent of the
+// res/ this build produced, else the installed one beside the executable (../share/blockgame). Empty when
+// none exists.
 std::string resolveResourceRoot(const Options& options, const EnvLookup& env, const std::string& exeDir);
 Settings resolveSettings(const Options& options, const EnvLookup& env, const std::string& exeDir);
 

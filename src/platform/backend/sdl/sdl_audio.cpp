@@ -4,10 +4,39 @@
 #include "platform/base/log.hpp"
 
 #include <SDL.h>
+#include <filesystem>
+#include <fstream>
 
 namespace pf {
 
-bool SdlAudio::openWithCurrentDriver() {
+namespace {
+
+constexpr const char* DUMMY_DRIVER = "dummy";
+
+// ALSA prints a page of errors to stderr (and leaks) when the machine has no card, so the drivers
+// that reach the hardware through it are only tried with one.
+bool hasAlsaCard() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    return cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos;
+}
+
+bool worthTrying(const std::string& driver) {
+    if (driver == DUMMY_DRIVER || driver == "disk") return false; // the last resort; a file of samples
+    std::error_code ec;
+    if (driver == "alsa") return hasAlsaCard();
+    if (driver == "sndio") return hasAlsaCard() || std::filesystem::exists("/tmp/sndio", ec); // or its server
+    if (driver == "dsp") return std::filesystem::exists("/dev/dsp", ec);
+    return true;
+}
+
+} // namespace
+
+bool SdlAudio::openWith(const char* driver) {
+    if (driver)
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER); // whatever SDL_AUDIODRIVER says
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -16,13 +45,22 @@ bool SdlAudio::openWithCurrentDriver() {
     return true;
 }
 
+bool SdlAudio::openDevice() {
+    // A driver the user named is the only one tried before the dummy.
+    if (const char* chosen = SDL_getenv("SDL_AUDIODRIVER"); chosen && *chosen) return openWith(nullptr);
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const char* name = SDL_GetAudioDriver(i);
+        if (name && worthTrying(name) && openWith(name)) return true;
+    }
+    return false;
+}
+
 bool SdlAudio::open() {
     if (open_) return true;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (!openWithCurrentDriver()) {
-        Log::write(std::string("no audio device (") + SDL_GetError() + "); using the dummy audio driver");
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!openWithCurrentDriver()) {
+    if (!openDevice()) {
+        Log::write("no audio device; sounds play into the dummy audio driver");
+        if (!openWith(DUMMY_DRIVER)) {
             Log::error(std::string("audio stays silent: ") + SDL_GetError());
             Mix_Quit();
             return false;

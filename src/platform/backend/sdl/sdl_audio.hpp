@@ -1,7 +1,8 @@
 #pragma once
 // The SDL2_mixer audio back end: one looped music channel and overlapping effects from a cache of
 // decoded chunks. A machine without a sound device gets SDL's "dummy" driver instead: everything
-// is mixed into nothing, and the game runs exactly as it would with sound.
+// is mixed into nothing, and the game runs exactly as it would with sound. Drivers that cannot
+// have a device on this machine are not tried, so their libraries print nothing.
 
 #include "platform/base/audio.hpp"
 
@@ -41,7 +42,10 @@ public:
     void shutdown() override;
 
 private:
-    bool openWithCurrentDriver();
+    // One driver (null: the one SDL_AUDIODRIVER names); false when it has no device to open.
+    bool openWith(const char* driver);
+    // The first driver with a device, skipping the ones that cannot have one here.
+    bool openDevice();
     Mix_Chunk* chunk(const std::string& path);
 
     bool open_ = false;

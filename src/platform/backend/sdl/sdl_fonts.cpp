@@ -31,8 +31,9 @@ std::string SdlFonts::resolve(const std::string& name) {
     if (path.empty()) {
         if (wanted != DEFAULT_FONT) path = Files::instance().fullPath(DEFAULT_FONT);
         std::error_code ec;
+        // Only when the resources lack even our own text font: a wrong resource folder shows.
         if (path.empty() && std::filesystem::is_regular_file(SYSTEM_FALLBACK, ec)) path = SYSTEM_FALLBACK;
-        Log::write("font " + wanted + " not found; using " + (path.empty() ? "none" : path));
+        Log::error("font " + wanted + " not found; using " + (path.empty() ? "none" : path));
     }
     resolved_[name] = path;
     return path;

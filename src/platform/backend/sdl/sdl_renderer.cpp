@@ -55,6 +55,8 @@ bool SdlTexture::belongsTo(const std::shared_ptr<int>& alive) const {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 }
 
@@ -217,18 +219,59 @@ void SdlRenderer::drawQuad(const Quad& quad) {
         v0 = quad.source.minY() / h;
         v1 = quad.source.maxY() / h;
     }
-    // Corners run bottom-left, bottom-right, top-right, top-left; the texture's y grows downward.
-    const SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
-    const SDL_Color color{quad.color.r, quad.color.g, quad.color.b, quad.color.a};
     const Director& director = Director::instance();
-    const int base = static_cast<int>(vertices_.size());
-    for (int i = 0; i < 4; ++i) {
-        const Vec2 p = director.worldToPixel(quad.corners[i]);
-        vertices_.push_back({{p.x, p.y}, color, uv[i]});
+    Corners px;
+    for (int i = 0; i < 4; ++i)
+        px.at[i] = director.worldToPixel(quad.corners[i]);
+    const SDL_Color color{quad.color.r, quad.color.g, quad.color.b, quad.color.a};
+    const int pieces = batchSdl_ ? piecesPerSide(px) : 1;
+    if (pieces == 1) {
+        addQuad(px, {u0, v0, u1, v1}, color);
+    } else {
+        // Corners run bottom-left, bottom-right, top-right, top-left; the quad is a parallelogram.
+        const Vec2 across = (px.at[1] - px.at[0]) * (1.0f / float(pieces));
+        const Vec2 up = (px.at[3] - px.at[0]) * (1.0f / float(pieces));
+        const float du = (u1 - u0) / float(pieces), dv = (v1 - v0) / float(pieces);
+        for (int row = 0; row < pieces; ++row)
+            for (int col = 0; col < pieces; ++col) {
+                const Vec2 p = px.at[0] + across * float(col) + up * float(row);
+                const float pu = u0 + du * float(col), pv = v1 - dv * float(row);
+                addQuad({{p, p + across, p + across + up, p + up}}, {pu, pv - dv, pu + du, pv}, color);
+            }
     }
-    for (int k : {0, 1, 2, 0, 2, 3})
-        indices_.push_back(base + k);
     ++quads_;
+}
+
+// SDL's software rasterizer (2.26 to 2.28) multiplies a texel coordinate by the triangle's doubled
+// area in 32 bits; past that a big textured triangle samples outside its picture (or its memory).
+// Such quads go in pieces small enough for that product.
+int SdlRenderer::piecesPerSide(const Corners& px) const {
+    if (!software_ || !batchSdl_) return 1;
+    constexpr double LIMIT = double(1 << 30); // half of what overflows, for rounding on the way
+    const Vec2 a = px.at[1] - px.at[0], b = px.at[3] - px.at[0];
+    const double quadArea = std::abs(double(a.x) * b.y - double(a.y) * b.x);
+    int wide = 0, tall = 0; // the SDL texture's own pixels: what the texel coordinates count
+    SDL_QueryTexture(batchSdl_->sdl(), nullptr, nullptr, &wide, &tall);
+    // SDL works in half pixels: its doubled triangle area is four times the quad's area in pixels.
+    const double product = 4 * quadArea * double(std::max({wide, tall, 1}));
+    if (product < LIMIT) return 1;
+    return std::min(MAX_PIECES_PER_SIDE, int(std::ceil(std::sqrt(product / LIMIT))));
+}
+
+void SdlRenderer::addQuad(const Corners& px, const UvRect& uv, SDL_Color color) {
+    // The texture's v grows downward, so the bottom corners take v1.
+    const SDL_FPoint tex[4] = {{uv.u0, uv.v1}, {uv.u1, uv.v1}, {uv.u1, uv.v0}, {uv.u0, uv.v0}};
+    const int base = static_cast<int>(vertices_.size());
+    for (int i = 0; i < 4; ++i)
+        vertices_.push_back({{px.at[i].x, px.at[i].y}, color, tex[i]});
+    // The shared edge runs from the top-left corner on screen to the bottom-right one: SDL's
+    // software renderer then recognises an upright rectangle and copies it as one.
+    const Vec2 d = px.at[0] - px.at[2];
+    const bool diagonal02 = d.x * d.y >= 0;
+    static constexpr int ALONG_02[6] = {1, 2, 0, 0, 2, 3};
+    static constexpr int ALONG_13[6] = {0, 1, 3, 1, 2, 3};
+    for (int k : diagonal02 ? ALONG_02 : ALONG_13)
+        indices_.push_back(base + k);
 }
 
 void SdlRenderer::flush() {

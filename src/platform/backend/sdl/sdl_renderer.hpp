@@ -68,13 +68,24 @@ public:
     std::size_t lastFrameBatches() const { return lastFrameBatches_; }
     SdlFonts& fonts() { return fonts_; }
 
+    static constexpr int MAX_PIECES_PER_SIDE = 16;
+
 private:
+    struct Corners {
+        Vec2 at[4]; // pixels, in the order of Quad::corners
+    };
+    struct UvRect {
+        float u0, v0, u1, v1; // v0 is the top
+    };
+    void addQuad(const Corners& px, const UvRect& uv, SDL_Color color);
+    int piecesPerSide(const Corners& px) const;
     void flush();
     // Text is rendered at the view's magnification (never below 1), so labels stay sharp.
     float textScale() const;
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_;
+    bool software_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     SdlFonts fonts_;
 
