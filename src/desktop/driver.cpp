@@ -304,7 +304,7 @@ std::string noDisplayMessage(const std::string& detail) {
 int runProgram(const std::vector<std::string>& args) {
     const ParsedOptions parsed = parseOptions(args);
     if (!parsed.error.empty()) {
-        std::cerr << "blockgame: " << parsed.error << "\n" << usageText();
+        std::cerr << "blockgame: " << parsed.error << " (blockgame --help lists the options)\n";
         return EXIT_BAD_INPUT;
     }
     const Options& options = parsed.options;

@@ -9,6 +9,11 @@
 namespace desktop {
 namespace {
 
+constexpr double MAX_GAME_SECONDS = 3600;                     // wait, drag: an hour of frames
+constexpr double MAX_BACKGROUND_SECONDS = 10.0 * 366 * 86400; // ten years away from the game
+constexpr double MAX_COORDINATE = 100000;                     // world units, far off any screen
+constexpr double MAX_INDEX = 1000;                            // tray slots and board cells
+
 struct Spec {
     Op op;
     int numbers;   // real (or integer) arguments
@@ -73,6 +78,23 @@ std::string quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
+// Bounds that keep every later conversion (to float, to int, to a frame count) defined.
+std::string checkRanges(const Command& c, const std::vector<std::string_view>& args) {
+    const bool timed = c.op == Op::Wait || c.op == Op::Background || c.op == Op::Drag;
+    const double maxSeconds = c.op == Op::Background ? MAX_BACKGROUND_SECONDS : MAX_GAME_SECONDS;
+    if (timed && (c.numbers.back() < 0 || c.numbers.back() > maxSeconds))
+        return "bad argument " + quoted(args.back()) + ": seconds must be from 0 to " +
+               std::to_string(std::int64_t(maxSeconds));
+    const bool indices = c.op == Op::Slot || c.op == Op::Cell || c.op == Op::DragPiece;
+    const std::size_t points = c.op == Op::Drag ? 4 : timed ? 0 : c.numbers.size();
+    const double limit = indices ? MAX_INDEX : MAX_COORDINATE;
+    for (std::size_t i = 0; i < points; ++i)
+        if (std::abs(c.numbers[i]) > limit)
+            return "bad argument " + quoted(args[i]) + ": out of range (at most " +
+                   std::to_string(std::int64_t(limit)) + " either way)";
+    return "";
+}
+
 // Fills `c` from the words after the command name; the error text when they do not fit.
 std::string parseArguments(std::string_view name, const std::vector<std::string_view>& args,
                            std::string_view rest, Command& c) {
@@ -92,10 +114,7 @@ std::string parseArguments(std::string_view name, const std::vector<std::string_
                        (it->second.integers ? "an integer" : "a number");
             c.numbers.push_back(it->second.integers ? double(whole) : v);
         }
-        const bool timed = c.op == Op::Wait || c.op == Op::Background || c.op == Op::Drag;
-        if (timed && c.numbers.back() < 0)
-            return "bad argument " + quoted(args.back()) + ": seconds must be >= 0";
-        return "";
+        return checkRanges(c, args);
     }
     if (name == "seed") {
         c.op = Op::Seed;
