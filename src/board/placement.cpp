@@ -103,6 +103,20 @@ bool PlayScene::dropBlock(Block* piece, pf::Vec2 pos) {
     return true;
 }
 
+UBlock* PlayScene::putBoardCell(int row, int column, int code) {
+    if (!boardLayer || !rules::onBoard(row, column) || board[row][column]) return nullptr;
+    auto cell = UBlock::create();
+    cell->initWithData(code);
+    cell->setScale(SETTLED_SCALE);
+    cell->setPosition(cellCenters[row][column]);
+    cell->scene = this;
+    cell->row = row;
+    cell->column = column;
+    board[row][column] = cell.get();
+    boardLayer->addChild(cell, rules::kBoardSize - row);
+    return cell.get();
+}
+
 int PlayScene::highlightType(const Block* piece) {
     int type = 1;
     if (!piece) return type;

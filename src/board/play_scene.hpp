@@ -91,6 +91,9 @@ public:
     // nothing changes) where canDropBlock would.
     bool dropBlock(Block* piece, pf::Vec2 pos);
     void tryChangeColor1();
+    // A settled cell of code `code` on an empty board cell, as a restored game puts it; null when
+    // the cell is off the board or taken.
+    UBlock* putBoardCell(int row, int column, int code);
     // Every occupied cell of `grid` in a complete row or column takes `highlightCode`; every other
     // one goes back to its creation code.
     static void highlightLines(const BoardGrid& grid, int highlightCode);
@@ -190,11 +193,14 @@ public:
     int refillCount = 0;
     int guideStep = 0;
 
-protected:
+    // ---- effect panels (Part 2.2) ----
     struct Panel {
         pf::Node* node = nullptr;
         pf::TimelinePtr timeline;
     };
+    Panel praisePanel, scorePanel, comboPanel, newBestPanel, newBestBadge;
+
+protected:
     // Loads an effect layout, attaches it hidden and starts its timeline on frame 0.
     Panel attachPanel(pf::Node* parent, const std::string& file, int z, pf::Vec2 position);
     void centrePanel(Panel& panel);
@@ -209,7 +215,6 @@ protected:
     pf::Node* nodeS = nullptr; // holder of the small new-best badge
     pf::Label* scoreLabel = nullptr;
     pf::Label* bestLabel = nullptr;
-    Panel praisePanel, scorePanel, comboPanel, newBestPanel, newBestBadge;
 
 private:
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);

@@ -1,0 +1,85 @@
+#pragma once
+// The real classic play screen, headless: built from the resource build's layouts and sheets,
+// entered as a visit does, then driven by touches at world positions and by the clock.
+
+#include "board/rules/bitboard.hpp"
+#include "classic/game_scene.hpp"
+#include "pieces/block_factory.hpp"
+#include "platform/base/random.hpp"
+#include "platform/scene/sprite_frame.hpp"
+#include "support/harness.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace board_test {
+
+inline constexpr int EMPTY = -1; // a tray slot left empty
+
+class PlayScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* sheet :
+             {"res/csb/cube.plist", "res/csb/item.plist", "res/csb/main.plist", "res/csb/popup.plist"})
+            pf::SpriteFrameCache::instance().addSheet(sheet);
+        screen_ = GameScene::create();
+        ASSERT_NE(screen_, nullptr) << "the classic layout did not build";
+        h.run(screen_);
+        screen_->initWithLevel(1);
+        s = screen_.get();
+        h.advance(0.5f); // the first deal has popped in
+    }
+
+    // Rows top to bottom; '.' is empty, a digit 1..6 a settled cell of that type.
+    void setBoard(const std::vector<std::string>& rows) {
+        for (int r = 0; r < rules::kBoardSize; ++r)
+            for (int c = 0; c < rules::kBoardSize; ++c) {
+                if (UBlock* cell = s->board[r][c]) cell->removeFromParent();
+                s->board[r][c] = nullptr;
+                const char ch = r < int(rows.size()) && c < int(rows[r].size()) ? rows[r][c] : '.';
+                if (ch >= '1' && ch <= '6') s->putBoardCell(r, c, (ch - '0') * 10 + UBlock::LOOK_BOARD);
+            }
+    }
+
+    void setTray(int a, int b, int c) {
+        const int shapes[] = {a, b, c};
+        for (int slot = 0; slot < GameScene::TRAY_SLOTS; ++slot)
+            shapes[slot] == EMPTY ? s->clearSlot(slot) : s->flushPreblock(slot, shapes[slot]);
+        h.advance(0.35f); // the pop-in
+    }
+
+    // Where the finger must be, after the lift, for the held piece's origin to sit on `target`.
+    pf::Vec2 fingerFor(int slot, pf::Vec2 target) {
+        const pf::Vec2 grab = *s->slotWorldPosition(slot);
+        const pf::Vec2 lifted = s->trayBlocks[slot]->position() + pf::Vec2{0, GameScene::LIFT_HEIGHT};
+        return grab + (target - lifted);
+    }
+
+    // Picks up the piece of `slot`, drags it until its origin is over board cell (row, col) and
+    // lets go there.
+    void dragTo(int slot, int row, int col) {
+        ASSERT_NE(s->trayBlocks[slot], nullptr) << "slot " << slot << " is empty";
+        const pf::Vec2 to = fingerFor(slot, s->cellCenters[row][col]);
+        h.down(*s->slotWorldPosition(slot));
+        ASSERT_EQ(s->holdBlock, s->trayBlocks[slot]) << "slot " << slot << " was not picked up";
+        h.move(to);
+        h.frame();
+        h.up(to);
+    }
+
+    // Codes on the board, '.' for empty, as setBoard takes them (the type digit only).
+    std::vector<std::string> boardRows() const {
+        std::vector<std::string> rows(rules::kBoardSize, std::string(rules::kBoardSize, '.'));
+        for (int r = 0; r < rules::kBoardSize; ++r)
+            for (int c = 0; c < rules::kBoardSize; ++c)
+                if (const UBlock* cell = s->board[r][c]) rows[r][c] = char('0' + cell->getType());
+        return rows;
+    }
+
+    testing_support::Harness h;
+    std::shared_ptr<GameScene> screen_;
+    GameScene* s = nullptr;
+};
+
+} // namespace board_test
