@@ -152,10 +152,11 @@ TEST_F(PlayScreen, DraggedPieceLightsTheRowItWouldCompleteItsOwnCellsIncluded) {
     Block* held = s->trayBlocks[0];
     const int type = held->cells[4][1]->getType();
     const pf::Vec2 grab = *s->slotWorldPosition(0);
+    // Origin over (3, 4): the domino covers (3, 3) and (3, 4), the gap in row 3.
+    const pf::Vec2 over = fingerFor(0, s->cellCenters[3][4]);
     h.down(grab);
     ASSERT_EQ(s->holdBlock, held);
-    // Origin over (3, 4): the domino covers (3, 3) and (3, 4), the gap in row 3.
-    h.move(fingerFor(0, s->cellCenters[3][4]));
+    h.move(over);
     const int lit = type * 10 + UBlock::LOOK_COMPLETE;
     for (int c = 0; c < 8; ++c)
         if (c != 3 && c != 4) {

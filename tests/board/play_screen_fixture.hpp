@@ -49,7 +49,8 @@ protected:
         h.advance(0.35f); // the pop-in
     }
 
-    // Where the finger must be, after the lift, for the held piece's origin to sit on `target`.
+    // Where the finger must move, after picking up the piece of `slot` at slotWorldPosition, for
+    // the held piece's origin to sit on `target`. Asked before the pick-up.
     pf::Vec2 fingerFor(int slot, pf::Vec2 target) {
         const pf::Vec2 grab = *s->slotWorldPosition(slot);
         const pf::Vec2 lifted = s->trayBlocks[slot]->position() + pf::Vec2{0, GameScene::LIFT_HEIGHT};

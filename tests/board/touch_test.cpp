@@ -1,0 +1,166 @@
+// Picking up, dragging and letting go on the real play screen, and what the screen tells a scripted
+// run: the state dump and the positions of slots, cells and the dragged piece.
+
+#include "platform/base/audio.hpp"
+#include "platform/scene/dump_writer.hpp"
+#include "play_screen_fixture.hpp"
+
+#include <algorithm>
+#include <rapidjson/document.h>
+
+using namespace board_test;
+
+namespace {
+
+bool played(const std::string& sound) {
+    const auto& effects = pf::Audio::record().effects;
+    return std::find(effects.begin(), effects.end(), sound) != effects.end();
+}
+
+} // namespace
+
+TEST_F(PlayScreen, TouchPicksTheSlotWhoseSquareHoldsItLowerSlotFirst) {
+    setTray(0, 0, 0);
+    const pf::Vec2 o = s->trayBlocks[0]->worldPosition();
+    ASSERT_FLOAT_EQ(s->trayBlocks[1]->worldPosition().x - o.x, 300); // squares meet at o.x + 150
+    struct Case {
+        const char* what;
+        float dx, dy;
+        int slot; // EMPTY: nothing is picked
+    } cases[] = {
+        {"level with the origin, 149 px left", -149, 0, 0},
+        {"level with the origin, 151 px left", -151, 0, EMPTY},
+        {"top edge of the square", 0, 54 + 150, 0},
+        {"just above it", 0, 54 + 151, EMPTY},
+        {"bottom edge", 0, 54 - 150, 0},
+        {"where the squares of slots 0 and 1 meet", 150, 0, 0},
+        {"just right of that", 151, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.down(o + pf::Vec2{c.dx, c.dy});
+        EXPECT_EQ(s->holdBlock, c.slot == EMPTY ? nullptr : s->trayBlocks[c.slot]);
+        h.cancel();
+        h.advance(0.1f);
+    }
+}
+
+TEST_F(PlayScreen, HeldPieceIsLiftedAboveTheFingerAtBoardSize) {
+    setTray(9, 0, 0);
+    Block* piece = s->trayBlocks[0];
+    const pf::Vec2 home = piece->position();
+    h.down(*s->slotWorldPosition(0));
+    EXPECT_TRUE(piece->lifted);
+    EXPECT_EQ(piece->position(), home + pf::Vec2(0, GameScene::LIFT_HEIGHT));
+    EXPECT_EQ(piece->localZOrder(), GameScene::HELD_Z);
+    EXPECT_EQ(piece->cells[4][1]->getColor(), UBlock::LOOK_COMPLETE); // it fits: highlighted pictures
+    EXPECT_FLOAT_EQ(piece->cells[4][1]->scale(), 0.88f);
+    h.advance(0.2f);
+    EXPECT_FLOAT_EQ(piece->scale(), 1.0f);
+    EXPECT_EQ(*s->draggedPieceOrigin(), piece->position());
+    h.cancel();
+}
+
+TEST_F(PlayScreen, PieceLetGoWhereItDoesNotFitGoesBackAndTheTurnGoesOn) {
+    struct Case {
+        const char* what;
+        bool cancel;
+        pf::Vec2 over; // where the origin is when the finger stops
+    } cases[] = {
+        {"released below the board", false, {300, 500}},
+        {"released over taken cells", false, {0, 0}}, // replaced by a board cell centre below
+        {"cancelled over a fitting spot", true, {0, 0}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        setBoard({"11111111", "1111111."});
+        setTray(1, 0, 0);
+        if (c.over == pf::Vec2(0, 0)) c.over = s->cellCenters[c.cancel ? 3 : 0][3];
+        Block* piece = s->trayBlocks[0];
+        const pf::Vec2 home = piece->homePosition;
+        pf::Audio::record() = {};
+        const pf::Vec2 finger = fingerFor(0, c.over);
+        h.down(*s->slotWorldPosition(0));
+        h.move(finger);
+        c.cancel ? h.cancel() : h.up(finger);
+        EXPECT_EQ(s->holdBlock, nullptr);
+        EXPECT_FALSE(piece->lifted);
+        EXPECT_TRUE(played("res/sound/Block_Misplacing_Sound.mp3"));
+        EXPECT_FALSE(played("res/sound/blockchoose.mp3"));
+        EXPECT_FALSE(s->trayPreviews[0]->isVisible());
+        h.advance(0.1f);
+        EXPECT_EQ(piece->position(), home);
+        EXPECT_FLOAT_EQ(piece->scale(), 0.5f);
+        EXPECT_EQ(piece->cells[4][1]->getColor(), UBlock::LOOK_TRAY);
+        EXPECT_EQ(s->trayBlocks[0], piece) << "the tray is unchanged";
+        EXPECT_EQ(s->board[1][7], nullptr);
+        EXPECT_EQ(s->board[0][0]->data, s->board[0][0]->originData) << "no highlight left behind";
+    }
+}
+
+TEST_F(PlayScreen, GrayPieceCanBeDraggedButShowsNoPreview) {
+    setBoard(
+        {"1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1"});
+    setTray(9, 0, 0);
+    s->checkPreBlock();
+    Block* square = s->trayBlocks[0];
+    ASSERT_TRUE(square->gray);
+    std::vector<pf::Vec2> fingers;
+    for (int r = 0; r < 8; ++r)
+        fingers.push_back(fingerFor(0, s->cellCenters[r][r]));
+    h.down(*s->slotWorldPosition(0));
+    ASSERT_EQ(s->holdBlock, square);
+    EXPECT_EQ(square->cells[4][1]->getColor(), UBlock::LOOK_TRAY) << "a gray piece keeps its plain look";
+    for (const pf::Vec2 finger : fingers) {
+        h.move(finger);
+        EXPECT_FALSE(s->trayPreviews[0]->isVisible());
+    }
+    h.cancel();
+}
+
+TEST_F(PlayScreen, PlacingTheLastPieceDealsANewTrayBeforeTheGameOverTest) {
+    setTray(0, EMPTY, EMPTY);
+    const int refills = s->refillCount;
+    dragTo(0, 4, 4);
+    ASSERT_NE(s->board[4][4], nullptr);
+    EXPECT_EQ(s->refillCount, refills + 1);
+    for (const Block* b : s->trayBlocks)
+        EXPECT_NE(b, nullptr);
+    h.advance(1.0f);
+    EXPECT_EQ(s->playState, GameScene::PLAYING);
+}
+
+TEST_F(PlayScreen, StateDumpAndScriptProbeDescribeTheScreen) {
+    setBoard(
+        {"1.......", "........", "........", "........", "........", "........", "........", ".......6"});
+    setTray(24, EMPTY, 30);
+    s->score = 1234;
+    s->bestScore = 5678;
+    s->combo = 2;
+    pf::DumpWriter out;
+    out.beginObject();
+    s->writeDump(out);
+    out.endObject();
+    rapidjson::Document doc;
+    ASSERT_FALSE(doc.Parse(out.text().c_str()).HasParseError()) << out.text();
+    const auto& board = doc["board"];
+    ASSERT_EQ(board.Size(), 8u);
+    EXPECT_EQ(board[0][0].GetInt(), 16);
+    EXPECT_EQ(board[7][7].GetInt(), 66);
+    EXPECT_TRUE(board[0][1].IsNull());
+    EXPECT_EQ(doc["tray"][0].GetInt(), 24);
+    EXPECT_TRUE(doc["tray"][1].IsNull());
+    EXPECT_EQ(doc["tray"][2].GetInt(), 30);
+    EXPECT_EQ(doc["score"].GetInt(), 1234);
+    EXPECT_EQ(doc["bestScore"].GetInt(), 5678);
+    EXPECT_EQ(doc["combo"].GetInt(), 2);
+    EXPECT_EQ(doc["playState"].GetInt(), GameScene::PLAYING);
+    EXPECT_TRUE(doc["heldSlot"].IsNull());
+
+    EXPECT_EQ(*s->cellWorldPosition(0, 0), pf::Vec2(64 + 53.5f, 1500 - 53.5f));
+    EXPECT_FALSE(s->cellWorldPosition(8, 0));
+    EXPECT_FALSE(s->cellWorldPosition(0, -1));
+    EXPECT_FALSE(s->slotWorldPosition(3));
+    EXPECT_EQ(*s->slotWorldPosition(1), s->trayAnchors[1]) << "an empty slot answers its anchor";
+    EXPECT_FALSE(s->draggedPieceOrigin());
+}
