@@ -61,21 +61,18 @@ void BM_PixelFitTest(benchmark::State& state) {
 }
 BENCHMARK(BM_PixelFitTest);
 
-int nthSetBit(Bitboard bits, int n) {
-    for (int i = 0; i < n; ++i)
-        bits &= bits - 1;
-    return std::countr_zero(bits);
-}
-
 struct GameStats {
     int pieces = 0;
     int score = 0;
 };
 
+// One game of a player who drops each tray piece, in tray order, at a uniformly drawn fitting
+// placement; the game ends at the first piece that fits nowhere.
 GameStats playRandomGame(std::mt19937& engine) {
     Bitboard board = 0;
     int score = 0, combo = 0;
     GameStats stats;
+    Bitboard fitting[kBoardCells];
     for (;;) {
         int tray[kTraySlots];
         do {
@@ -83,13 +80,12 @@ GameStats playRandomGame(std::mt19937& engine) {
                 s = drawWeightedShape(engine, score);
         } while (!isDealShown(tray[0], tray[1], tray[2]));
         for (const int shape : tray) {
-            const Bitboard origins = fittingOrigins(board, shape);
-            if (origins == 0) {
+            const int n = fittingPlacements(board, shape, fitting);
+            if (n == 0) {
                 stats.score = score;
                 return stats;
             }
-            const int pick = std::uniform_int_distribution<int>(0, std::popcount(origins) - 1)(engine);
-            board |= kOriginMasks[shape][nthSetBit(origins, pick)];
+            board |= fitting[std::uniform_int_distribution<int>(0, n - 1)(engine)];
             const Lines lines = completeLines(board);
             board &= ~lines.cells;
             const TurnScore turn = scoreTurn(score, combo, kShapeExtents[shape].cells, lines.count());

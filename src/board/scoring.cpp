@@ -21,6 +21,13 @@ constexpr const char* PRAISE_PICTURES[] = {"pan_soc_txt_good.png", "pan_soc_txt_
                                            "pan_soc_txt_excellent.png", "pan_soc_txt_unbelievable.png",
                                            "pan_soc_txt_amazing.png"};
 
+// "+33", "x2". Appended rather than concatenated: GCC 12 warns falsely on "x" + to_string at -O3.
+std::string withSign(char sign, int value) {
+    std::string text(1, sign);
+    text += std::to_string(value);
+    return text;
+}
+
 void setText(pf::Node* label, const std::string& text) {
     if (auto* l = dynamic_cast<pf::Label*>(label)) l->setText(text);
 }
@@ -78,10 +85,10 @@ void PlayScene::addCoinByCount(int lines) {
     score = turn.score;
     if (!noviceGuide) pf::KeyValueStore::instance().setInt(profile_.scoreKey, score);
 
-    const std::string points = "+" + std::to_string(turn.points);
+    const std::string points = withSign('+', turn.points);
     switch (turn.panel) {
     case rules::TurnPanel::Combo:
-        setText(findNode(comboPanel.node, "BitmapFontLabel_1"), "x" + std::to_string(turn.comboShown));
+        setText(findNode(comboPanel.node, "BitmapFontLabel_1"), withSign('x', turn.comboShown));
         setText(findNode(comboPanel.node, "BitmapFontLabel_2"), points);
         centrePanel(comboPanel);
         showPanel(comboPanel);

@@ -105,6 +105,29 @@ TEST(BoardFit, PixelTestAgreesWithAnchorTest) {
     }
 }
 
+// The packed placements a random player and the tray's graying walk must be exactly the fitting
+// origins, each with its own mask.
+TEST(BoardFit, PackedPlacementsAreTheFittingOrigins) {
+    std::mt19937 engine(17);
+    for (int round = 0; round < 60; ++round) {
+        const Bitboard board = randomBoard(engine, round % 6 * 0.15);
+        for (int s = 0; s < kShapeCount; ++s) {
+            Bitboard masks[kBoardCells];
+            const int n = fittingPlacements(board, s, masks);
+            Bitboard expected[kBoardCells];
+            int m = 0;
+            for (int i = 0; i < kBoardCells; ++i)
+                if (shapeFitsAtOrigin(board, s, i / kBoardSize, i % kBoardSize))
+                    expected[m++] = kOriginMasks[s][i];
+            ASSERT_EQ(n, m) << "shape " << s;
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(masks[i], expected[i]) << "shape " << s << " placement " << i;
+            ASSERT_EQ(std::popcount(fittingOrigins(board, s)), n);
+            ASSERT_EQ(fitsAnywhere(board, s), n > 0);
+        }
+    }
+}
+
 TEST(BoardLines, CompleteRowsAndColumns) {
     auto row = [](int r) { return kRow0 << (r * kBoardSize); };
     auto column = [](int c) { return kColumn0 << c; };

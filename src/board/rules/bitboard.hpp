@@ -84,19 +84,51 @@ constexpr bool shapeFitsAtOrigin(Bitboard board, int shape, int row, int column)
     return mask != 0 && (board & mask) == 0;
 }
 
+// Per catalogue shape, only the placements that stay on the board, packed: a random player or a
+// move search walks these instead of 64 origins with holes.
+struct ShapePlacements {
+    std::array<Bitboard, kBoardCells> masks{};
+    std::array<std::uint8_t, kBoardCells> origins{}; // origin cell, row * 8 + column
+    int count = 0;
+};
+
+inline constexpr auto kPlacements = [] {
+    std::array<ShapePlacements, kShapeCount> table{};
+    for (int s = 0; s < kShapeCount; ++s)
+        for (int i = 0; i < kBoardCells; ++i)
+            if (const Bitboard mask = kOriginMasks[s][i]) {
+                table[s].masks[table[s].count] = mask;
+                table[s].origins[table[s].count] = static_cast<std::uint8_t>(i);
+                ++table[s].count;
+            }
+    return table;
+}();
+
+// Writes the mask of every placement of `shape` that fits into `out` (room for 64) and answers how
+// many there are, in origin order.
+constexpr int fittingPlacements(Bitboard board, int shape, Bitboard* out) {
+    const ShapePlacements& p = kPlacements[shape];
+    int n = 0;
+    for (int i = 0; i < p.count; ++i) {
+        out[n] = p.masks[i];
+        n += (board & p.masks[i]) == 0; // branch-free: the write is kept only when it fits
+    }
+    return n;
+}
+
 // Origin cells (bit row * 8 + column) at which a catalogue shape fits.
 constexpr Bitboard fittingOrigins(Bitboard board, int shape) {
+    const ShapePlacements& p = kPlacements[shape];
     Bitboard origins = 0;
-    for (int i = 0; i < kBoardCells; ++i) {
-        const Bitboard mask = kOriginMasks[shape][i];
-        if (mask != 0 && (board & mask) == 0) origins |= Bitboard{1} << i;
-    }
+    for (int i = 0; i < p.count; ++i)
+        if ((board & p.masks[i]) == 0) origins |= Bitboard{1} << p.origins[i];
     return origins;
 }
 
 constexpr bool fitsAnywhere(Bitboard board, int shape) {
-    for (const Bitboard mask : kOriginMasks[shape])
-        if (mask != 0 && (board & mask) == 0) return true;
+    const ShapePlacements& p = kPlacements[shape];
+    for (int i = 0; i < p.count; ++i)
+        if ((board & p.masks[i]) == 0) return true;
     return false;
 }
 

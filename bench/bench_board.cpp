@@ -1,0 +1,156 @@
+// The real classic play screen at speed: the drag test `canDropBlock` on cell nodes (placements
+// tested per second) beside the pure grid test on the same board, and the work of one game-over
+// test (three tray pieces at 64 cell centres each) beside the tray's bitboard graying.
+
+#include "board/rules/bitboard.hpp"
+#include "classic/game_scene.hpp"
+#include "pieces/block_factory.hpp"
+#include "platform/backend/null/null_renderer.hpp"
+#include "platform/base/files.hpp"
+#include "platform/base/kvstore.hpp"
+#include "platform/base/log.hpp"
+#include "platform/base/random.hpp"
+#include "platform/scene/director.hpp"
+#include "platform/scene/sprite_frame.hpp"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// A classic screen built from the resource build, entered as a visit does, with a scratch
+// writable directory. Made once for every benchmark of this file.
+class Screen {
+public:
+    Screen() {
+        pf::Log::setEcho(false);
+        std::string dir = (std::filesystem::temp_directory_path() / "blockgame-bench-XXXXXX").string();
+        if (!mkdtemp(dir.data())) throw std::runtime_error("no scratch directory");
+        dataDir_ = dir;
+        auto& director = pf::Director::instance();
+        director.reset();
+        director.setRenderer(std::make_shared<pf::NullRenderer>());
+        pf::Random::seed(7);
+        pf::KeyValueStore::resetInstance();
+        pf::Files::instance().setWritableDir(dataDir_);
+        pf::Files::instance().setResourceRoot(
+            std::filesystem::path(BLOCKGAME_BUILD_RES_DIR).parent_path().string());
+        for (const char* sheet : {"res/csb/cube.plist", "res/csb/main.plist"})
+            pf::SpriteFrameCache::instance().addSheet(sheet);
+        screen_ = GameScene::create();
+        if (!screen_)
+            throw std::runtime_error("the classic layout did not build; build with BLOCKGAME_ASSETS=ON");
+        director.runWithScene(screen_);
+        director.applyPendingScene();
+        screen_->initWithLevel(1);
+    }
+    ~Screen() {
+        screen_.reset();
+        pf::Director::instance().reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+
+    GameScene& operator*() { return *screen_; }
+    GameScene* operator->() { return screen_.get(); }
+
+    // About 40% of the cells taken, never a complete line (the screen would keep it anyway).
+    void randomBoard(std::uint32_t seed) {
+        std::mt19937 engine(seed);
+        std::bernoulli_distribution taken(0.4);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                if (UBlock* cell = screen_->board[r][c]) cell->removeFromParent();
+                screen_->board[r][c] = nullptr;
+                if (taken(engine) && c != r) screen_->putBoardCell(r, c, 36);
+            }
+    }
+
+    static Screen& instance() {
+        static Screen screen;
+        return screen;
+    }
+
+private:
+    std::string dataDir_;
+    std::shared_ptr<GameScene> screen_;
+};
+
+std::vector<BlockPtr> allShapes() {
+    std::vector<BlockPtr> pieces;
+    for (int s = 0; s < rules::kShapeCount; ++s) {
+        pieces.push_back(BlockFactory::getInstance().getNewBlock(s, 17));
+        pieces.back()->setDistance(107); // as held
+    }
+    return pieces;
+}
+
+// Every shape at every cell centre, the screen's own question for a dragged piece.
+void BM_ScreenCanDropBlockAtCellCentres(benchmark::State& state) {
+    Screen& screen = Screen::instance();
+    screen.randomBoard(1);
+    const auto pieces = allShapes();
+    for (auto _ : state) {
+        int fits = 0;
+        for (const BlockPtr& p : pieces)
+            for (int r = 0; r < 8; ++r)
+                for (int c = 0; c < 8; ++c)
+                    fits += screen->canDropBlock(p.get(), screen->cellCenters[r][c]);
+        benchmark::DoNotOptimize(fits);
+    }
+    state.SetItemsProcessed(state.iterations() * rules::kShapeCount * rules::kBoardCells);
+}
+BENCHMARK(BM_ScreenCanDropBlockAtCellCentres);
+
+// The pure grid test on the same board: one mask test per placement.
+void BM_GridFitOnTheSameBoard(benchmark::State& state) {
+    Screen& screen = Screen::instance();
+    screen.randomBoard(1);
+    const rules::Bitboard board = screen->boardBits();
+    for (auto _ : state) {
+        rules::Bitboard b = board;
+        benchmark::DoNotOptimize(b);
+        int fits = 0;
+        for (int s = 0; s < rules::kShapeCount; ++s)
+            for (int i = 0; i < rules::kBoardCells; ++i)
+                fits += rules::shapeFitsAtOrigin(b, s, i / 8, i % 8);
+        benchmark::DoNotOptimize(fits);
+    }
+    state.SetItemsProcessed(state.iterations() * rules::kShapeCount * rules::kBoardCells);
+}
+BENCHMARK(BM_GridFitOnTheSameBoard);
+
+// One game-over test: three tray pieces, 64 cell centres each, graying and ungraying as it goes.
+void BM_ScreenCheckGameOver(benchmark::State& state) {
+    Screen& screen = Screen::instance();
+    screen.randomBoard(2);
+    const int shapes[] = {24, 30, 12};
+    for (int slot = 0; slot < 3; ++slot)
+        screen->flushPreblock(slot, shapes[slot]);
+    for (auto _ : state) {
+        screen->playState = GameScene::PLAYING;
+        screen->checkGameOver();
+    }
+    state.counters["placements"] = 3 * rules::kBoardCells;
+}
+BENCHMARK(BM_ScreenCheckGameOver)->Unit(benchmark::kMicrosecond);
+
+// The tray's graying after a turn without lines: the same three pieces through the bitboard of
+// the board's cells and the packed placements.
+void BM_ScreenCheckPreBlock(benchmark::State& state) {
+    Screen& screen = Screen::instance();
+    screen.randomBoard(2);
+    const int shapes[] = {24, 30, 12};
+    for (int slot = 0; slot < 3; ++slot)
+        screen->flushPreblock(slot, shapes[slot]);
+    for (auto _ : state)
+        screen->checkPreBlock();
+}
+BENCHMARK(BM_ScreenCheckPreBlock)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
