@@ -226,7 +226,7 @@ void SdlRenderer::drawQuad(const Quad& quad) {
     const SDL_Color color{quad.color.r, quad.color.g, quad.color.b, quad.color.a};
     const int pieces = batchSdl_ ? piecesPerSide(px) : 1;
     if (pieces == 1) {
-        addQuad(px, {u0, v0, u1, v1}, color);
+        addQuad(px, {u0, v0, u1, v1}, color, true);
     } else {
         // Corners run bottom-left, bottom-right, top-right, top-left; the quad is a parallelogram.
         const Vec2 across = (px.at[1] - px.at[0]) * (1.0f / float(pieces));
@@ -236,7 +236,7 @@ void SdlRenderer::drawQuad(const Quad& quad) {
             for (int col = 0; col < pieces; ++col) {
                 const Vec2 p = px.at[0] + across * float(col) + up * float(row);
                 const float pu = u0 + du * float(col), pv = v1 - dv * float(row);
-                addQuad({{p, p + across, p + across + up, p + up}}, {pu, pv - dv, pu + du, pv}, color);
+                addQuad({{p, p + across, p + across + up, p + up}}, {pu, pv - dv, pu + du, pv}, color, false);
             }
     }
     ++quads_;
@@ -258,16 +258,21 @@ int SdlRenderer::piecesPerSide(const Corners& px) const {
     return std::min(MAX_PIECES_PER_SIDE, int(std::ceil(std::sqrt(product / LIMIT))));
 }
 
-void SdlRenderer::addQuad(const Corners& px, const UvRect& uv, SDL_Color color) {
+void SdlRenderer::addQuad(const Corners& px, const UvRect& uv, SDL_Color color, bool mayCopy) {
     // The texture's v grows downward, so the bottom corners take v1.
     const SDL_FPoint tex[4] = {{uv.u0, uv.v1}, {uv.u1, uv.v1}, {uv.u1, uv.v0}, {uv.u0, uv.v0}};
     const int base = static_cast<int>(vertices_.size());
     for (int i = 0; i < 4; ++i)
         vertices_.push_back({{px.at[i].x, px.at[i].y}, color, tex[i]});
-    // The shared edge runs from the top-left corner on screen to the bottom-right one: SDL's
-    // software renderer then recognises an upright rectangle and copies it as one.
-    const Vec2 d = px.at[0] - px.at[2];
-    const bool diagonal02 = d.x * d.y >= 0;
+    // SDL's software renderer copies two triangles sharing the edge from the top-left corner on
+    // screen to the bottom-right one as one rectangle, which is quicker, but it maps the picture
+    // as if its x ran along the screen's (a quad turned a quarter would come out mirrored) and
+    // rounds the rectangle to whole pixels (pieces of one quad would show seams). Those share the
+    // other diagonal and stay triangles.
+    const Vec2 u = px.at[1] - px.at[0], d = px.at[0] - px.at[2];
+    const bool copyable = mayCopy && std::abs(u.y) < std::abs(u.x);
+    const bool topLeftTo02 = d.x * d.y >= 0;
+    const bool diagonal02 = copyable == topLeftTo02;
     static constexpr int ALONG_02[6] = {1, 2, 0, 0, 2, 3};
     static constexpr int ALONG_13[6] = {0, 1, 3, 1, 2, 3};
     for (int k : diagonal02 ? ALONG_02 : ALONG_13)

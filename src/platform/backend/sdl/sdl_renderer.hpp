@@ -77,7 +77,8 @@ private:
     struct UvRect {
         float u0, v0, u1, v1; // v0 is the top
     };
-    void addQuad(const Corners& px, const UvRect& uv, SDL_Color color);
+    // `mayCopy`: the renderer may draw it as an upright rectangle copy when it is one.
+    void addQuad(const Corners& px, const UvRect& uv, SDL_Color color, bool mayCopy);
     int piecesPerSide(const Corners& px) const;
     void flush();
     // Text is rendered at the view's magnification (never below 1), so labels stay sharp.
