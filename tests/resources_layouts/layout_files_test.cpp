@@ -286,6 +286,36 @@ TEST(Layouts, UnhiddenPopupsEndWithNothingShowing) {
     }
 }
 
+// A play rests on the animation's last frame until the next one starts, so every motion keyed in an
+// animation must be over by then: a pop-in still half-way there stays half-way for good.
+TEST(Layouts, AnimationsEndAtRest) {
+    for (const FileSpec& s : specs()) {
+        if (s.file == "ani_rotate_loop.csb") continue; // played looped
+        LayoutFile f(s.file);
+        ASSERT_TRUE(f.ok()) << f.error();
+        const rapidjson::Value* tl = f.timeline();
+        if (!tl) continue;
+        std::set<int> starts;
+        for (const auto& a : (*tl)["animations"].GetObject())
+            starts.insert(a.value[0].GetInt());
+        for (const auto& a : (*tl)["animations"].GetObject()) {
+            const int last = a.value[1].GetInt();
+            if (starts.count(last + 1)) continue; // the next play takes over at once
+            for (const auto& t : (*tl)["tracks"].GetArray()) {
+                const std::string node = t["node"].GetString(), prop = t["property"].GetString();
+                if (prop == "visible" || prop == "frame") continue; // stepped, never half-way
+                const auto end = numberAt(*tl, node, prop, last), after = numberAt(*tl, node, prop, last + 1);
+                ASSERT_TRUE(end && after && end->size() == after->size()) << s.file << " " << node;
+                for (std::size_t i = 0; i < end->size(); ++i) {
+                    EXPECT_NEAR((*end)[i], (*after)[i], 1e-6)
+                        << s.file << " " << node << "." << prop << " still moves at the end of "
+                        << a.name.GetString() << " (frame " << last << ")";
+                }
+            }
+        }
+    }
+}
+
 TEST(Layouts, SettingsPopupStartsHidden) {
     LayoutFile f("popup_set.csb");
     ASSERT_TRUE(f.ok()) << f.error();
