@@ -152,7 +152,7 @@ public:
     std::optional<pf::Vec2> cellWorldPosition(int row, int col) const override;
     std::optional<pf::Vec2> draggedPieceOrigin() const override;
 
-    // ---- board (Part 2.1) ----
+    // ---- board ----
     int boardSize = rules::kBoardSize;
     int cellSize = 107;
     int cellGap = 0;
@@ -163,7 +163,7 @@ public:
     pf::Node* boardLayer = nullptr;
     Block* holdBlock = nullptr;
 
-    // ---- tray (Part 2.3) ----
+    // ---- tray ----
     std::array<Block*, TRAY_SLOTS> trayBlocks{};
     std::array<Block*, TRAY_SLOTS> trayPreviews{};
     std::array<Block*, TRAY_SLOTS> trayGhosts{};
@@ -173,7 +173,7 @@ public:
     float previewScale = 0.88f;
     float cellScale = 1.0f;
 
-    // ---- score (Part 2.2) ----
+    // ---- score ----
     int score = 0;
     int bestScore = 0;
     int pendingScore = 0;
@@ -185,7 +185,7 @@ public:
     bool noviceGuide = false;
     int gameCount = 0;
 
-    // ---- turn (Part 2.4) ----
+    // ---- turn ----
     int playState = PLAYING;
     bool hintBlocked = false;
     bool paused = false;
@@ -193,7 +193,7 @@ public:
     int refillCount = 0;
     int guideStep = 0;
 
-    // ---- effect panels (Part 2.2) ----
+    // ---- effect panels ----
     struct Panel {
         pf::Node* node = nullptr;
         pf::TimelinePtr timeline;
