@@ -178,7 +178,8 @@ void DesktopHost::showLeaderboard() {
     std::vector<std::string> rows;
     for (std::size_t i = 0; i < leaderboard_.size(); ++i) {
         rows.push_back(std::to_string(i + 1) + ".  " + std::to_string(leaderboard_[i]));
-        line += " " + std::to_string(leaderboard_[i]);
+        line += ' ';
+        line += std::to_string(leaderboard_[i]);
     }
     pf::Log::write(line);
     if (!config_.windowed) return;

@@ -75,7 +75,10 @@ bool known(const std::vector<std::string>& names, std::string_view name) {
 }
 
 std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    std::string out(1, '"'); // appended, not "\"" + ...: GCC 12 warns falsely on that at -O3
+    out.append(s);
+    out += '"';
+    return out;
 }
 
 // Bounds that keep every later conversion (to float, to int, to a frame count) defined.
