@@ -194,6 +194,7 @@ const std::vector<std::string>& hostCallbacks() {
 
 Script parseScript(std::string_view text) {
     Script script;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3); // editors on some systems add it
     int lineNo = 0;
     std::size_t start = 0;
     while (start <= text.size()) {

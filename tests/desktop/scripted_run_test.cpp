@@ -66,7 +66,7 @@ int countOf(const rapidjson::Value& list, const std::string& text) {
 }
 
 TEST_F(ScriptedRun, DemoTapsTheButtonDragsTheTileAndDumpsWhatHappened) {
-    const ChildResult r = run("wait 0.2\n"
+    const ChildResult r = run("\xEF\xBB\xBFwait 0.2\r\n" // as a text editor on another system may save it
                               "tapnode btn_demo\n"
                               "tapnode btn_demo   # twice\n"
                               "drag 246 420 700 300 0.3\n"
