@@ -2,6 +2,7 @@
 // name, and the rules the screens rely on without looking anything up (uniqueness, reserved names,
 // timelines that only touch what they may, popups that clear themselves away).
 
+#include "layout_manifest.hpp"
 #include "layout_tree.hpp"
 
 #include <algorithm>
@@ -10,96 +11,13 @@
 #include <set>
 
 using namespace layout_check;
+using layout_manifest::BFL;
+using layout_manifest::BTN;
+using layout_manifest::FileSpec;
+using layout_manifest::Need;
+using layout_manifest::specs;
 
 namespace {
-
-struct Need {
-    std::string name;
-    std::string type;   // "" = any; "Label" = a bitmap-font or text label
-    std::string within; // "" = anywhere; else the node must lie inside this named node
-};
-
-struct FileSpec {
-    std::string file;
-    std::vector<Need> nodes;
-    std::vector<std::string> animations;
-    bool timeline = true;
-};
-
-const std::string BFL = "BitmapFontLabel";
-const std::string BTN = "Button";
-
-const std::vector<FileSpec>& specs() {
-    static const std::vector<FileSpec> all = [] {
-        std::vector<Need> mainNodes = {{"game_root", "Node", ""},           {"top_left", "Node", ""},
-                                       {"preBlock0", "Node", ""},           {"preBlock1", "Node", ""},
-                                       {"preBlock2", "Node", ""},           {"BitmapFontLabel", BFL, ""},
-                                       {"BitmapFontLabel_1", BFL, ""},      {"BitmapFontLabel_2", BFL, ""},
-                                       {"BitmapFontLabel_reduce", BFL, ""}, {"btn_pause", BTN, ""},
-                                       {"ani_rotate_loop_0", "Node", ""},   {"ani_rotate_loop_1", "Node", ""},
-                                       {"ani_rotate_loop_2", "Node", ""},   {"Node_s", "Node", ""}};
-        std::vector<Need> classicNodes = mainNodes;
-        classicNodes.push_back({"btn_r", BTN, ""});
-        classicNodes.push_back({"btn_r_ad", BTN, ""});
-        std::vector<Need> resultNodes = {{"BitmapFontLabel_4", BFL, ""}, {"BitmapFontLabel_4_0", BFL, ""},
-                                         {"ani_bnr_cup", "", ""},        {"btn_result", BTN, ""},
-                                         {"btn_rank", BTN, ""},          {"btn_fa", BTN, ""},
-                                         {"btn_share", BTN, ""}};
-        return std::vector<FileSpec>{
-            {"Loading.csb",
-             {{"Node_prog", "Node", ""}, {"LoadingBar", "LoadingBar", "Node_prog"}},
-             {},
-             false},
-            {"Home.csb",
-             {{"lb_classic_best", "Label", ""},
-              {"lb_subs_best", "Label", ""},
-              {"btn_classic", BTN, ""},
-              {"btn_crazymove", BTN, ""},
-              {"Button_rank", BTN, ""},
-              {"Button_share", BTN, ""},
-              {"Button_voice", BTN, ""},
-              {"icon_s_voice", "Sprite", "Button_voice"},
-              {"aniad_classic", "Sprite", ""},
-              {"aniad_subs", "Sprite", ""}},
-             {"in", "out"}},
-            {"MainScene.csb", classicNodes, {"in"}},
-            {"MainScene_subsys.csb", mainNodes, {"in"}},
-            {"ani_cube_dis.csb",
-             {{"Node_position", "Node", ""}, {"cube_dis", "Sprite", "Node_position"}},
-             {}},
-            {"ani_pan_good.csb", {{"pan_soc_txt_good", "Sprite", ""}, {"BitmapFontLabel", BFL, ""}}, {"in"}},
-            {"ani_score.csb", {{"lb_score", "Label", ""}}, {"in"}},
-            {"ani_pan_comb.csb", {{"BitmapFontLabel_1", BFL, ""}, {"BitmapFontLabel_2", BFL, ""}}, {"in"}},
-            {"ani_new_best.csb", {}, {"in"}},
-            {"ani_new_best_subsys.csb", {}, {"in"}},
-            {"ani_new_best_s.csb", {{"BitmapFontLabel", BFL, ""}}, {"in"}},
-            {"ani_new_best_s_subsys.csb", {{"BitmapFontLabel", BFL, ""}}, {"in"}},
-            {"ani_rotate_loop.csb", {}, {"in"}},
-            {"ani_star.csb", {}, {"in"}},
-            {"Gameover.csb", resultNodes, {"in", "out"}},
-            {"Gameover_subsys.csb", resultNodes, {"in", "out"}},
-            {"New_record.csb", {{"BitmapFontLabel_1", BFL, ""}}, {"in"}},
-            {"popup_continue.csb", {{"btn_close", BTN, ""}, {"btn_n_ad", BTN, ""}}, {"in", "out"}},
-            {"popup_set.csb",
-             {{"btn_shake", BTN, ""},
-              {"icon_s_shake", "Sprite", "btn_shake"},
-              {"btn_voice", BTN, ""},
-              {"icon_s_voice", "Sprite", "btn_voice"},
-              {"btn_home", BTN, ""},
-              {"btn_restart", BTN, ""},
-              {"btn_close", BTN, ""},
-              {"btn_rank", BTN, ""}},
-             {"in", "out"}},
-            {"popup_tut.csb", {{"btn_n_ok", BTN, ""}}, {"in", "out"}},
-            {"popup_support.csb",
-             {{"Text_3", "Text", ""}, {"btn_no_thanks", BTN, ""}, {"btn_n_support", BTN, ""}},
-             {"in", "out"}},
-            {"Tut_top.csb", {}, {"in"}},
-            {"Dialog_adbreak.csb", {}, {"in"}},
-        };
-    }();
-    return all;
-}
 
 const std::set<std::string> KNOWN_TYPES = {"Node", "Sprite",          "ColorRect", "Button",
                                            "Text", "BitmapFontLabel", "LoadingBar"};
@@ -266,21 +184,16 @@ TEST(Layouts, StretchedScreensAreDesignedAtTheDesignSize) {
 
 // Popups and effects the screen shows and never hides again must take themselves away.
 TEST(Layouts, UnhiddenPopupsEndWithNothingShowing) {
-    struct Case {
-        std::string file, animation;
-    };
-    const std::vector<Case> cases = {{"ani_pan_good.csb", "in"}, {"ani_score.csb", "in"},
-                                     {"ani_pan_comb.csb", "in"}, {"New_record.csb", "in"},
-                                     {"popup_tut.csb", "out"},   {"Dialog_adbreak.csb", "in"}};
-    for (const Case& c : cases) {
-        LayoutFile f(c.file);
+    for (const FileSpec& s : specs()) {
+        if (s.endsEmpty.empty()) continue;
+        LayoutFile f(s.file);
         ASSERT_TRUE(f.ok()) << f.error();
         const rapidjson::Value* tl = f.timeline();
-        ASSERT_NE(tl, nullptr) << c.file;
-        const int last = (*tl)["animations"][c.animation.c_str()][1].GetInt();
+        ASSERT_NE(tl, nullptr) << s.file;
+        const int last = (*tl)["animations"][s.endsEmpty.c_str()][1].GetInt();
         for (TreeNode* n : f.all()) {
             if (drawsSomething(*n)) {
-                EXPECT_FALSE(showsAt(f, *n, last)) << c.file << ": " << n->name << " still shows";
+                EXPECT_FALSE(showsAt(f, *n, last)) << s.file << ": " << n->name << " still shows";
             }
         }
     }
