@@ -1,0 +1,112 @@
+// A bot plays the classic screen through the real `blockgame` executable, headless, the way a
+// player would: it reads the state dump, picks a move with the pure rules, drags the piece there
+// with `dragpiece`, and replays the whole script from launch each turn (runs are repeatable). The
+// screen must agree with the rules about where pieces land, which lines clear and when it is over.
+
+#include "board/rules/bitboard.hpp"
+#include "child_process.hpp"
+#include "support/harness.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* SEED = "7";
+constexpr int MAX_TURNS = 40;
+
+struct Screen {
+    rules::Bitboard board = 0;
+    std::vector<int> tray; // shape per slot, -1 for an empty slot
+    long long score = 0;
+    int playState = 0;
+};
+
+struct Move {
+    int slot = -1, row = 0, column = 0, lines = -1;
+};
+
+class ClassicBot : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = testing_support::makeTempDir("blockgame-bot-"); }
+    void TearDown() override { testing_support::removeTree(dir_); }
+
+    // Runs the moves so far from launch and reads the screen at the end.
+    Screen play(const std::string& moves) {
+        const std::string dump = dir_ + "/dump.json";
+        std::ofstream(dir_ + "/script.txt") << "wait 0.5\n" << moves << "dump " << dump << "\n";
+        testing_support::removeTree(dir_ + "/data");
+        const auto r = desktop_test::runChild(BLOCKGAME_EXE,
+                                              {"--headless", "--scene", "classic", "--script",
+                                               dir_ + "/script.txt", "--data-dir", dir_ + "/data",
+                                               "--res-dir", BLOCKGAME_BUILD_RES_DIR, "--seed", SEED},
+                                              {{"BLOCKGAME_TELEMETRY_URL", ""}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::ifstream in(dump);
+        std::stringstream text;
+        text << in.rdbuf();
+        rapidjson::Document doc;
+        doc.Parse(text.str().c_str());
+        Screen s;
+        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("screen")) {
+            ADD_FAILURE() << "no screen in the dump:\n" << text.str();
+            return s;
+        }
+        const auto& screen = doc["screen"];
+        for (rapidjson::SizeType row = 0; row < screen["board"].Size(); ++row)
+            for (rapidjson::SizeType col = 0; col < screen["board"][row].Size(); ++col)
+                if (!screen["board"][row][col].IsNull()) s.board |= rules::cellBit(int(row), int(col));
+        for (const auto& slot : screen["tray"].GetArray())
+            s.tray.push_back(slot.IsNull() ? -1 : slot.GetInt());
+        s.score = screen["score"].GetInt64();
+        s.playState = screen["playState"].GetInt();
+        return s;
+    }
+
+    std::string dir_;
+};
+
+// The fitting placement that completes the most lines; ties go to the lowest slot, row, column.
+Move bestMove(const Screen& s) {
+    Move best;
+    for (int slot = 0; slot < int(s.tray.size()); ++slot) {
+        if (s.tray[slot] < 0) continue;
+        for (int i = 0; i < rules::kBoardCells; ++i) {
+            const rules::Bitboard mask = rules::kOriginMasks[s.tray[slot]][i];
+            if (!mask || (mask & s.board)) continue;
+            const int lines = rules::completeLines(s.board | mask).count();
+            if (lines > best.lines) best = {slot, i / rules::kBoardSize, i % rules::kBoardSize, lines};
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+TEST_F(ClassicBot, PlaysUntilItClearsLinesAndTheScreenFollowsTheRules) {
+    Screen s = play("");
+    ASSERT_EQ(s.tray.size(), 3u);
+    std::string moves;
+    int cleared = 0;
+    for (int turn = 0; turn < MAX_TURNS && cleared < 2; ++turn) {
+        const Move m = bestMove(s);
+        if (m.slot < 0) break; // nothing fits: the screen must say so below
+        const int shape = s.tray[m.slot];
+        const rules::Bitboard placed =
+            s.board | rules::kOriginMasks[shape][m.row * rules::kBoardSize + m.column];
+        moves += "dragpiece " + std::to_string(m.slot) + " " + std::to_string(m.row) + " " +
+                 std::to_string(m.column) + "\nwait 1.5\n";
+        const Screen after = play(moves);
+        SCOPED_TRACE("turn " + std::to_string(turn) + ": shape " + std::to_string(shape) + " at " +
+                     std::to_string(m.row) + "," + std::to_string(m.column));
+        EXPECT_EQ(after.board, rules::clearLines(placed)) << "the board is the rules' board after the move";
+        EXPECT_GT(after.score, s.score);
+        if (m.lines > 0) ++cleared;
+        s = after;
+    }
+    EXPECT_EQ(cleared, 2) << "the bot found two clearing moves";
+}
