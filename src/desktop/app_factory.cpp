@@ -2,8 +2,20 @@
 
 #include "desktop/classic_start.hpp"
 #include "desktop/demo_scene.hpp"
+#include "platform/base/audio.hpp"
+#include "platform/scene/director.hpp"
 
 namespace desktop {
+
+void DesktopApplication::applicationDidEnterBackground() {
+    pf::Director::instance().stopAnimation();
+    pf::Audio::pauseAll();
+}
+
+void DesktopApplication::applicationWillEnterForeground() {
+    pf::Director::instance().startAnimation();
+    pf::Audio::resumeAll();
+}
 
 const std::vector<SceneEntry>& sceneTable() {
     static const std::vector<SceneEntry> table = {

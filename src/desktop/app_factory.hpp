@@ -10,6 +10,14 @@
 
 namespace desktop {
 
+// What every desktop start does when the window is minimised or loses focus, and on return:
+// the loop and the sound stop and resume together.
+class DesktopApplication : public pf::Application {
+public:
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};
+
 struct SceneEntry {
     const char* name;    // what --scene takes
     const char* summary; // one line for --help

@@ -52,14 +52,4 @@ bool ClassicStartApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-void ClassicStartApplication::applicationDidEnterBackground() {
-    pf::Director::instance().stopAnimation();
-    pf::Audio::pauseAll();
-}
-
-void ClassicStartApplication::applicationWillEnterForeground() {
-    pf::Director::instance().startAnimation();
-    pf::Audio::resumeAll();
-}
-
 } // namespace desktop

@@ -2,20 +2,18 @@
 // `--scene classic`: the classic play screen at once, with the sheets the loading screen would
 // have put into the caches. For playing and scripting the board before the start-up screens exist.
 
-#include "platform/scene/application.hpp"
+#include "desktop/app_factory.hpp"
 
 namespace desktop {
 
 // The sprite sheets of start-up, in their loading order; a missing one is logged and skipped.
 void loadStartupSheets();
 
-class ClassicStartApplication : public pf::Application {
+class ClassicStartApplication : public DesktopApplication {
 public:
     static constexpr int LEVEL = 1;
 
     bool applicationDidFinishLaunching() override;
-    void applicationDidEnterBackground() override;
-    void applicationWillEnterForeground() override;
 };
 
 } // namespace desktop

@@ -223,14 +223,4 @@ bool DemoApplication::applicationDidFinishLaunching() {
     return true;
 }
 
-void DemoApplication::applicationDidEnterBackground() {
-    pf::Director::instance().stopAnimation();
-    pf::Audio::pauseAll();
-}
-
-void DemoApplication::applicationWillEnterForeground() {
-    pf::Director::instance().startAnimation();
-    pf::Audio::resumeAll();
-}
-
 } // namespace desktop

@@ -4,7 +4,7 @@
 // Its pictures are painted at start-up, so it needs nothing from res/ (sounds play when res/ has
 // them).
 
-#include "platform/scene/application.hpp"
+#include "desktop/app_factory.hpp"
 #include "platform/scene/scene.hpp"
 
 #include <memory>
@@ -51,11 +51,9 @@ private:
     int drops_ = 0;
 };
 
-class DemoApplication : public pf::Application {
+class DemoApplication : public DesktopApplication {
 public:
     bool applicationDidFinishLaunching() override;
-    void applicationDidEnterBackground() override;
-    void applicationWillEnterForeground() override;
 };
 
 } // namespace desktop

@@ -3,10 +3,10 @@
 #include "pieces/block.hpp"
 #include "pieces/block_factory.hpp"
 #include "pieces/rules/weights.hpp"
-#include "pieces/test_frames.hpp"
 #include "pieces/ublock.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/scene.hpp"
+#include "support/frames.hpp"
 #include "support/harness.hpp"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "platform/scene/sprite.hpp"
 #include "platform/scene/timeline.hpp"
 #include "platform/scene/widgets.hpp"
+#include "support/frames.hpp"
 #include "support/harness.hpp"
 
 #include <cstdlib>
@@ -16,30 +17,20 @@
 #include <sstream>
 #include <string>
 
+using testing_support::addFrame;
 using testing_support::Harness;
+using testing_support::logged;
 
 namespace {
-
-void addFrame(const std::string& name, int w, int h) {
-    auto texture = std::make_shared<pf::Texture>();
-    texture->width = 256;
-    texture->height = 256;
-    auto frame = std::make_shared<pf::SpriteFrame>();
-    frame->name = name;
-    frame->texture = texture;
-    frame->rect = {0, 0, float(w), float(h)};
-    frame->originalSize = frame->rect.size;
-    pf::SpriteFrameCache::instance().add(frame);
-}
 
 // The fixture files, and the frames they name as if a sheet had been loaded.
 void useFixtures() {
     pf::Files::instance().setResourceRoot(BLOCKGAME_SOURCE_DIR "/tests/fixtures/layouts");
-    addFrame("icon.png", 30, 40);
-    addFrame("btn_n.png", 200, 80);
-    addFrame("btn_p.png", 200, 80);
-    addFrame("btn_d.png", 200, 80);
-    addFrame("bar.png", 300, 20);
+    addFrame("icon.png", {30, 40});
+    addFrame("btn_n.png", {200, 80});
+    addFrame("btn_p.png", {200, 80});
+    addFrame("btn_d.png", {200, 80});
+    addFrame("bar.png", {300, 20});
 }
 
 pf::Node* child(pf::Node& root, const std::string& name) {
@@ -51,12 +42,6 @@ pf::Node* child(pf::Node& root, const std::string& name) {
 
 template <class T> T* childAs(pf::Node& root, const std::string& name) {
     return dynamic_cast<T*>(child(root, name));
-}
-
-bool logged(const std::string& part) {
-    for (const auto& line : pf::Log::recent())
-        if (line.find(part) != std::string::npos) return true;
-    return false;
 }
 
 } // namespace

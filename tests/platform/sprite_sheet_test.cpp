@@ -4,6 +4,7 @@
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/sprite_frame.hpp"
+#include "support/frames.hpp"
 #include "support/harness.hpp"
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 
 using testing_support::Harness;
+using testing_support::logged;
 
 namespace {
 
@@ -31,12 +33,6 @@ struct Sheets {
         return pf::SpriteFrameCache::instance().addSheet("sheets/" + name);
     }
 };
-
-bool logged(const std::string& part) {
-    for (const auto& line : pf::Log::recent())
-        if (line.find(part) != std::string::npos) return true;
-    return false;
-}
 
 } // namespace
 

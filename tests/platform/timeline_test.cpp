@@ -6,6 +6,7 @@
 #include "platform/scene/scene.hpp"
 #include "platform/scene/sprite.hpp"
 #include "platform/scene/timeline.hpp"
+#include "support/frames.hpp"
 #include "support/harness.hpp"
 
 #include <algorithm>
@@ -13,21 +14,10 @@
 #include <string>
 #include <vector>
 
+using testing_support::addFrame;
 using testing_support::Harness;
 
 namespace {
-
-void addFrame(const std::string& name) {
-    auto texture = std::make_shared<pf::Texture>();
-    texture->width = 64;
-    texture->height = 64;
-    auto frame = std::make_shared<pf::SpriteFrame>();
-    frame->name = name;
-    frame->texture = texture;
-    frame->rect = {0, 0, 32, 32};
-    frame->originalSize = frame->rect.size;
-    pf::SpriteFrameCache::instance().add(frame);
-}
 
 // anim.csb: "in" 0..30 moves "box" from (0, 0) to (300, 600); "out" 31..59 brings it back; events
 // "start" at 0, "mid" and "mid2" at 15, "in_end" at 30, "out_mid" at 45.

@@ -3,27 +3,17 @@
 
 #include "platform/scene/scene.hpp"
 #include "platform/scene/widgets.hpp"
+#include "support/frames.hpp"
 #include "support/harness.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
+using testing_support::addFrame;
 using testing_support::Harness;
 
 namespace {
-
-void addFrame(const std::string& name) {
-    auto texture = std::make_shared<pf::Texture>();
-    texture->width = 256;
-    texture->height = 256;
-    auto frame = std::make_shared<pf::SpriteFrame>();
-    frame->name = name;
-    frame->texture = texture;
-    frame->rect = {0, 0, 200, 80};
-    frame->originalSize = frame->rect.size;
-    pf::SpriteFrameCache::instance().add(frame);
-}
 
 using Type = pf::Button::TouchEventType;
 
@@ -36,7 +26,7 @@ struct Fixture {
 
     Fixture() {
         for (const char* n : {"w_n.png", "w_p.png", "w_d.png"})
-            addFrame(n);
+            addFrame(n, {200, 80});
         h.run(scene);
         button = pf::Button::create("w_n.png", "w_p.png", "w_d.png");
         button->setPosition(400, 600); // covers 300..500 × 560..640
