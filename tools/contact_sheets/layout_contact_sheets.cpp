@@ -379,38 +379,6 @@ std::vector<Pose> posesOf(const Entry& e) {
 
 // ---- pictures ------------------------------------------------------------------------------------
 
-// SDL's software renderer (2.26) maps the texture of a triangle running bottom-left, bottom-right,
-// top-right wrongly: half of a large picture slides sideways. Handing each quad over mirrored
-// (corners swapped left for right, the source flipped to match) splits it along the other diagonal,
-// which it draws right; the picture is the same.
-class OtherDiagonal final : public pf::RenderBackend {
-public:
-    explicit OtherDiagonal(std::shared_ptr<pf::SdlRenderer> inner) : inner_(std::move(inner)) {}
-    pf::TexturePtr loadTexture(const std::string& path) override { return inner_->loadTexture(path); }
-    pf::TexturePtr renderText(const std::string& text, const pf::TextStyle& style) override {
-        return inner_->renderText(text, style);
-    }
-    Size measureText(const std::string& text, const pf::TextStyle& style) override {
-        return inner_->measureText(text, style);
-    }
-    void beginFrame(pf::Color4B clear) override { inner_->beginFrame(clear); }
-    void endFrame() override { inner_->endFrame(); }
-    void drawQuad(const pf::Quad& quad) override {
-        pf::Quad mirrored = quad;
-        mirrored.corners[0] = quad.corners[1];
-        mirrored.corners[1] = quad.corners[0];
-        mirrored.corners[2] = quad.corners[3];
-        mirrored.corners[3] = quad.corners[2];
-        mirrored.source = {quad.source.maxX(), quad.source.minY(), -quad.source.size.width,
-                           quad.source.size.height};
-        inner_->drawQuad(mirrored);
-    }
-    pf::SdlRenderer& sdl() { return *inner_; }
-
-private:
-    std::shared_ptr<pf::SdlRenderer> inner_;
-};
-
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
@@ -502,12 +470,11 @@ private:
         renderer_.reset();
         pf::SpriteFrameCache::instance().clear();
         pf::TextureCache::instance().clear();
-        auto sdl = pf::SdlRenderer::createOffscreen(visible, error);
-        if (!sdl) {
+        renderer_ = pf::SdlRenderer::createOffscreen(visible, error);
+        if (!renderer_) {
             std::cerr << "layout_contact_sheets: " << error << "\n";
             return false;
         }
-        renderer_ = std::make_shared<OtherDiagonal>(sdl);
         pf::Director::instance().setRenderer(renderer_);
         pf::applyFrameSize(visible);
         bool ok = true;
@@ -526,12 +493,12 @@ private:
             return nullptr;
         }
         director.draw(*renderer_);
-        return readFrame(renderer_->sdl());
+        return readFrame(*renderer_);
     }
 
     fs::path out_;
     TTF_Font* font_;
-    std::shared_ptr<OtherDiagonal> renderer_;
+    std::shared_ptr<pf::SdlRenderer> renderer_;
 };
 
 } // namespace
