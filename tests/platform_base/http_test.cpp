@@ -1,6 +1,7 @@
 #include "platform/base/http.hpp"
 #include "support/local_http_server.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -72,19 +73,41 @@ TEST(HttpClient, DeadOrSilentServersAndOtherSchemesFailWithoutBlockingTheCaller)
     EXPECT_EQ(silent.targets(), std::vector<std::string>{"/GameTimeLog.php?open_time=1"});
 }
 
-TEST(HttpClient, DestroyingTheClientAbandonsAHangingRequest) {
+TEST(HttpClient, ASilentServerHoldsUpNoRequestBehindIt) {
+    LocalHttpServer silent(LocalHttpServer::Mode::NeverAnswer);
+    LocalHttpServer live;
+    HttpClient client;
+    client.setTimeouts(60000, 600000);
+    int hung = 0;
+    for (int i = 0; i < 4; ++i)
+        client.get(silent.baseUrl() + "/hang" + std::to_string(i), [&](const HttpResponse&) { ++hung; });
+    std::optional<HttpResponse> answered;
+    client.get(live.baseUrl() + "/Device.php", [&](const HttpResponse& r) { answered = r; });
+
+    // All five are out at once; the live answer arrives while the others still hang.
+    ASSERT_TRUE(silent.waitForRequests(4, WAIT_MS));
+    ASSERT_TRUE(live.waitForRequests(1, WAIT_MS));
+    for (int i = 0; i < 2000 && !answered; ++i) {
+        client.pollCompleted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_TRUE(answered->ok) << answered->error;
+    EXPECT_EQ(hung, 0);
+}
+
+TEST(HttpClient, DestroyingTheClientAbandonsHangingRequests) {
     LocalHttpServer silent(LocalHttpServer::Mode::NeverAnswer);
     bool called = false;
     {
         HttpClient client;
         client.setTimeouts(60000, 600000);
         client.get(silent.baseUrl() + "/hang", [&](const HttpResponse&) { called = true; });
-        client.get(silent.baseUrl() + "/never-sent", [&](const HttpResponse&) { called = true; });
-        ASSERT_TRUE(silent.waitForRequests(1, WAIT_MS));
+        client.get(silent.baseUrl() + "/hang-too", [&](const HttpResponse&) { called = true; });
+        ASSERT_TRUE(silent.waitForRequests(2, WAIT_MS));
         EXPECT_FALSE(client.waitIdle(0));
     }
     EXPECT_FALSE(called);
-    EXPECT_EQ(silent.targets(), std::vector<std::string>{"/hang"});
 }
 
 } // namespace

@@ -68,6 +68,9 @@ void NativeHostTable::removeHandler(const std::string& classPath, const std::str
 
 HostValue NativeHostTable::callStatic(const std::string& classPath, const std::string& method,
                                       const std::string& signature, const std::vector<HostValue>& args) {
+    // Kept for the state dump and tests; a long session (a query a frame) must not grow it forever.
+    constexpr std::size_t MAX_KEPT = 4096;
+    if (calls_.size() >= MAX_KEPT) calls_.erase(calls_.begin(), calls_.begin() + MAX_KEPT / 2);
     calls_.push_back({classPath, method, signature, args});
     HostValue empty = emptyResultFor(signature);
     auto it = handlers_.find({classPath, method, signature});

@@ -49,7 +49,8 @@ public:
 HostValue emptyResultFor(const std::string& signature);
 
 // Host calls answered by C++ handlers registered per (class, method, signature). Every call is
-// recorded, handled or not. An unhandled call logs an error and yields the empty result.
+// recorded, handled or not (the newest few thousand are kept). An unhandled call logs an error and yields the
+// empty result.
 class NativeHostTable : public HostCalls {
 public:
     using Handler = std::function<HostValue(const std::vector<HostValue>& args)>;

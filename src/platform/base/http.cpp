@@ -1,7 +1,9 @@
 #include "platform/base/http.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <curl/curl.h>
+#include <memory>
 
 namespace pf {
 namespace {
@@ -10,6 +12,10 @@ namespace {
 constexpr std::size_t MAX_BODY_BYTES = 4 * 1024 * 1024;
 // How long the worker sleeps in one poll when the transfer is quiet; a wake-up cuts it short.
 constexpr int POLL_MS = 1000;
+// Transfers running side by side; more wait in the queue.
+constexpr std::size_t MAX_TRANSFERS = 16;
+// How many sent addresses are kept for the state dump and tests.
+constexpr std::size_t MAX_SENT_KEPT = 512;
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* body = static_cast<std::string*>(user);
@@ -66,10 +72,13 @@ HttpClient::~HttpClient() {
 void HttpClient::get(const std::string& url, Callback done) {
     {
         std::lock_guard lock(mutex_);
+        if (sent_.size() >= MAX_SENT_KEPT) sent_.erase(sent_.begin(), sent_.begin() + MAX_SENT_KEPT / 2);
         sent_.push_back(url);
         queue_.push_back({url, std::move(done)});
     }
     wake_.notify_one();
+    // A worker busy with other transfers sleeps in curl's poll, not on the condition variable.
+    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void HttpClient::pollCompleted() {
@@ -95,59 +104,90 @@ bool HttpClient::waitIdle(long timeoutMs) {
                           [this] { return stop_ || (queue_.empty() && busy_ == 0); });
 }
 
+namespace {
+
+// One transfer on the worker: its handle, the caller's job and where curl writes.
+struct Transfer {
+    CURL* easy = nullptr;
+    HttpResponse response;
+    HttpClient::Callback done;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+} // namespace
+
 void HttpClient::run() {
     auto* multi = static_cast<CURLM*>(multi_);
+    std::vector<std::unique_ptr<Transfer>> running;
     for (;;) {
-        Job job;
+        // Start everything queued (up to the cap), so a silent server delays no other report.
+        std::vector<Job> fresh;
         long connectMs = 0;
         long totalMs = 0;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (running.empty()) wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
             if (stop_) break;
-            job = std::move(queue_.front());
-            queue_.pop_front();
-            busy_ = 1;
+            while (!queue_.empty() && running.size() + fresh.size() < MAX_TRANSFERS) {
+                fresh.push_back(std::move(queue_.front()));
+                queue_.pop_front();
+            }
+            busy_ = static_cast<int>(running.size() + fresh.size());
             connectMs = connectMs_;
             totalMs = totalMs_;
         }
-
-        HttpResponse response;
-        response.url = job.url;
-        char errorBuffer[CURL_ERROR_SIZE] = {};
-        CURL* easy = multi ? makeEasy(job.url, connectMs, totalMs, response.body, errorBuffer) : nullptr;
-        CURLcode result = CURLE_FAILED_INIT;
-        bool stopped = false;
-        if (easy && curl_multi_add_handle(multi, easy) == CURLM_OK) {
-            int running = 1;
-            while (running > 0) {
-                if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-                if (running == 0) break;
-                curl_multi_poll(multi, nullptr, 0, POLL_MS, nullptr);
-                std::lock_guard lock(mutex_);
-                if (stop_) {
-                    stopped = true;
-                    break;
-                }
+        std::vector<std::pair<HttpResponse, Callback>> done;
+        for (Job& job : fresh) {
+            auto t = std::make_unique<Transfer>();
+            t->response.url = job.url;
+            t->done = std::move(job.done);
+            t->easy =
+                multi ? makeEasy(job.url, connectMs, totalMs, t->response.body, t->errorBuffer) : nullptr;
+            if (t->easy && curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
+                curl_easy_setopt(t->easy, CURLOPT_PRIVATE, t.get());
+                running.push_back(std::move(t));
+                continue;
             }
-            int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
-                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
-            curl_multi_remove_handle(multi, easy);
+            if (t->easy) curl_easy_cleanup(t->easy);
+            t->response.error = "could not start the request";
+            done.emplace_back(std::move(t->response), std::move(t->done));
         }
-        if (easy) curl_easy_cleanup(easy);
 
-        response.ok = result == CURLE_OK && response.status >= 200 && response.status < 300;
-        if (result != CURLE_OK) response.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
-
+        if (!running.empty()) {
+            int active = 0;
+            curl_multi_perform(multi, &active);
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                auto it = std::find_if(running.begin(), running.end(),
+                                       [&](const auto& t) { return t->easy == msg->easy_handle; });
+                if (it == running.end()) continue;
+                Transfer& t = **it;
+                const CURLcode result = msg->data.result;
+                curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+                t.response.ok = result == CURLE_OK && t.response.status >= 200 && t.response.status < 300;
+                if (result != CURLE_OK)
+                    t.response.error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(result);
+                curl_multi_remove_handle(multi, t.easy);
+                curl_easy_cleanup(t.easy);
+                done.emplace_back(std::move(t.response), std::move(t.done));
+                running.erase(it);
+            }
+        }
         {
             std::lock_guard lock(mutex_);
-            busy_ = 0;
-            if (!stopped && !stop_) finished_.emplace_back(std::move(response), std::move(job.done));
+            if (stop_) break;
+            busy_ = static_cast<int>(running.size());
+            for (auto& d : done)
+                finished_.push_back(std::move(d));
         }
         idle_.notify_all();
-        if (stopped) break;
+        // Sleep until a socket needs us, a new request arrives (get() wakes the multi) or time passes.
+        if (!running.empty()) curl_multi_poll(multi, nullptr, 0, POLL_MS, nullptr);
+    }
+    for (auto& t : running) {
+        curl_multi_remove_handle(multi, t->easy);
+        curl_easy_cleanup(t->easy);
     }
     idle_.notify_all();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// HTTP GET on libcurl. get() returns at once; one worker thread performs the requests with
-// connect and total time-outs, so a dead or silent server never costs the game thread anything.
+// HTTP GET on libcurl. get() returns at once; one worker thread runs the requests side by side
+// with connect and total time-outs, so a dead or silent server never costs the game thread
+// anything and never holds up the requests behind it.
 // Completion callbacks run on the game thread, from pollCompleted(), which the director calls once
 // a frame.
 
@@ -41,7 +42,8 @@ public:
     void setTimeouts(long connectMs, long totalMs);
     // Blocks until every queued request has finished (tests and shutdown only).
     bool waitIdle(long timeoutMs);
-    // Every URL handed to get(), in order (for the state dump and tests).
+    // The URLs handed to get(), in order (for the state dump and tests); the oldest are dropped
+    // once a few hundred are kept.
     const std::vector<std::string>& sent() const { return sent_; }
     void clearSent() { sent_.clear(); }
 
