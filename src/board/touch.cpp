@@ -118,9 +118,11 @@ void PlayScene::onTouchEnded(pf::Touch&) {
     idleTime = 0;
     float checkDelay = 0;
     if (Block* piece = holdBlock) {
-        if (canDropBlock(piece, piece->position())) {
-            pendingScore = piece->getBlockCount();
-            dropBlock(piece, piece->position()); // removes the piece
+        const int cells = piece->getBlockCount();
+        // dropBlock may still refuse a release a hair from a grid line, where the per-cell test and
+        // the anchored copy round apart; the piece then goes back like any other miss.
+        if (canDropBlock(piece, piece->position()) && dropBlock(piece, piece->position())) {
+            pendingScore = cells; // the piece is gone now
             holdBlock = nullptr;
             SoundManager::getInstance().playEffect(DROP_SOUND);
             check();

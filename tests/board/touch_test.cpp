@@ -6,6 +6,8 @@
 #include "play_screen_fixture.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <rapidjson/document.h>
 
 using namespace board_test;
@@ -163,4 +165,35 @@ TEST_F(PlayScreen, StateDumpAndScriptProbeDescribeTheScreen) {
     EXPECT_FALSE(s->slotWorldPosition(3));
     EXPECT_EQ(*s->slotWorldPosition(1), s->trayAnchors[1]) << "an empty slot answers its anchor";
     EXPECT_FALSE(s->draggedPieceOrigin());
+}
+
+TEST_F(PlayScreen, ReleaseWhereOnlyThePerCellTestSaysItFitsSendsThePieceBack) {
+    // A lying five-bar a hair left of a grid line: its cells, mapped one by one, can round into
+    // the next column while its origin still maps to this one. Search for such a spot.
+    setBoard({"", "", "", "....1..."});
+    setTray(30, 0, 0);
+    Block* piece = s->trayBlocks[0];
+    std::optional<pf::Vec2> spot;
+    for (int c = 2; c <= 6 && !spot; ++c) {
+        const pf::Vec2 centre = s->cellCenters[3][c];
+        float x = centre.x + 53.5f; // the right edge of column c
+        for (int step = 0; step < 64 && !spot; ++step, x = std::nextafter(x, 0.0f)) {
+            const pf::Vec2 p{x, centre.y};
+            const MapVec2 m = s->convertToMapPosition(p);
+            if (s->canDropBlock(piece, p) && !s->fitsAtCell(piece, m.y, m.x)) spot = p;
+        }
+    }
+    if (!spot) GTEST_SKIP() << "the two tests agree everywhere on this board geometry";
+
+    const auto before = boardRows();
+    h.down(*s->slotWorldPosition(0));
+    ASSERT_EQ(s->holdBlock, piece);
+    piece->setPosition(*spot);
+    h.up(*spot);
+    EXPECT_EQ(s->holdBlock, nullptr);
+    EXPECT_EQ(s->trayBlocks[0], piece) << "still in the tray";
+    EXPECT_FALSE(piece->lifted);
+    EXPECT_EQ(s->pendingScore, 0) << "no turn was scored";
+    EXPECT_TRUE(played("res/sound/Block_Misplacing_Sound.mp3"));
+    EXPECT_EQ(boardRows(), before);
 }
