@@ -150,8 +150,9 @@ std::string parseArguments(std::string_view name, const std::vector<std::string_
         const bool takesArg = c.name == "rewardedClosed";
         if (takesArg != (args.size() == 2))
             return quoted(c.name) + (takesArg ? " needs its integer argument" : " takes no argument");
-        if (takesArg && !parseInt(args[1], c.value))
-            return "bad argument " + quoted(args[1]) + ": expected an integer";
+        if (takesArg && (!parseInt(args[1], c.value) || c.value < std::numeric_limits<std::int32_t>::min() ||
+                         c.value > std::numeric_limits<std::int32_t>::max()))
+            return "bad argument " + quoted(args[1]) + ": expected a 32-bit integer";
         c.hasValue = takesArg;
         return "";
     }

@@ -193,9 +193,10 @@ std::string ScriptRunner::dragPiece(const Command& c, int& status) {
     touches().began(0, finger);
     session_.frame();
     if (!probe->draggedPieceOrigin()) {
+        // An empty or locked slot is the screen's answer, not a broken script: say so and go on.
         touches().ended(0, finger);
-        status = FAILED_LINE;
-        return "tray slot " + std::to_string(slot) + " gave no piece to drag";
+        out_ << "dragpiece " << slot << ": no piece to drag" << std::endl;
+        return "";
     }
     for (int i = 0; i < DRAG_FRAMES; ++i) {
         const auto origin = probe->draggedPieceOrigin();

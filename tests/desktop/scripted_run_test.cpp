@@ -140,6 +140,17 @@ TEST_F(ScriptedRun, ClassicSceneStartsThePlayScreenWithItsSheets) {
     EXPECT_STREQ(doc["scene"].GetString(), "GameScene");
 }
 
+TEST_F(ScriptedRun, DraggingFromAnEmptySlotIsReportedAndTheRunGoesOn) {
+    const ChildResult r =
+        run("wait 0.5\ndragpiece 0 4 4\nwait 1\ndragpiece 0 4 4\ndump " + path("dump.json") + "\n",
+            {"--scene", "classic"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("dragpiece 0: no piece to drag"), std::string::npos) << r.out;
+    const auto doc = dump("dump.json");
+    ASSERT_TRUE(doc.IsObject());
+    EXPECT_TRUE(doc["screen"]["tray"][0].IsNull()) << "the first drag placed the piece";
+}
+
 struct BadScript {
     const char* script;
     int line;
@@ -156,6 +167,7 @@ TEST_F(ScriptedRun, BadLineStopsTheRunWithStatusTwoNamingTheLine) {
         {"host isRewardedReady perhaps\n", 1, "expected true or false"},
         {"callback rewardedClosed\n", 1, "needs its integer argument"},
         {"key best 2147483648\n", 1, "32-bit integer"},
+        {"callback rewardedClosed 5000000000\n", 1, "32-bit integer"},
         // Found only once the run is under way.
         {"wait 0.1\ntapnode no_such_node\n", 2, "no visible node named no_such_node"},
         {"wait 0.1\nwait 0.1\nslot 1\n", 3, "not a play screen"},
