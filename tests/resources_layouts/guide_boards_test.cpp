@@ -3,6 +3,7 @@
 // the move mode's right shifts. A board that breaks a step shows up here rather than as a stuck tutorial.
 
 #include "layout_tree.hpp"
+#include "pieces/rules/shapes.hpp"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -11,20 +12,6 @@
 using namespace layout_check;
 
 namespace {
-
-// The piece catalogue: 5 x 5 grids, row 0 at the top; a piece's origin is grid cell (4, 2).
-const std::array<const char*, 31> SHAPES = {
-    "0000000000000000000000100", "0000000000000000000001100", "0000000000000000010000100",
-    "0000000000001000010000100", "0000000000000000000001110", "0000000000000000010001100",
-    "0000000000000000110000100", "0000000000000000110001000", "0000000000000000100001100",
-    "0000000000000000110001100", "0000000000011000100001000", "0000000000011000010000100",
-    "0000000000000000100001110", "0000000000001000010001100", "0000000000000000000011110",
-    "0000000000001000110001000", "0000000000010000110000100", "0000000000000000011001100",
-    "0000000000000000110000110", "0000000100001000010000100", "0000000000010000110001000",
-    "0000000000001000110000100", "0000000000000000111000100", "0000000000000000010001110",
-    "0000000000011100111001110", "0000000000011100100001000", "0000000000011100001000010",
-    "0000000000000100001001110", "0000000000010000100001110", "0010000100001000010000100",
-    "0000000000000000000011111"};
 
 constexpr int N = 8;
 using Board = std::array<std::array<int, N>, N>; // data code, 0 = empty
@@ -37,9 +24,10 @@ struct Cell {
 // Board cells a shape covers with its origin on board cell (row, col); off-board cells included.
 std::vector<Cell> footprint(int shape, int row, int col) {
     std::vector<Cell> out;
-    for (int i = 0; i < 25; ++i) {
-        if (SHAPES[shape][i] == '1') out.push_back({row - 4 + i / 5, col - 2 + i % 5});
-    }
+    for (int r = 0; r < rules::kShapeGrid; ++r)
+        for (int c = 0; c < rules::kShapeGrid; ++c)
+            if (rules::shapeCell(shape, r, c))
+                out.push_back({row - rules::kOriginRow + r, col - rules::kOriginColumn + c});
     return out;
 }
 

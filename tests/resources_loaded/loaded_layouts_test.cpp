@@ -1,6 +1,7 @@
 // Every layout file through the game's own loader and timeline: it builds without a logged problem,
-// the screens' name search finds its nodes with the kinds they cast them to, every picture it names
-// (its timeline's too) is in a sheet or a file, and every animation the game plays runs to its end
+// the screens' name search finds its nodes with the kinds they cast them to, every picture its
+// timeline switches to is in a sheet (a node's own missing picture is a logged problem), and every
+// animation the game plays runs to its end
 // through the real timeline, firing its frame events on the way.
 
 #include "board/play_scene.hpp"
