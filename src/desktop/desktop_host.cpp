@@ -152,7 +152,7 @@ void DesktopHost::submitScore(int score) {
 
 void DesktopHost::loadLeaderboard() {
     if (config_.writableDir.empty()) return;
-    auto text = pf::Files::instance().read(config_.writableDir + "leaderboard.txt");
+    auto text = pf::Files::readPath(config_.writableDir + "leaderboard.txt");
     if (!text) return;
     std::istringstream in(*text);
     std::string line;
@@ -198,7 +198,7 @@ std::string DesktopHost::loadDeviceId() {
     // Headless runs must repeat exactly, so their reports carry a fixed id.
     if (!config_.windowed || config_.writableDir.empty()) return HEADLESS_DEVICE_ID;
     const std::string path = config_.writableDir + "device-id";
-    if (auto saved = pf::Files::instance().read(path)) {
+    if (auto saved = pf::Files::readPath(path)) {
         std::string id = saved->substr(0, saved->find('\n'));
         const bool clean =
             !id.empty() && id.size() <= 64 &&

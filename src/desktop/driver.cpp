@@ -314,7 +314,7 @@ int runProgram(const std::vector<std::string>& args) {
     }
     Script script;
     if (!options.script.empty()) {
-        auto text = pf::Files::instance().read(options.script);
+        auto text = pf::Files::readPath(options.script);
         if (!text) {
             std::cerr << "blockgame: cannot read the script " << options.script << "\n";
             return EXIT_BAD_INPUT;

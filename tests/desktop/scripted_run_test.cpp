@@ -151,6 +151,22 @@ TEST_F(ScriptedRun, DraggingFromAnEmptySlotIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(doc["screen"]["tray"][0].IsNull()) << "the first drag placed the piece";
 }
 
+// Names given on the command line are plain paths from where the program was started.
+TEST_F(ScriptedRun, ScriptAndDataDirMayBeRelativeToTheWorkingDirectory) {
+    std::ofstream(path("s.txt")) << "dump " + path("dump.json") + "\n";
+    std::filesystem::create_directories(path("work"));
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(path("work"));
+    const ChildResult r = runChild(BLOCKGAME_EXE,
+                                   {"--headless", "--script", "../s.txt", "--data-dir", "rel", "--res-dir",
+                                    BLOCKGAME_BUILD_RES_DIR, "--seed", "1"},
+                                   {{"BLOCKGAME_TELEMETRY_URL", ""}});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(dump("dump.json").IsObject());
+    EXPECT_TRUE(std::filesystem::exists(path("work/rel/store.sqlite")));
+}
+
 struct BadScript {
     const char* script;
     int line;

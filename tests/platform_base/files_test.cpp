@@ -79,6 +79,33 @@ TEST(Files, WritableDirIsCreatedAndEndsWithSlash) {
     EXPECT_TRUE(fs::is_directory(dir.file("data/blockgame")));
 }
 
+// Files the player names or the game saved are plain paths: relative to the working directory,
+// ".." allowed, untouched by the resource root. The writable dir is kept absolute for the same reason.
+TEST(Files, PlainPathsAndARelativeWritableDirIgnoreTheResourceRoot) {
+    TempDir dir;
+    writeFile(dir.file("s.txt"), "script");
+    writeFile(dir.file("root/s.txt"), "resource");
+    fs::create_directories(dir.file("work"));
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.file("work"));
+
+    Files files;
+    files.setResourceRoot(dir.file("root"));
+    files.setWritableDir("rel/data");
+    const std::string writable = files.writableDir();
+    const auto fromWork = Files::readPath("../s.txt");
+    const auto missing = Files::readPath("s.txt");
+    const auto folder = Files::readPath("..");
+    fs::current_path(before);
+
+    EXPECT_EQ(writable, dir.file("work/rel/data/"));
+    EXPECT_TRUE(fs::is_directory(dir.file("work/rel/data")));
+    EXPECT_EQ(fromWork, "script");
+    EXPECT_EQ(missing, std::nullopt); // not the resource root's s.txt
+    EXPECT_EQ(folder, std::nullopt);
+    EXPECT_EQ(Files::readPath(std::string("s.txt\0x", 7)), std::nullopt);
+}
+
 TEST(Files, WriteAtomicallyReplacesTheWholeFileAndLeavesNoTemp) {
     TempDir dir;
     std::string path = dir.file("qrnblockgame.json");

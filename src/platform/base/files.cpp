@@ -82,8 +82,10 @@ void Files::clearSearchPaths() {
 }
 
 void Files::setWritableDir(const std::string& dir) {
-    writable_ = withSlash(dir.empty() ? std::string(".") : dir);
     std::error_code ec;
+    fs::path path = fs::absolute(dir.empty() ? std::string(".") : dir, ec);
+    if (ec) path = dir.empty() ? std::string(".") : dir;
+    writable_ = withSlash(path.lexically_normal().string());
     fs::create_directories(writable_, ec);
     if (ec) Log::error("cannot create writable directory " + writable_ + ": " + ec.message());
 }
@@ -109,6 +111,11 @@ bool Files::exists(const std::string& name) const {
 std::optional<std::string> Files::read(const std::string& name) const {
     std::string path = fullPath(name);
     if (path.empty()) return std::nullopt;
+    return readPath(path);
+}
+
+std::optional<std::string> Files::readPath(const std::string& path) {
+    if (path.empty() || hasNul(path) || !isFile(path)) return std::nullopt;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt;
     std::string content;

@@ -21,7 +21,8 @@ public:
     const std::vector<std::string>& searchPaths() const { return searchPaths_; }
     void clearSearchPaths();
 
-    // The directory the game may write to (created if missing); always ends with '/'.
+    // The directory the game may write to (created if missing); always ends with '/'. Stored as an
+    // absolute path so files in it are found whatever the working directory or resource root.
     void setWritableDir(const std::string& dir);
     const std::string& writableDir() const { return writable_; }
 
@@ -31,6 +32,9 @@ public:
     bool exists(const std::string& name) const;
     // Whole file as bytes; nullopt when it is missing or unreadable.
     std::optional<std::string> read(const std::string& name) const;
+    // Whole file at a plain path (relative to the working directory, ".." allowed), for files the
+    // player names or the game wrote; nullopt when it is missing, unreadable or not a regular file.
+    static std::optional<std::string> readPath(const std::string& path);
 
     // Writes the whole file so that a crash leaves either the old or the new content (temp file,
     // flush, rename). False when it could not be written; the old file is then untouched.
