@@ -118,17 +118,12 @@ int KeyValueStore::openFile() {
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return rc;
 
-    rc = sqlite3_prepare_v2(db_, "SELECT value, is_bool FROM kv WHERE key = ?1", -1, &select_, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_prepare_v2(
-            db_,
-            "INSERT INTO kv(key, value, is_bool) VALUES(?1, ?2, ?3) "
-            "ON CONFLICT(key) DO UPDATE SET value = excluded.value, is_bool = excluded.is_bool",
-            -1, &upsert_, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_prepare_v2(db_, "SELECT key, value, is_bool FROM kv ORDER BY key", -1, &selectAll_,
-                                nullptr);
-    return rc;
+    rc = sqlite3_prepare_v2(
+        db_,
+        "INSERT INTO kv(key, value, is_bool) VALUES(?1, ?2, ?3) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value, is_bool = excluded.is_bool",
+        -1, &upsert_, nullptr);
+    return rc == SQLITE_OK ? loadCache() : rc;
 }
 
 void KeyValueStore::openInMemory() {
@@ -143,42 +138,44 @@ void KeyValueStore::openInMemory() {
 }
 
 void KeyValueStore::close() {
-    sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
-    sqlite3_finalize(selectAll_);
-    select_ = upsert_ = selectAll_ = nullptr;
+    upsert_ = nullptr;
+    cache_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
-bool KeyValueStore::read(const std::string& key, long long& value, bool& isBool) const {
-    if (!select_) return false;
-    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(select_);
-    bool found = rc == SQLITE_ROW;
-    if (found) {
-        value = sqlite3_column_int64(select_, 0);
-        isBool = sqlite3_column_int64(select_, 1) != 0;
-    } else if (rc != SQLITE_DONE) {
-        Log::error("key-value store: reading \"" + key + "\" failed: " + sqlite3_errmsg(db_));
+// Every value, read once; a row that cannot be read counts against the file like a failed check.
+int KeyValueStore::loadCache() {
+    cache_.clear();
+    sqlite3_stmt* rows = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, value, is_bool FROM kv", -1, &rows, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+        std::string key(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)));
+        cache_[key] = {sqlite3_column_int64(rows, 1), sqlite3_column_int64(rows, 2) != 0};
     }
-    sqlite3_reset(select_);
-    sqlite3_clear_bindings(select_);
-    return found;
+    sqlite3_finalize(rows);
+    if (rc == SQLITE_DONE) return SQLITE_OK;
+    cache_.clear();
+    return rc;
+}
+
+const KeyValueStore::Stored* KeyValueStore::find(const std::string& key) const {
+    auto it = cache_.find(key);
+    return it == cache_.end() ? nullptr : &it->second;
 }
 
 int KeyValueStore::getInt(const std::string& key, int defaultValue) const {
-    long long value = 0;
-    bool isBool = false;
-    if (!read(key, value, isBool)) return defaultValue;
-    return isBool ? (value != 0 ? 1 : 0) : clampToInt(value);
+    const Stored* s = find(key);
+    if (!s) return defaultValue;
+    return s->isBool ? (s->value != 0 ? 1 : 0) : clampToInt(s->value);
 }
 
 bool KeyValueStore::getBool(const std::string& key, bool defaultValue) const {
-    long long value = 0;
-    bool isBool = false;
-    if (!read(key, value, isBool)) return defaultValue;
-    return value != 0;
+    const Stored* s = find(key);
+    return s ? s->value != 0 : defaultValue;
 }
 
 void KeyValueStore::setInt(const std::string& key, int value) {
@@ -189,28 +186,22 @@ void KeyValueStore::setBool(const std::string& key, bool value) {
 }
 
 bool KeyValueStore::has(const std::string& key) const {
-    long long value = 0;
-    bool isBool = false;
-    return read(key, value, isBool);
+    return find(key) != nullptr;
 }
 
 std::map<std::string, KeyValueStore::Value> KeyValueStore::all() const {
     std::map<std::string, Value> out;
-    if (!selectAll_) return out;
-    while (sqlite3_step(selectAll_) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(selectAll_, 0));
-        std::string key(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(selectAll_, 0)));
-        sqlite3_int64 value = sqlite3_column_int64(selectAll_, 1);
-        if (sqlite3_column_int64(selectAll_, 2) != 0)
-            out[key] = value != 0;
+    for (const auto& [key, s] : cache_) {
+        if (s.isBool)
+            out[key] = s.value != 0;
         else
-            out[key] = clampToInt(value);
+            out[key] = clampToInt(s.value);
     }
-    sqlite3_reset(selectAll_);
     return out;
 }
 
 void KeyValueStore::write(const std::string& key, int value, bool isBool) {
+    if (const Stored* s = find(key); s && s->value == value && s->isBool == isBool) return;
     if (!upsert_) {
         Log::error("key-value store: \"" + key + "\" not written, no store is open");
         return;
@@ -218,7 +209,9 @@ void KeyValueStore::write(const std::string& key, int value, bool isBool) {
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(upsert_, 2, value);
     sqlite3_bind_int(upsert_, 3, isBool ? 1 : 0);
-    if (sqlite3_step(upsert_) != SQLITE_DONE)
+    if (sqlite3_step(upsert_) == SQLITE_DONE)
+        cache_[key] = {value, isBool}; // only what reached the file is remembered
+    else
         Log::error("key-value store: writing \"" + key + "\" failed: " + sqlite3_errmsg(db_));
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);

@@ -2,6 +2,9 @@
 // The persistent key-value store: typed integers and bools with defaults, each write durable when
 // the call returns. Backed by one SQLite file in the writable directory. A missing or corrupt file
 // starts an empty store (the corrupt one is moved aside, never overwritten in place).
+// Values are cached: reads never touch the file, and writing a value that is already stored is
+// skipped (the game rewrites the same counters many times a turn). The file is read once, at open,
+// so one process keeps one store per file.
 
 #include <map>
 #include <memory>
@@ -42,13 +45,18 @@ private:
     void openInMemory(); // last resort: the session still works, nothing persists
     void close();
     void write(const std::string& key, int value, bool isBool);
-    bool read(const std::string& key, long long& value, bool& isBool) const;
+    int loadCache(); // SQLite result code
+
+    struct Stored {
+        long long value = 0; // as the file holds it; may lie outside int
+        bool isBool = false;
+    };
+    const Stored* find(const std::string& key) const;
 
     std::string path_;
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* selectAll_ = nullptr;
+    std::map<std::string, Stored> cache_;
 };
 
 } // namespace pf
