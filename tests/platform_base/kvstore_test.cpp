@@ -93,47 +93,31 @@ TEST_F(KeyValueStoreTest, WriteIsDurableWhenTheCallReturns) {
     EXPECT_TRUE(reopened.getBool("isFinishGuide", false));
 }
 
-// Another connection's view of commits: SQLite's data_version moves when someone else commits.
-class CommitWatch {
-public:
-    explicit CommitWatch(const std::string& path) {
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-    }
-    ~CommitWatch() { sqlite3_close_v2(db_); }
-    long long version() const {
-        sqlite3_stmt* st = nullptr;
-        long long v = -1;
-        if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        return v;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
-TEST_F(KeyValueStoreTest, RewritingTheStoredValueCommitsNothing) {
+// Rewriting a stored value never reaches SQLite: it goes through even while another connection
+// holds the write lock (a real write would wait out the busy timeout and fail).
+TEST_F(KeyValueStoreTest, RewritingTheStoredValueLeavesTheFileAlone) {
     KeyValueStore store(path);
     store.setInt("score", 10);
     store.setBool("isNewGame", false);
-    CommitWatch watch(path);
-    const long long start = watch.version();
-    ASSERT_NE(start, -1);
 
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     for (int i = 0; i < 7; ++i)
         store.setInt("score", 10);
     store.setBool("isNewGame", false);
-    EXPECT_EQ(watch.version(), start);
+    EXPECT_FALSE(hasErrorLine());
+    EXPECT_EQ(store.getInt("score", 0), 10);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(other);
 
-    // Same number, other type, is a change; so is a new value.
+    // Same number as the other type is a change; so is a new value.
     store.setInt("isNewGame", 0);
     store.setInt("score", 11);
-    EXPECT_NE(watch.version(), start);
     KeyValueStore reopened(path);
     EXPECT_EQ(reopened.getInt("score", 0), 11);
     EXPECT_EQ(reopened.all().at("isNewGame"), KeyValueStore::Value(0));
+    EXPECT_FALSE(hasErrorLine());
 }
 
 TEST_F(KeyValueStoreTest, MissingFileStartsEmpty) {
