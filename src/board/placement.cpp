@@ -7,22 +7,9 @@ MapVec2 PlayScene::convertToMapPosition(pf::Vec2 p) const {
     return rules::mapPosition(frame, p.x, p.y);
 }
 
+// A tray or held piece is spaced at the board pitch, so its cells sit where the rule puts them.
 bool PlayScene::canDropBlock(const Block* piece, pf::Vec2 pos) const {
-    if (!piece) return false;
-    for (const auto& row : piece->cells)
-        for (const UBlock* cell : row) {
-            if (!cell) continue;
-            const pf::Vec2 w = cell->position() + pos;
-            if (!rules::strictlyInside(frame, w.x, w.y)) return false;
-        }
-    for (const auto& row : piece->cells)
-        for (const UBlock* cell : row) {
-            if (!cell) continue;
-            const pf::Vec2 w = cell->position() + pos;
-            const MapVec2 m = convertToMapPosition(w);
-            if (board[m.y][m.x]) return false;
-        }
-    return true;
+    return piece && rules::fitsAtPoint(boardBits(), piece->shapeBits(), frame, pos.x, pos.y);
 }
 
 rules::Bitboard PlayScene::boardBits() const {
@@ -83,23 +70,19 @@ bool PlayScene::dropBlock(Block* piece, pf::Vec2 pos) {
             boardLayer->addChild(cell, rules::kBoardSize - row); // lower rows draw over upper ones
         }
 
-    // The highlight takes the colour of the piece being dropped, known as the held one.
-    Block* placed = holdBlock ? holdBlock : piece;
-    Block* held = holdBlock;
-    holdBlock = placed;
-    tryChangeColor1();
-    holdBlock = held;
+    highlightLines(board, highlightType(piece) * 10 + UBlock::LOOK_COMPLETE);
 
-    const int s = placed->slot;
-    if (s >= 0 && s < TRAY_SLOTS) {
-        if (trayBlocks[s] && trayBlocks[s] != placed) trayBlocks[s]->removeFromParent();
+    // The slot and its companions go only when this piece is the one it holds.
+    const int s = piece->slot;
+    if (s >= 0 && s < TRAY_SLOTS && trayBlocks[s] == piece) {
         trayBlocks[s] = nullptr;
-        if (trayPreviews[s]) trayPreviews[s]->removeFromParent();
-        if (trayGhosts[s]) trayGhosts[s]->removeFromParent();
-        trayPreviews[s] = trayGhosts[s] = nullptr;
+        for (auto* companions : {&trayPreviews, &trayGhosts}) {
+            if ((*companions)[s]) (*companions)[s]->removeFromParent();
+            (*companions)[s] = nullptr;
+        }
     }
-    placed->removeFromParent();
-    if (piece != placed) piece->removeFromParent();
+    if (holdBlock == piece) holdBlock = nullptr; // never left holding a removed piece
+    piece->removeFromParent();
     return true;
 }
 

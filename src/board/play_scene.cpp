@@ -1,5 +1,6 @@
 #include "board/play_scene.hpp"
 
+#include "board/rules/tray_rules.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
@@ -10,14 +11,21 @@
 
 PlayScene::PlayScene(const ModeProfile& profile) : profile_(profile) {}
 
+namespace {
+// Below `node`: each child's direct children, then that child's subtree.
+pf::Node* findBelow(pf::Node& node, const std::string& name) {
+    for (const auto& child : node.children()) {
+        if (pf::Node* hit = child->getChildByName(name)) return hit;
+        if (pf::Node* hit = findBelow(*child, name)) return hit;
+    }
+    return nullptr;
+}
+} // namespace
+
 pf::Node* PlayScene::findNode(pf::Node* from, const std::string& name) {
     if (!from) return nullptr;
     if (pf::Node* hit = from->getChildByName(name)) return hit;
-    for (const auto& child : from->children()) {
-        if (pf::Node* hit = child->getChildByName(name)) return hit;
-        if (pf::Node* hit = findNode(child.get(), name)) return hit;
-    }
-    return nullptr;
+    return findBelow(*from, name);
 }
 
 bool PlayScene::setupLayout(const pf::NodePtr& layoutRoot) {
@@ -191,7 +199,7 @@ std::optional<pf::Vec2> PlayScene::slotWorldPosition(int slot) const {
     if (slot < 0 || slot >= TRAY_SLOTS) return std::nullopt;
     // Where the hit square of the slot's piece is centred; an empty slot answers its anchor.
     if (const Block* piece = trayBlocks[slot])
-        return piece->worldPosition() + pf::Vec2{0, trayScale * UBlock::SIZE};
+        return piece->worldPosition() + pf::Vec2{0, rules::kTrayScale * UBlock::SIZE};
     return trayAnchors[slot];
 }
 

@@ -87,8 +87,9 @@ public:
     // The piece with its origin at `pos` (world space) fits: every cell strictly inside the board
     // and on an empty cell.
     bool canDropBlock(const Block* piece, pf::Vec2 pos) const;
-    // Copies the piece onto the board as settled cells and removes the tray piece. Refuses (false,
-    // nothing changes) where canDropBlock would.
+    // Copies the piece onto the board as settled cells, lights the lines it completes in its colour
+    // and removes it (with its slot's companions when the slot holds it; no longer held). Refuses
+    // (false, nothing changes) where canDropBlock would.
     bool dropBlock(Block* piece, pf::Vec2 pos);
     void tryChangeColor1();
     // A settled cell of code `code` on an empty board cell, as a restored game puts it; null when
@@ -115,6 +116,7 @@ public:
     // ---- tray (tray.cpp) ----
     void flushPreBlocks(bool random, bool assist);
     void flushPreblock(int slot, int shapeId);
+    // Grays the tray pieces that fit nowhere and hides their previews.
     void checkPreBlock();
     void refreshCanEliminateBlocks();
     // Removes a slot's piece and its two companions.
@@ -169,7 +171,6 @@ public:
     std::array<Block*, TRAY_SLOTS> trayGhosts{};
     std::array<pf::Vec2, TRAY_SLOTS> trayAnchors{};
     std::vector<int> usableColors{UBlock::LOOK_TRAY};
-    float trayScale = 0.5f;
     float previewScale = 0.88f;
     float cellScale = 1.0f;
 
@@ -217,6 +218,11 @@ protected:
     pf::Label* bestLabel = nullptr;
 
 private:
+    struct TrayFit {
+        int pieces = 0;  // tray pieces with their preview
+        int fitting = 0; // of those, the ones with a place on the board
+    };
+    TrayFit grayUnplaceable();
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
 
     const ModeProfile& profile_;

@@ -36,7 +36,7 @@ bool PlayScene::onTouchBegan(pf::Touch& touch) {
     if (playState == GAME_OVER || playState == NOT_PLAYING || paused || holdBlock) return false;
     const float half = HIT_SIZE / 2;
     // The square is centred half a tray cell above the origin, on the middle of a one-row piece.
-    const float lift = trayScale * UBlock::SIZE;
+    const float lift = rules::kTrayScale * UBlock::SIZE;
     Block* chosen = nullptr;
     for (Block* piece : trayBlocks) {
         if (!piece) continue;
@@ -119,9 +119,9 @@ void PlayScene::onTouchEnded(pf::Touch&) {
     float checkDelay = 0;
     if (Block* piece = holdBlock) {
         const int cells = piece->getBlockCount();
-        // dropBlock may still refuse a release a hair from a grid line, where the per-cell test and
-        // the anchored copy round apart; the piece then goes back like any other miss.
-        if (canDropBlock(piece, piece->position()) && dropBlock(piece, piece->position())) {
+        // dropBlock refuses a miss, and also a release a hair from a grid line where the per-cell
+        // test and the anchored copy round apart; the piece then goes back.
+        if (dropBlock(piece, piece->position())) {
             pendingScore = cells; // the piece is gone now
             holdBlock = nullptr;
             SoundManager::getInstance().playEffect(DROP_SOUND);
@@ -178,19 +178,6 @@ void PlayScene::returnToSlot(Block* piece) {
 
 void PlayScene::checkGameOver() {
     if (playState == GAME_OVER) return;
-    int pieces = 0, placements = 0;
-    for (int s = 0; s < TRAY_SLOTS; ++s) {
-        Block* piece = trayBlocks[s];
-        if (!piece || !trayPreviews[s]) continue;
-        ++pieces;
-        piece->setGray(true);
-        trayPreviews[s]->setVisible(false);
-        for (int r = 0; r < rules::kBoardSize; ++r)
-            for (int c = 0; c < rules::kBoardSize; ++c)
-                if (canDropBlock(piece, cellCenters[r][c])) {
-                    piece->setGray(false);
-                    ++placements;
-                }
-    }
-    if (pieces > 0 && placements == 0) gameOver();
+    const TrayFit fit = grayUnplaceable();
+    if (fit.pieces > 0 && fit.fitting == 0) gameOver();
 }

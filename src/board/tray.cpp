@@ -100,12 +100,21 @@ void PlayScene::flushPreblock(int s, int shapeId) {
 }
 
 void PlayScene::checkPreBlock() {
+    grayUnplaceable();
+}
+
+PlayScene::TrayFit PlayScene::grayUnplaceable() {
+    TrayFit fit;
     for (int s = 0; s < TRAY_SLOTS; ++s) {
         Block* piece = trayBlocks[s];
         if (!piece || !trayPreviews[s]) continue;
+        ++fit.pieces;
         trayPreviews[s]->setVisible(false);
-        piece->setGray(!fitsAnywhere(piece));
+        const bool fits = fitsAnywhere(piece);
+        piece->setGray(!fits);
+        fit.fitting += fits;
     }
+    return fit;
 }
 
 // Candidates are drawn as a uniform shape each, as many times as it takes. When the board leaves

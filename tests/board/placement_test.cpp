@@ -177,3 +177,23 @@ TEST_F(PlayScreen, DraggedPieceLightsTheRowItWouldCompleteItsOwnCellsIncluded) {
         }
     h.cancel();
 }
+
+// A drop empties the slot of the piece dropped, whatever piece is held at the time.
+TEST_F(PlayScreen, DropEmptiesTheDroppedPiecesSlotOnly) {
+    setBoard({});
+    setTray(0, 1, 2);
+    Block* held = s->trayBlocks[0];
+    Block* dropped = s->trayBlocks[1];
+    Block* heldPreview = s->trayPreviews[0];
+    s->holdBlock = held;
+    ASSERT_TRUE(s->dropBlock(dropped, s->cellCenters[7][3]));
+    EXPECT_EQ(s->trayBlocks[1], nullptr);
+    EXPECT_EQ(s->trayPreviews[1], nullptr);
+    EXPECT_EQ(s->trayGhosts[1], nullptr);
+    EXPECT_EQ(s->trayBlocks[0], held);
+    EXPECT_EQ(s->trayPreviews[0], heldPreview);
+    EXPECT_EQ(held->parent(), s->boardLayer);
+    EXPECT_EQ(s->holdBlock, held);
+    EXPECT_NE(s->board[7][2], nullptr);
+    EXPECT_NE(s->board[7][3], nullptr);
+}
