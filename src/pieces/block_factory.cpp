@@ -31,6 +31,8 @@ BlockPtr BlockFactory::getNewBlock(int shapeId, int colorCode) {
 }
 
 void BlockFactory::useBand(int band) {
+    if (band == band_) return; // the table is only read back, so a weighted draw need not rebuild it
+    band_ = band;
     groups.clear();
     int sum = 0;
     for (const auto& g : rules::kWeightBands[band].groups) {

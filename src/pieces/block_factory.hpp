@@ -35,4 +35,5 @@ public:
 private:
     BlockFactory();
     void useBand(int band);
+    int band_ = -1; // the band `groups` holds
 };

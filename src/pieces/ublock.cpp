@@ -40,12 +40,13 @@ void UBlock::initWithData(int code) {
     showPicture();
 }
 
+// A drag re-lights every board cell on each move; an unchanged code keeps its picture.
 void UBlock::setBlockColor(int color) {
-    data = data / 10 * 10 + color;
-    showPicture();
+    setBlockColor1(data / 10 * 10 + color);
 }
 
 void UBlock::setBlockColor1(int code) {
+    if (code == data) return;
     data = code;
     showPicture();
 }
