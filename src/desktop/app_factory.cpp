@@ -3,9 +3,18 @@
 #include "desktop/classic_start.hpp"
 #include "desktop/demo_scene.hpp"
 #include "platform/base/audio.hpp"
+#include "platform/scene/design_resolution.hpp"
 #include "platform/scene/director.hpp"
 
 namespace desktop {
+
+bool DesktopApplication::applicationDidFinishLaunching() {
+    pf::Director& director = pf::Director::instance();
+    director.setDesignResolution(pf::DESIGN_SIZE,
+                                 pf::fitDesign(director.frameSize(), pf::DESIGN_SIZE).policy);
+    director.setAnimationInterval(pf::FRAME_INTERVAL);
+    return start();
+}
 
 void DesktopApplication::applicationDidEnterBackground() {
     pf::Director::instance().stopAnimation();

@@ -10,12 +10,18 @@
 
 namespace desktop {
 
-// What every desktop start does when the window is minimised or loses focus, and on return:
-// the loop and the sound stop and resume together.
+// What every desktop start shares: the design resolution and frame interval are set once at
+// launch, then start() builds the first screen; when the window is minimised or loses focus, and
+// on return, the loop and the sound stop and resume together.
 class DesktopApplication : public pf::Application {
 public:
+    bool applicationDidFinishLaunching() final;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+protected:
+    // Builds and runs the first scene; false when it cannot start.
+    virtual bool start() = 0;
 };
 
 struct SceneEntry {

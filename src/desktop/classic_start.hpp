@@ -13,7 +13,8 @@ class ClassicStartApplication : public DesktopApplication {
 public:
     static constexpr int LEVEL = 1;
 
-    bool applicationDidFinishLaunching() override;
+protected:
+    bool start() override;
 };
 
 } // namespace desktop

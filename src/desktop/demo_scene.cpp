@@ -213,13 +213,9 @@ void DemoScene::writeDump(pf::DumpWriter& out) const {
 
 // ---- the application -------------------------------------------------------------------------
 
-bool DemoApplication::applicationDidFinishLaunching() {
-    pf::Director& director = pf::Director::instance();
-    const pf::Size design{984, 1750};
-    director.setDesignResolution(design, pf::fitDesign(director.frameSize(), design).policy);
-    director.setAnimationInterval(1.0 / 60);
+bool DemoApplication::start() {
     makeDemoPictures();
-    director.runWithScene(DemoScene::create());
+    pf::Director::instance().runWithScene(DemoScene::create());
     return true;
 }
 

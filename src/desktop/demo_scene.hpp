@@ -52,8 +52,8 @@ private:
 };
 
 class DemoApplication : public DesktopApplication {
-public:
-    bool applicationDidFinishLaunching() override;
+protected:
+    bool start() override;
 };
 
 } // namespace desktop

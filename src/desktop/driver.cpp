@@ -254,7 +254,7 @@ int finish(Session& session, const Run& run, std::function<void()> loop) {
 
 int runHeadless(const Run& run) {
     std::string error;
-    const pf::Size frame = run.options.size.value_or(pf::DESIGN_FRAME);
+    const pf::Size frame = run.options.size.value_or(pf::DESIGN_SIZE);
     auto renderer = pf::SdlRenderer::createOffscreen(frame, error);
     if (!renderer) {
         std::cerr << "blockgame: " << error << "\n";

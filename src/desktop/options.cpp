@@ -1,6 +1,7 @@
 #include "desktop/options.hpp"
 
 #include "desktop/app_factory.hpp"
+#include "platform/scene/design_resolution.hpp"
 
 #include <charconv>
 #include <filesystem>
@@ -56,7 +57,9 @@ std::string usageText() {
         "  --seed N           seed of the random engine\n"
         "  --frames N         headless: frames to run after the script; windowed: close after N\n"
         "  --screenshot FILE  write a PNG of the last frame when the run ends\n"
-        "  --size WxH         the frame in pixels (default: 984x1750 headless, 90% of the display)\n"
+        "  --size WxH         the frame in pixels (default: " +
+        std::to_string(int(pf::DESIGN_SIZE.width)) + "x" + std::to_string(int(pf::DESIGN_SIZE.height)) +
+        " headless, 90% of the display)\n"
         "  --scene NAME       what to start (default: " +
         std::string(DEFAULT_SCENE) + "):\n";
     for (const SceneEntry& entry : sceneTable())

@@ -1,10 +1,15 @@
 #pragma once
-// Fitting the 984 × 1750 design to a device frame. One side of the design is always shown whole;
+// Fitting the design to a device frame. One side of the design is always shown whole;
 // the other grows with the frame, so nothing is letter-boxed.
 
 #include "platform/base/geometry.hpp"
 
 namespace pf {
+
+// The size every screen is laid out in, in design units; also the headless frame in pixels.
+inline constexpr Size DESIGN_SIZE{984, 1750};
+// The frame loop's step, in seconds.
+inline constexpr double FRAME_INTERVAL = 1.0 / 60;
 
 enum class ResolutionPolicy { FixedWidth, FixedHeight };
 

@@ -55,13 +55,7 @@ void Director::reset() {
     touches_.clear();
     workers_.clear();
     view_.reset();
-    frameSize_ = {984, 1750};
-    design_ = {984, 1750};
-    fit_ = {ResolutionPolicy::FixedHeight, {984, 1750}, 1};
-    contentScale_ = 1;
-    interval_ = 1.0 / 60;
-    animating_ = true;
-    frames_ = 0;
+    state_ = ViewState{};
 }
 
 // ---- scenes ----------------------------------------------------------------------------------
@@ -128,30 +122,30 @@ void Director::applyPendingScene() {
 
 void Director::setView(std::shared_ptr<View> view) {
     view_ = std::move(view);
-    if (view_ && view_->frameSize.width > 0) frameSize_ = view_->frameSize;
+    if (view_ && view_->frameSize.width > 0) state_.frameSize = view_->frameSize;
 }
 
 void Director::setFrameSize(Size pixels) {
-    frameSize_ = pixels;
+    state_.frameSize = pixels;
     if (view_) view_->frameSize = pixels;
-    fit_ = fitDesignWithPolicy(frameSize_, design_, fit_.policy);
-    if (running_) running_->setContentSize(fit_.visible);
+    state_.fit = fitDesignWithPolicy(state_.frameSize, state_.design, state_.fit.policy);
+    if (running_) running_->setContentSize(state_.fit.visible);
 }
 
 void Director::setDesignResolution(Size design, ResolutionPolicy policy) {
-    design_ = design;
-    fit_ = fitDesignWithPolicy(frameSize_, design, policy);
-    if (running_) running_->setContentSize(fit_.visible);
+    state_.design = design;
+    state_.fit = fitDesignWithPolicy(state_.frameSize, design, policy);
+    if (running_) running_->setContentSize(state_.fit.visible);
 }
 
 Vec2 Director::pixelToWorld(Vec2 pixel) const {
-    const float s = fit_.scale > 0 ? fit_.scale : 1;
-    return {pixel.x / s, (frameSize_.height - pixel.y) / s};
+    const float s = state_.fit.scale > 0 ? state_.fit.scale : 1;
+    return {pixel.x / s, (state_.frameSize.height - pixel.y) / s};
 }
 
 Vec2 Director::worldToPixel(Vec2 world) const {
-    const float s = fit_.scale > 0 ? fit_.scale : 1;
-    return {world.x * s, frameSize_.height - world.y * s};
+    const float s = state_.fit.scale > 0 ? state_.fit.scale : 1;
+    return {world.x * s, state_.frameSize.height - world.y * s};
 }
 
 // ---- frame loop ------------------------------------------------------------------------------
@@ -161,8 +155,8 @@ void Director::addWorker(std::weak_ptr<Node> node) {
 }
 
 void Director::step(float dt) {
-    if (!animating_) return;
-    ++frames_;
+    if (!state_.animating) return;
+    ++state_.frames;
     applyPendingScene();
     HttpClient::instance().pollCompleted();
 

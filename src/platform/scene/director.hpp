@@ -38,29 +38,29 @@ public:
     void setView(std::shared_ptr<View> view);
     View* view() const { return view_.get(); }
     void setFrameSize(Size pixels);
-    Size frameSize() const { return frameSize_; }
+    Size frameSize() const { return state_.frameSize; }
     void setDesignResolution(Size design, ResolutionPolicy policy);
-    Size designSize() const { return design_; }
-    ResolutionPolicy resolutionPolicy() const { return fit_.policy; }
-    Size visibleSize() const { return fit_.visible; }
+    Size designSize() const { return state_.design; }
+    ResolutionPolicy resolutionPolicy() const { return state_.fit.policy; }
+    Size visibleSize() const { return state_.fit.visible; }
     Vec2 visibleOrigin() const { return {0, 0}; }
-    float viewScale() const { return fit_.scale; } // pixels per design unit
-    void setContentScaleFactor(float f) { contentScale_ = f; }
-    float contentScaleFactor() const { return contentScale_; }
+    float viewScale() const { return state_.fit.scale; } // pixels per design unit
+    void setContentScaleFactor(float f) { state_.contentScale = f; }
+    float contentScaleFactor() const { return state_.contentScale; }
     Vec2 pixelToWorld(Vec2 pixel) const; // pixel origin top-left, y down
     Vec2 worldToPixel(Vec2 world) const;
 
     // ---- frame loop ----
-    void setAnimationInterval(double seconds) { interval_ = seconds; }
-    double animationInterval() const { return interval_; }
-    void stopAnimation() { animating_ = false; }
-    void startAnimation() { animating_ = true; }
-    bool isAnimating() const { return animating_; }
+    void setAnimationInterval(double seconds) { state_.interval = seconds; }
+    double animationInterval() const { return state_.interval; }
+    void stopAnimation() { state_.animating = false; }
+    void startAnimation() { state_.animating = true; }
+    bool isAnimating() const { return state_.animating; }
     // One frame of game time. Does nothing while the loop is stopped.
     void step(float dt);
     // Draws the running scene, then the overlay. Draw never changes state.
     void draw(RenderBackend& renderer);
-    std::uint64_t frameCount() const { return frames_; }
+    std::uint64_t frameCount() const { return state_.frames; }
 
     Node& overlay() { return *overlay_; }
     TouchDispatcher& touches() { return touches_; }
@@ -84,13 +84,16 @@ private:
     Change pendingChange_ = Change::None;
     ScenePtr pending_;
 
-    Size frameSize_{984, 1750};
-    Size design_{984, 1750};
-    ViewFit fit_{ResolutionPolicy::FixedHeight, {984, 1750}, 1};
-    float contentScale_ = 1;
-    double interval_ = 1.0 / 60;
-    bool animating_ = true;
-    std::uint64_t frames_ = 0;
+    // The view and the loop as a fresh director has them; reset() goes back to these.
+    struct ViewState {
+        Size frameSize = DESIGN_SIZE;
+        Size design = DESIGN_SIZE;
+        ViewFit fit{ResolutionPolicy::FixedHeight, DESIGN_SIZE, 1};
+        float contentScale = 1;
+        double interval = FRAME_INTERVAL;
+        bool animating = true;
+        std::uint64_t frames = 0;
+    } state_;
 
     std::shared_ptr<View> view_;
     NodePtr overlay_;

@@ -10,7 +10,7 @@
 namespace pf {
 
 Size defaultWindowSize(Size usable) {
-    const float ratio = DESIGN_FRAME.width / DESIGN_FRAME.height;
+    const float ratio = DESIGN_SIZE.width / DESIGN_SIZE.height;
     float h = std::floor(usable.height * WINDOW_SHARE_OF_DISPLAY);
     float w = std::round(h * ratio);
     const float maxW = std::floor(usable.width * WINDOW_SHARE_OF_DISPLAY);
@@ -30,7 +30,7 @@ void applyFrameSize(Size pixels) {
 // ---- the window ------------------------------------------------------------------------------
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string& error) {
-    SDL_Rect usable{0, 0, int(DESIGN_FRAME.width), int(DESIGN_FRAME.height)};
+    SDL_Rect usable{0, 0, int(DESIGN_SIZE.width), int(DESIGN_SIZE.height)};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const Size size = defaultWindowSize({float(usable.w), float(usable.h)});
 

@@ -1,11 +1,12 @@
 #pragma once
-// The desktop window: created resizable at the design's 984 × 1750 shape, 90 % of the display
+// The desktop window: created resizable at the design's shape, 90 % of the display
 // high, with its accelerated renderer. SdlInput turns the window's events into what the platform
 // understands: touches in world space (the mouse is finger 0), frame-size changes with the
 // design-resolution rule applied again, and the application's background / foreground steps.
 
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/geometry.hpp"
+#include "platform/scene/design_resolution.hpp" // DESIGN_SIZE: the window keeps its shape
 
 #include <SDL.h>
 #include <functional>
@@ -15,7 +16,6 @@
 
 namespace pf {
 
-inline constexpr Size DESIGN_FRAME{984, 1750};
 inline constexpr float WINDOW_SHARE_OF_DISPLAY = 0.9f;
 
 // The default window size in screen points for a display area of `usable` points: the design
