@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #define BG_BRIDGE_EXPORT __attribute__((visibility("default")))
 
@@ -79,6 +80,19 @@ std::string storeUrl();
 // The end of a rewarded ad: delivers the custom event "rewardedClosed" with a pointer to a 32-bit
 // int, 1 when the reward was earned and 0 otherwise, valid only during the delivery.
 void rewardedClosed(bool rewarded);
+
+// One callback of the ad host class into the game: its Java name, whether it carries an int (a
+// Java boolean arrives as 1 or 0), and what the game does then.
+struct HostCallback {
+    const char* name;
+    bool takesArgument;
+    void (*handler)(int arg);
+};
+// Every callback of the ad host class: the one list the JNI exports, their registration,
+// deliverCallback and the desktop scripts all follow.
+const std::vector<HostCallback>& hostCallbacks();
+// Null for an unknown name.
+const HostCallback* findHostCallback(std::string_view name);
 
 // Runs the native callback `method` of the ad host class ("rewardedClosed", "interstitialShowedToJni",
 // ...) with its integer argument, for hosts that are not Java (desktop, scripted runs). The Java

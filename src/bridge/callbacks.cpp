@@ -20,21 +20,55 @@ void rewardedClosed(bool rewarded) {
     pf::CustomEvents::instance().dispatch("rewardedClosed", &result);
 }
 
+namespace {
+
+void nothing(int) {}
+void interstitialShowed(int) {
+    NetLogTool::getInstance().interstitialShowed();
+}
+void interstitialClicked(int) {
+    NetLogTool::getInstance().interstitialClicked();
+}
+void rewardedShowed(int) {
+    NetLogTool::getInstance().rewardedShowed();
+}
+void rewardedClicked(int) {
+    NetLogTool::getInstance().rewardedClicked();
+}
+void rewardedClosedWith(int arg) {
+    rewardedClosed(arg >= 1); // a Java boolean true arrives as 1
+}
+
+} // namespace
+
+// The host's callbacks, once: Java name, whether it carries an int, handler. The table below,
+// the JNI exports and their registration are all expanded from this list.
+#define BG_HOST_CALLBACKS(X)                                                                                 \
+    X(interstitialLoaded, false, nothing)                                                                    \
+    X(interstitialShowedToJni, false, interstitialShowed)                                                    \
+    X(interstitialClickedToJni, false, interstitialClicked)                                                  \
+    X(rewardedShowedToJni, false, rewardedShowed)                                                            \
+    X(rewardedClickedToJni, false, rewardedClicked)                                                          \
+    X(rewardedClosed, true, rewardedClosedWith)                                                              \
+    X(interstitialClosed, false, nothing)
+
+const std::vector<HostCallback>& hostCallbacks() {
+#define BG_TABLE_ENTRY(name, takesArgument, handler) {#name, takesArgument, &handler},
+    static const std::vector<HostCallback> table = {BG_HOST_CALLBACKS(BG_TABLE_ENTRY)};
+#undef BG_TABLE_ENTRY
+    return table;
+}
+
+const HostCallback* findHostCallback(std::string_view name) {
+    for (const HostCallback& callback : hostCallbacks())
+        if (name == callback.name) return &callback;
+    return nullptr;
+}
+
 bool deliverCallback(std::string_view method, int arg) {
-    if (method == "interstitialLoaded" || method == "interstitialClosed") return true; // nothing to do
-    if (method == "interstitialShowedToJni") {
-        NetLogTool::getInstance().interstitialShowed();
-    } else if (method == "interstitialClickedToJni") {
-        NetLogTool::getInstance().interstitialClicked();
-    } else if (method == "rewardedShowedToJni") {
-        NetLogTool::getInstance().rewardedShowed();
-    } else if (method == "rewardedClickedToJni") {
-        NetLogTool::getInstance().rewardedClicked();
-    } else if (method == "rewardedClosed") {
-        rewardedClosed(arg >= 1); // a Java boolean true arrives as 1
-    } else {
-        return false;
-    }
+    const HostCallback* callback = findHostCallback(method);
+    if (!callback) return false;
+    callback->handler(callback->takesArgument ? arg : 0);
     return true;
 }
 
@@ -42,47 +76,31 @@ bool deliverCallback(std::string_view method, int arg) {
 
 #if BLOCKGAME_HAVE_JNI
 
+#define BG_JNI_PARAMS_false JNIEnv*, jclass
+#define BG_JNI_PARAMS_true JNIEnv*, jclass, jint arg
+#define BG_JNI_ARG_false 0
+#define BG_JNI_ARG_true arg
+#define BG_JNI_SIGNATURE_false "()V"
+#define BG_JNI_SIGNATURE_true "(I)V"
+
 extern "C" {
 
-JNIEXPORT void JNICALL Java_com_game_ad_AdSDK_interstitialLoaded(JNIEnv*, jclass) {
-    bridge::deliverCallback("interstitialLoaded");
-}
-JNIEXPORT void JNICALL Java_com_game_ad_AdSDK_interstitialShowedToJni(JNIEnv*, jclass) {
-    bridge::deliverCallback("interstitialShowedToJni");
-}
-JNIEXPORT void JNICALL Java_com_game_ad_AdSDK_interstitialClickedToJni(JNIEnv*, jclass) {
-    bridge::deliverCallback("interstitialClickedToJni");
-}
-JNIEXPORT void JNICALL Java_com_game_ad_AdSDK_rewardedShowedToJni(JNIEnv*, jclass) {
-    bridge::deliverCallback("rewardedShowedToJni");
-}
-JNIEXPORT void JNICALL Java_com_game_ad_AdSDK_rewardedClickedToJni(JNIEnv*, jclass) {
-    bridge::deliverCallback("rewardedClickedToJni");
-}
-JNIEXPORT void JNICALL Java_com_game_ad_AdSDK_rewardedClosed(JNIEnv*, jclass, jint rewarded) {
-    bridge::deliverCallback("rewardedClosed", rewarded);
-}
-JNIEXPORT void JNICALL Java_com_game_ad_AdSDK_interstitialClosed(JNIEnv*, jclass) {
-    bridge::deliverCallback("interstitialClosed");
-}
+#define BG_JNI_EXPORT(name, takesArgument, handler)                                                          \
+    JNIEXPORT void JNICALL Java_com_game_ad_AdSDK_##name(BG_JNI_PARAMS_##takesArgument) {                    \
+        bridge::deliverCallback(#name, BG_JNI_ARG_##takesArgument);                                          \
+    }
+BG_HOST_CALLBACKS(BG_JNI_EXPORT)
+#undef BG_JNI_EXPORT
 
 } // extern "C"
 
 namespace bridge {
 
 const std::vector<NativeCallback>& nativeCallbacks() {
-    static const std::vector<NativeCallback> table = {
-        {"interstitialLoaded", "()V", reinterpret_cast<void*>(&Java_com_game_ad_AdSDK_interstitialLoaded)},
-        {"interstitialShowedToJni", "()V",
-         reinterpret_cast<void*>(&Java_com_game_ad_AdSDK_interstitialShowedToJni)},
-        {"interstitialClickedToJni", "()V",
-         reinterpret_cast<void*>(&Java_com_game_ad_AdSDK_interstitialClickedToJni)},
-        {"rewardedShowedToJni", "()V", reinterpret_cast<void*>(&Java_com_game_ad_AdSDK_rewardedShowedToJni)},
-        {"rewardedClickedToJni", "()V",
-         reinterpret_cast<void*>(&Java_com_game_ad_AdSDK_rewardedClickedToJni)},
-        {"rewardedClosed", "(I)V", reinterpret_cast<void*>(&Java_com_game_ad_AdSDK_rewardedClosed)},
-        {"interstitialClosed", "()V", reinterpret_cast<void*>(&Java_com_game_ad_AdSDK_interstitialClosed)},
-    };
+#define BG_NATIVE_ENTRY(name, takesArgument, handler)                                                        \
+    {#name, BG_JNI_SIGNATURE_##takesArgument, reinterpret_cast<void*>(&Java_com_game_ad_AdSDK_##name)},
+    static const std::vector<NativeCallback> table = {BG_HOST_CALLBACKS(BG_NATIVE_ENTRY)};
+#undef BG_NATIVE_ENTRY
     return table;
 }
 

@@ -1,5 +1,7 @@
 #include "desktop/script.hpp"
 
+#include "bridge/bridge.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -145,9 +147,10 @@ std::string parseArguments(std::string_view name, const std::vector<std::string_
     if (name == "callback") {
         c.op = Op::Callback;
         if (args.empty() || args.size() > 2) return quoted(name) + " takes a name and at most one argument";
-        if (!known(hostCallbacks(), args[0])) return "unknown callback " + quoted(args[0]);
+        const bridge::HostCallback* callback = bridge::findHostCallback(args[0]);
+        if (!callback) return "unknown callback " + quoted(args[0]);
         c.name = args[0];
-        const bool takesArg = c.name == "rewardedClosed";
+        const bool takesArg = callback->takesArgument;
         if (takesArg != (args.size() == 2))
             return quoted(c.name) + (takesArg ? " needs its integer argument" : " takes no argument");
         if (takesArg && (!parseInt(args[1], c.value) || c.value < std::numeric_limits<std::int32_t>::min() ||
@@ -183,13 +186,6 @@ std::string parseArguments(std::string_view name, const std::vector<std::string_
 const std::vector<std::string>& hostQueries() {
     static const std::vector<std::string> names = {"isLoadingAdReady", "isBackgroundAdReady",
                                                    "isGameOverAdReady", "isRewardedReady", "isAdReady"};
-    return names;
-}
-
-const std::vector<std::string>& hostCallbacks() {
-    static const std::vector<std::string> names = {
-        "interstitialLoaded",   "interstitialShowedToJni", "interstitialClickedToJni", "rewardedShowedToJni",
-        "rewardedClickedToJni", "rewardedClosed",          "interstitialClosed"};
     return names;
 }
 

@@ -55,8 +55,7 @@ struct Script {
 
 Script parseScript(std::string_view text);
 
-// The yes/no host queries `host` may set, and the callbacks `callback` may make.
+// The yes/no host queries `host` may set; `callback` takes the names of bridge::hostCallbacks().
 const std::vector<std::string>& hostQueries();
-const std::vector<std::string>& hostCallbacks();
 
 } // namespace desktop
