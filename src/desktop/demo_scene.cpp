@@ -115,13 +115,6 @@ void addPicture(const std::string& name, SDL_Surface* surface, int w, int h) {
     if (surface) SDL_FreeSurface(surface);
 }
 
-pf::Node* findNamed(pf::Node& node, const std::string& name) {
-    if (node.name() == name) return &node;
-    for (const auto& child : node.children())
-        if (pf::Node* found = findNamed(*child, name)) return found;
-    return nullptr;
-}
-
 } // namespace
 
 void makeDemoPictures() {
@@ -146,10 +139,10 @@ void DemoScene::build() {
     addChild(root_);
     pf::Layout::applySize(*root_, contentSize());
 
-    if (auto* button = dynamic_cast<pf::Button*>(findNamed(*root_, "btn_demo")))
+    if (auto* button = dynamic_cast<pf::Button*>(root_->findByName("btn_demo")))
         button->addClickEventListener([this](pf::Button&) { onTap(); });
-    tapsLabel_ = dynamic_cast<pf::Label*>(findNamed(*root_, "label_taps"));
-    dragTile_ = dynamic_cast<pf::Sprite*>(findNamed(*root_, "drag_tile"));
+    tapsLabel_ = dynamic_cast<pf::Label*>(root_->findByName("label_taps"));
+    dragTile_ = dynamic_cast<pf::Sprite*>(root_->findByName("drag_tile"));
     if (dragTile_) makeDraggable(*dragTile_);
 
     timeline_ = pf::Timeline::loadFromString(DEMO_LAYOUT, "demo layout");

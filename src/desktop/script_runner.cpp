@@ -164,7 +164,8 @@ std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
 }
 
 std::string ScriptRunner::tapNode(const std::string& name, int& status) {
-    pf::Node* node = findVisibleNode(pf::Director::instance().runningScene(), name);
+    pf::Scene* running = pf::Director::instance().runningScene();
+    pf::Node* node = running ? running->findByName(name, true) : nullptr;
     if (!node) {
         status = BAD_LINE;
         return "no visible node named " + name + " in the running scene";

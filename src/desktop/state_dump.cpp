@@ -112,14 +112,6 @@ std::string nodeType(const pf::Node& node) {
     return type;
 }
 
-pf::Node* findVisibleNode(pf::Node* root, const std::string& name) {
-    if (!root || !root->isVisible()) return nullptr;
-    if (root->name() == name) return root;
-    for (const auto& child : root->children())
-        if (pf::Node* found = findVisibleNode(child.get(), name)) return found;
-    return nullptr;
-}
-
 std::string stateDump(const DumpSources& sources) {
     pf::Director& director = pf::Director::instance();
     pf::DumpWriter out;

@@ -31,8 +31,6 @@ struct DumpSources {
 
 std::string stateDump(const DumpSources& sources);
 
-// The first visible node of that name under `root`, in child order (parents before children).
-pf::Node* findVisibleNode(pf::Node* root, const std::string& name);
 // What the dump calls a node's type: a scene's class name, else the node's typeName() ("Sprite"
 // for plain sprites).
 std::string nodeType(const pf::Node& node);

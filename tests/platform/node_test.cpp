@@ -56,6 +56,31 @@ TEST(Node, ChildrenKeepZOrderThenArrivalAndLookupsFindDirectChildren) {
     EXPECT_EQ(root->getChildByName("deep"), nullptr);
 }
 
+// Depth first: a whole earlier branch is searched before a later sibling, and with visibleOnly a
+// hidden parent hides its children too.
+TEST(Node, FindByNameSearchesDepthFirstAndCanSkipHiddenBranches) {
+    auto root = pf::Node::create();
+    auto first = pf::Node::create(), second = pf::Node::create();
+    auto deep = pf::Node::create(), shallow = pf::Node::create(), shown = pf::Node::create();
+    root->addChild(first, 0, "first");
+    root->addChild(second, 1, "second");
+    first->addChild(deep, 0, "target");
+    second->addChild(shallow, 0, "target");
+    second->addChild(shown, 1, "only_here");
+
+    EXPECT_EQ(root->findByName("target"), deep.get());
+    EXPECT_EQ(root->findByName("first"), first.get());
+    EXPECT_EQ(first->findByName("first"), first.get()); // the node itself counts
+    EXPECT_EQ(root->findByName("missing"), nullptr);
+
+    first->setVisible(false);
+    EXPECT_EQ(root->findByName("target"), deep.get());
+    EXPECT_EQ(root->findByName("target", true), shallow.get());
+    second->setVisible(false);
+    EXPECT_EQ(root->findByName("only_here", true), nullptr);
+    EXPECT_EQ(root->findByName("only_here"), shown.get());
+}
+
 TEST(Node, OpacityAndColourCascadeOnlyWhereEnabled) {
     auto parent = pf::Node::create();
     auto child = pf::Node::create();

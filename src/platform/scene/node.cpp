@@ -109,6 +109,14 @@ Node* Node::getChildByName(const std::string& name) const {
     return nullptr;
 }
 
+Node* Node::findByName(const std::string& name, bool visibleOnly) {
+    if (visibleOnly && !visible_) return nullptr;
+    if (name_ == name) return this;
+    for (const auto& child : children_)
+        if (Node* found = child->findByName(name, visibleOnly)) return found;
+    return nullptr;
+}
+
 Node* Node::getChildByTag(int tag) const {
     for (const auto& child : children_)
         if (child->tag_ == tag) return child.get();

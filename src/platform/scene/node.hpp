@@ -48,6 +48,9 @@ public:
     const std::vector<NodePtr>& children() const { return children_; }
     Node* getChildByName(const std::string& name) const; // direct children only
     Node* getChildByTag(int tag) const;                  // direct children only
+    // The first node named `name`, this one included, depth first in child order (a parent before
+    // its children). With `visibleOnly` a hidden node and all below it are passed over.
+    Node* findByName(const std::string& name, bool visibleOnly = false);
     NodePtr sharedFromThis() { return shared_from_this(); }
 
     // The kind of node the state dump shows ("Sprite", "Button", "Text"...); widgets override it.
