@@ -28,13 +28,14 @@ pf::Node* PlayScene::findNode(pf::Node* from, const std::string& name) {
     return findBelow(*from, name);
 }
 
-bool PlayScene::setupLayout(const pf::NodePtr& layoutRoot) {
+bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
+    const pf::NodePtr& layoutRoot = layout.root;
     if (!layoutRoot) return false;
     addChild(layoutRoot);
     pf::Layout::applySize(*layoutRoot, pf::Director::instance().visibleSize());
     root = layoutRoot.get();
     // The root rests in its in-game pose; the tray anchors are read in it.
-    rootTimeline = pf::Timeline::load(profile_.rootLayout);
+    rootTimeline = layout.timeline;
     if (rootTimeline) {
         rootTimeline->runOn(*root);
         rootTimeline->gotoFrameAndPlay(ROOT_STOP_FRAME, ROOT_STOP_FRAME, false);
@@ -76,13 +77,14 @@ bool PlayScene::setupLayout(const pf::NodePtr& layoutRoot) {
 
 PlayScene::Panel PlayScene::attachPanel(pf::Node* parent, const std::string& file, int z, pf::Vec2 position) {
     Panel panel;
-    pf::NodePtr node = pf::Layout::load(file);
-    if (!node || !parent) return panel;
+    if (!parent) return panel;
+    auto [node, timeline] = pf::Layout::loadWithTimeline(file);
+    if (!node) return panel;
     node->setPosition(position);
     node->setVisible(false);
     parent->addChild(node, z);
     panel.node = node.get();
-    panel.timeline = pf::Timeline::load(file);
+    panel.timeline = std::move(timeline);
     if (panel.timeline) {
         panel.timeline->runOn(*node);
         panel.timeline->gotoFrameAndPlay(0, 0, false);

@@ -16,6 +16,7 @@
 #include "board/rules/board_frame.hpp"
 #include "pieces/block.hpp"
 #include "pieces/ublock.hpp"
+#include "platform/scene/layout.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/script_probe.hpp"
 #include "platform/scene/timeline.hpp"
@@ -72,7 +73,7 @@ public:
     static pf::Node* findNode(pf::Node* root, const std::string& name);
     // Adds the root layout (given the visible size), finds the board layer, the tray anchors, the
     // labels and "Node_s", and attaches the effect panels. False when "game_root" is missing.
-    bool setupLayout(const pf::NodePtr& root);
+    bool setupLayout(const pf::LoadedLayout& layout);
     // Cell centres and rectangles from "top_left" (read in the root's in-game pose); empties the
     // board.
     void initBoardGeometry();

@@ -10,7 +10,7 @@ GameScene* GameScene::getInstance() {
 
 std::shared_ptr<GameScene> GameScene::create() {
     auto scene = std::make_shared<GameScene>();
-    if (!scene->setupLayout(pf::Layout::load(scene->profile().rootLayout))) return nullptr;
+    if (!scene->setupLayout(pf::Layout::loadWithTimeline(scene->profile().rootLayout))) return nullptr;
     scene->initListener();
     return scene;
 }

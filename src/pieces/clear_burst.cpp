@@ -16,7 +16,7 @@ constexpr float BURST_LIFE = 0.9f; // 54 frames at 60 a second
 } // namespace
 
 void playClearBurst(pf::Node& parent, pf::Vec2 position, int type) {
-    pf::NodePtr burst = pf::Layout::load(BURST_LAYOUT);
+    auto [burst, timeline] = pf::Layout::loadWithTimeline(BURST_LAYOUT); // parsed once, built per cell
     if (!burst) return; // a missing layout: the cell just vanishes
     if (pf::Node* holder = burst->getChildByName("Node_position"))
         if (auto* picture = dynamic_cast<pf::Sprite*>(holder->getChildByName("cube_dis")))
@@ -24,7 +24,7 @@ void playClearBurst(pf::Node& parent, pf::Vec2 position, int type) {
     burst->setPosition(position);
     burst->setScale(BURST_SCALE);
     parent.addChild(burst, BURST_Z);
-    if (auto timeline = pf::Timeline::load(BURST_LAYOUT)) {
+    if (timeline) {
         timeline->runOn(*burst);
         timeline->gotoFrameAndPlay(0, BURST_LAST_FRAME, false);
     }

@@ -204,6 +204,49 @@ TEST(Layout, AMissingFileGivesNothingAndALogLine) {
     EXPECT_EQ(pf::Layout::load("../layouts/full.csb"), nullptr) << "names cannot climb out of the root";
 }
 
+// One parse serves many builds: each call still gets a tree and timeline of its own, and a file
+// that changes or goes away on disk is read again.
+TEST(Layout, TreeAndTimelineFromOneParseFollowTheFileOnDisk) {
+    Harness h;
+    const std::string dir = pf::Files::instance().writableDir();
+    pf::Files::instance().setResourceRoot(dir);
+    auto write = [&](int x, int duration) {
+        ASSERT_TRUE(pf::Files::writeAtomically(
+            dir + "burst.csb",
+            R"({"root": {"type": "Node", "name": "r", "children": [{"type": "Node", "name": "box", "position": [)" +
+                std::to_string(x) + R"(, 0]}]}, "timeline": {"duration": )" + std::to_string(duration) +
+                R"(, "animations": {"in": [0, 5]}}})"));
+    };
+    write(7, 10);
+    auto first = pf::Layout::loadWithTimeline("burst.csb");
+    auto second = pf::Layout::loadWithTimeline("burst.csb");
+    ASSERT_TRUE(first.root && first.timeline && second.root && second.timeline);
+    EXPECT_NE(first.root, second.root);
+    EXPECT_NE(first.timeline, second.timeline);
+    EXPECT_TRUE(pf::Layout::isLayoutRoot(*second.root));
+    first.root->getChildByName("box")->setPosition(1, 1);
+    EXPECT_EQ(second.root->getChildByName("box")->position(), pf::Vec2(7, 0));
+    EXPECT_TRUE(second.timeline->hasAnimation("in"));
+    EXPECT_EQ(second.timeline->durationFrames(), 10);
+
+    write(12345, 20);
+    auto changed = pf::Layout::loadWithTimeline("burst.csb");
+    ASSERT_TRUE(changed.root && changed.timeline);
+    EXPECT_EQ(changed.root->getChildByName("box")->position(), pf::Vec2(12345, 0));
+    EXPECT_EQ(changed.timeline->durationFrames(), 20);
+
+    ASSERT_TRUE(pf::Files::removeFile(dir + "burst.csb"));
+    pf::Log::clearRecent();
+    auto gone = pf::Layout::loadWithTimeline("burst.csb");
+    EXPECT_FALSE(gone.root);
+    EXPECT_FALSE(gone.timeline);
+    EXPECT_TRUE(logged("layout not found: burst.csb"));
+
+    ASSERT_TRUE(pf::Files::writeAtomically(dir + "burst.csb", "{\"root\": "));
+    EXPECT_FALSE(pf::Layout::loadWithTimeline("burst.csb").root);
+    EXPECT_TRUE(logged("layout burst.csb: not valid JSON"));
+}
+
 TEST(Layout, BrokenFilesAreRefusedAndBadFieldsAreSkipped) {
     Harness h;
     useFixtures();

@@ -1,5 +1,6 @@
 #include "platform/scene/layout.hpp"
 
+#include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/layout_json.hpp"
 #include "platform/scene/sprite.hpp"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
 #include <unordered_map>
 
@@ -499,6 +501,55 @@ NodePtr buildTree(const rapidjson::Document& doc, const std::string& file) {
     return node;
 }
 
+// ---- parsed files ----------------------------------------------------------------------------
+
+struct Parsed {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    std::shared_ptr<rapidjson::Document> doc;
+    std::shared_ptr<const TimelineData> timeline; // null: the file's timeline is not usable
+};
+
+class ParsedFiles {
+public:
+    static ParsedFiles& instance() {
+        static ParsedFiles files;
+        return files;
+    }
+
+    // Failures are not kept: a missing or broken file is looked for, and logged, every time.
+    // A copy: the document stays alive while a tree is built from it, whatever the cache does.
+    std::optional<Parsed> get(const std::string& name) {
+        const std::string path = Files::instance().fullPath(name);
+        std::error_code ec;
+        const auto size = path.empty() ? 0 : std::filesystem::file_size(path, ec);
+        const auto time = ec || path.empty() ? std::filesystem::file_time_type{}
+                                             : std::filesystem::last_write_time(path, ec);
+        if (path.empty() || ec) {
+            Log::error("layout not found: " + name);
+            return std::nullopt;
+        }
+        if (auto it = files_.find(path);
+            it != files_.end() && it->second.size == size && it->second.time == time)
+            return it->second;
+
+        files_.erase(path);
+        const auto text = Files::readPath(path);
+        if (!text) {
+            Log::error("layout not found: " + name);
+            return std::nullopt;
+        }
+        Parsed p{size, time, std::make_shared<rapidjson::Document>(), nullptr};
+        if (!layout_json::parseText(*text, name, *p.doc)) return std::nullopt;
+        p.timeline = Timeline::readData(*p.doc, name);
+        if (files_.size() >= Layout::MAX_CACHED_FILES) files_.clear(); // far more than the game has
+        return files_[path] = std::move(p);
+    }
+
+private:
+    std::unordered_map<std::string, Parsed> files_;
+};
+
 } // namespace
 
 // ---- Layout --------------------------------------------------------------------------------------
@@ -513,6 +564,15 @@ NodePtr Layout::loadFromString(std::string_view json, const std::string& name) {
     rapidjson::Document doc;
     if (!layout_json::parseText(json, name, doc)) return nullptr;
     return buildTree(doc, name);
+}
+
+LoadedLayout Layout::loadWithTimeline(const std::string& name) {
+    const std::optional<Parsed> parsed = ParsedFiles::instance().get(name);
+    if (!parsed) return {};
+    LoadedLayout out;
+    out.root = buildTree(*parsed->doc, name);
+    if (parsed->timeline) out.timeline = std::make_shared<Timeline>(parsed->timeline, name);
+    return out;
 }
 
 void Layout::applySize(Node& root, Size size) {

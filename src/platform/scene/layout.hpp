@@ -8,6 +8,7 @@
 // file, which is how a timeline tells this file's nodes from those of a layout attached inside it.
 
 #include "platform/scene/node.hpp"
+#include "platform/scene/timeline.hpp"
 
 #include <optional>
 #include <string>
@@ -27,8 +28,16 @@ struct Pin {
     }
 };
 
+// A file's tree with the timeline that animates it.
+struct LoadedLayout {
+    NodePtr root;
+    TimelinePtr timeline;
+};
+
 class Layout {
 public:
+    static constexpr std::size_t MAX_CACHED_FILES = 64;
+
     // Files deeper or bigger than this are refused (a hostile or broken file, not a layout).
     static constexpr int MAX_DEPTH = 64;
     static constexpr std::size_t MAX_NODES = 20000;
@@ -37,6 +46,11 @@ public:
     // the file is missing or malformed; a bad field or child is skipped with a log line.
     static NodePtr load(const std::string& name);
     static NodePtr loadFromString(std::string_view json, const std::string& name);
+    // The tree and its timeline from one parse, each null where load or Timeline::load would give
+    // null. The parse is kept per file (while its size and time are unchanged), so a layout built
+    // again and again is read once; a file's timeline problems are then logged once, the tree's on
+    // every build.
+    static LoadedLayout loadWithTimeline(const std::string& name);
 
     // Gives the root `size` and re-applies every pin below it, each against its parent's size.
     static void applySize(Node& root, Size size);

@@ -219,7 +219,7 @@ void Reader::events(const Value& v, TimelineData& data) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-std::shared_ptr<Timeline> fromDocument(const rapidjson::Document& doc, const std::string& file) {
+std::shared_ptr<const TimelineData> dataOf(const rapidjson::Value& doc, const std::string& file) {
     auto data = std::make_shared<TimelineData>();
     if (const Value* root = member(doc, "root"))
         if (const Value* name = member(*root, "name"); name && name->IsString())
@@ -231,7 +231,12 @@ std::shared_ptr<Timeline> fromDocument(const rapidjson::Document& doc, const std
             return nullptr;
         }
     }
-    return std::make_shared<Timeline>(std::move(data), file);
+    return data;
+}
+
+std::shared_ptr<Timeline> fromDocument(const rapidjson::Document& doc, const std::string& file) {
+    auto data = dataOf(doc, file);
+    return data ? std::make_shared<Timeline>(std::move(data), file) : nullptr;
 }
 
 // ---- binding -------------------------------------------------------------------------------------
@@ -280,6 +285,10 @@ std::shared_ptr<Timeline> Timeline::loadFromString(std::string_view json, const 
     rapidjson::Document doc;
     if (!layout_json::parseText(json, name, doc)) return nullptr;
     return fromDocument(doc, name);
+}
+
+std::shared_ptr<const TimelineData> Timeline::readData(const rapidjson::Value& doc, const std::string& name) {
+    return doc.IsObject() ? dataOf(doc, name) : nullptr;
 }
 
 Timeline::Timeline(std::shared_ptr<const TimelineData> data, std::string file)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <rapidjson/fwd.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,10 @@ public:
     // a file without one gives an empty timeline. Bad tracks, keys or events are skipped and logged.
     static std::shared_ptr<Timeline> load(const std::string& name);
     static std::shared_ptr<Timeline> loadFromString(std::string_view json, const std::string& name);
+
+    // The timeline part of a parsed file's top-level object, to be shared by every Timeline made
+    // from it; null (logged) where load would give null.
+    static std::shared_ptr<const TimelineData> readData(const rapidjson::Value& doc, const std::string& name);
 
     Timeline(std::shared_ptr<const TimelineData> data, std::string file);
 
