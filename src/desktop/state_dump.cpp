@@ -107,9 +107,7 @@ void writeHost(pf::DumpWriter& out, const DesktopHost& host) {
 
 std::string nodeType(const pf::Node& node) {
     if (const auto* scene = dynamic_cast<const pf::Scene*>(&node)) return scene->className();
-    std::string type = node.typeName();
-    if (type == "Node" && dynamic_cast<const pf::Sprite*>(&node)) return "Sprite";
-    return type;
+    return node.typeName();
 }
 
 std::string stateDump(const DumpSources& sources) {

@@ -31,8 +31,7 @@ struct DumpSources {
 
 std::string stateDump(const DumpSources& sources);
 
-// What the dump calls a node's type: a scene's class name, else the node's typeName() ("Sprite"
-// for plain sprites).
+// What the dump calls a node's type: a scene's class name, else the node's typeName().
 std::string nodeType(const pf::Node& node);
 
 } // namespace desktop

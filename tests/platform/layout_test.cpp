@@ -59,7 +59,7 @@ TEST(Layout, AFileBuildsItsTreeWithEveryField) {
 
     auto* sprite = childAs<pf::Sprite>(*root, "sprite");
     ASSERT_TRUE(sprite);
-    EXPECT_EQ(sprite->typeName(), "Node") << "Sprite's own name is the sprite header's to give";
+    EXPECT_EQ(sprite->typeName(), "Sprite");
     EXPECT_EQ(sprite->frameName(), "icon.png");
     EXPECT_EQ(sprite->contentSize(), pf::Size(30, 40));
     EXPECT_EQ(sprite->position(), pf::Vec2(100, 200));

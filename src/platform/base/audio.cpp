@@ -3,6 +3,12 @@
 namespace pf {
 namespace {
 
+void keep(std::vector<std::string>& list, const std::string& path) {
+    if (list.size() >= AudioRecord::MAX_KEPT)
+        list.erase(list.begin(), list.begin() + AudioRecord::MAX_KEPT / 2);
+    list.push_back(path);
+}
+
 // Plays nothing; the facade records every request whatever back end is installed.
 class SilentAudio final : public AudioBackend {
 public:
@@ -36,7 +42,7 @@ AudioRecord& Audio::record() {
 }
 
 void Audio::playMusic(const std::string& path, bool loop) {
-    record().music.push_back(path);
+    keep(record().music, path);
     record().currentMusic = path;
     record().musicPaused = false;
     backend().playMusic(path, loop);
@@ -54,7 +60,7 @@ void Audio::resumeMusic() {
     backend().resumeMusic();
 }
 void Audio::playEffect(const std::string& path) {
-    record().effects.push_back(path);
+    keep(record().effects, path);
     backend().playEffect(path);
 }
 void Audio::preloadEffect(const std::string& path) {

@@ -2,6 +2,7 @@
 // Audio: one music channel and fire-and-forget effects. The back end is installed by the program
 // (SDL2_mixer on the desktop); the default records what it is asked and plays nothing.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +25,10 @@ public:
 
 // What every audio back end reports in the state dump and tests: what was started.
 struct AudioRecord {
-    std::vector<std::string> effects; // every effect started, in order
-    std::vector<std::string> music;   // every music track started, in order
+    // A long session must not grow the lists forever: at this many the oldest half goes.
+    static constexpr std::size_t MAX_KEPT = 4096;
+    std::vector<std::string> effects; // the effects started, in order (the newest MAX_KEPT)
+    std::vector<std::string> music;   // the music tracks started, in order (the newest MAX_KEPT)
     std::string currentMusic;         // playing now, "" when stopped
     bool musicPaused = false;
     bool allPaused = false;

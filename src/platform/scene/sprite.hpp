@@ -13,6 +13,7 @@ public:
     static std::shared_ptr<Sprite> createWithSpriteFrameName(const std::string& frameName);
     // From a texture file through the search paths.
     static std::shared_ptr<Sprite> createWithTexture(const std::string& file);
+    std::string typeName() const override { return "Sprite"; }
 
     Sprite();
     // Unknown name: logs and keeps the current frame (the game carries on with what it had).
