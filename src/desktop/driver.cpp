@@ -82,7 +82,8 @@ private:
 // The window: each frame handles the window's events, steps, draws and shows, paced to real time.
 class WindowSession final : public Session {
 public:
-    WindowSession(pf::SdlWindow& window, pf::SdlInput& input) : window_(window), input_(input) {}
+    WindowSession(pf::SdlWindow& window, pf::SdlInput& input)
+        : window_(window), input_(input), vsync_(presentsWithVsync(window)) {}
 
     void frame() override {
         pump();
@@ -145,11 +146,13 @@ private:
         pf::Director::instance().draw(*window_.renderer());
         window_.renderer()->present();
     }
-    bool vsync() const {
+    // The renderer is made once with the window, so whether present() waits is asked once.
+    static bool presentsWithVsync(pf::SdlWindow& window) {
         SDL_RendererInfo info{};
-        return SDL_GetRendererInfo(window_.renderer()->sdl(), &info) == 0 &&
+        return SDL_GetRendererInfo(window.renderer()->sdl(), &info) == 0 &&
                (info.flags & SDL_RENDERER_PRESENTVSYNC);
     }
+    bool vsync() const { return vsync_; }
     void pace(double seconds) {
         const Uint64 now = SDL_GetPerformanceCounter();
         if (last_ != 0 && !vsync()) {
@@ -163,6 +166,7 @@ private:
     pf::SdlInput& input_;
     bool closed_ = false;
     Uint64 last_ = 0;
+    const bool vsync_;
 };
 
 // ---- set-up and shut-down --------------------------------------------------------------------

@@ -162,8 +162,9 @@ void Director::step(float dt) {
 
     // Lock every worker for the whole frame: a node removed by a callback stays alive until the
     // frame ends, stops running, and is skipped by the later phases.
-    std::vector<NodePtr> live;
-    live.reserve(workers_.size());
+    // The buffer is moved out, so a step nested in a callback works on its own.
+    std::vector<NodePtr> live = std::move(live_);
+    live.clear();
     for (auto& w : workers_)
         if (auto n = w.lock()) live.push_back(std::move(n));
 
@@ -181,6 +182,8 @@ void Director::step(float dt) {
     // A node dropped here re-registers the next time it gets work.
     for (auto& n : live)
         if (!n->hasWork()) n->clearRegistration();
+    live.clear(); // removed nodes die here, at the end of the frame
+    live_ = std::move(live);
 }
 
 void Director::draw(RenderBackend& renderer) {

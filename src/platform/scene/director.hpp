@@ -100,6 +100,7 @@ private:
     TouchDispatcher touches_;
     std::shared_ptr<RenderBackend> renderer_;
     std::vector<std::weak_ptr<Node>> workers_;
+    std::vector<NodePtr> live_; // step()'s buffer, kept for its capacity
 };
 
 } // namespace pf

@@ -334,7 +334,9 @@ void Node::unscheduleUpdate() {
 }
 
 void Node::stepTimers(float dt) {
-    auto snapshot = timers_; // callbacks may schedule or cancel freely
+    // Callbacks may schedule or cancel freely: iterate a copy.
+    auto snapshot = std::move(timerSnapshot_);
+    snapshot.assign(timers_.begin(), timers_.end());
     for (auto& t : snapshot) {
         if (t->cancelled) continue;
         if (!running_) break;
@@ -353,6 +355,8 @@ void Node::stepTimers(float dt) {
         auto callback = t->callback; // the timer may be replaced inside its own callback
         callback(static_cast<float>(fired));
     }
+    snapshot.clear();
+    timerSnapshot_ = std::move(snapshot);
 }
 
 // ---- actions ---------------------------------------------------------------------------------
@@ -396,7 +400,8 @@ std::size_t Node::numberOfRunningActions() const {
 }
 
 void Node::stepActions(float dt) {
-    auto snapshot = actions_;
+    auto snapshot = std::move(actionSnapshot_);
+    snapshot.assign(actions_.begin(), actions_.end());
     for (auto& a : snapshot) {
         if (!running_) break;
         if (a->target() != this) continue; // stopped meanwhile
@@ -406,6 +411,8 @@ void Node::stepActions(float dt) {
             if (it != actions_.end()) actions_.erase(it);
         }
     }
+    snapshot.clear();
+    actionSnapshot_ = std::move(snapshot);
 }
 
 } // namespace pf

@@ -188,6 +188,10 @@ private:
     bool registered_ = false;
     std::vector<std::shared_ptr<Timer>> timers_;
     std::vector<ActionPtr> actions_;
+    // Reused for the per-frame copies the steps iterate, so a frame allocates nothing; a nested
+    // step finds them taken (moved out) and makes its own.
+    std::vector<std::shared_ptr<Timer>> timerSnapshot_;
+    std::vector<ActionPtr> actionSnapshot_;
 };
 
 } // namespace pf
