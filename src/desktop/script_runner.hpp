@@ -4,13 +4,14 @@
 
 #include "desktop/script.hpp"
 #include "desktop/state_dump.hpp"
+#include "platform/scene/design_resolution.hpp" // FRAME_INTERVAL
 
 #include <iosfwd>
 #include <string>
 
 namespace desktop {
 
-inline constexpr float FRAME_SECONDS = 1.0f / 60;
+inline constexpr float FRAME_SECONDS = float(pf::FRAME_INTERVAL); // one fixed game step
 
 // What the script drives: the headless run or the window.
 class Session {
