@@ -3,6 +3,7 @@
 #include "board/rules/tray_rules.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
+#include "platform/scene/action.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
 #include "platform/scene/label.hpp"
@@ -32,26 +33,17 @@ bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
     const pf::NodePtr& layoutRoot = layout.root;
     if (!layoutRoot) return false;
     addChild(layoutRoot);
-    pf::Layout::applySize(*layoutRoot, pf::Director::instance().visibleSize());
+    setLayoutRoot(layoutRoot); // laid out for the visible size, and again on every resize
     root = layoutRoot.get();
-    // The root rests in its in-game pose; the tray anchors are read in it.
     rootTimeline = layout.timeline;
-    if (rootTimeline) {
-        rootTimeline->runOn(*root);
-        rootTimeline->gotoFrameAndPlay(ROOT_STOP_FRAME, ROOT_STOP_FRAME, false);
-    }
+    if (rootTimeline) rootTimeline->runOn(*root);
 
     boardLayer = findNode(this, "game_root");
     if (!boardLayer) {
         pf::Log::error("play screen: the layout has no game_root");
         return false;
     }
-    // The board logic works in world space: the layer's origin goes onto the world origin.
-    if (pf::Node* parent = boardLayer->parent()) boardLayer->setPosition(parent->convertToNodeSpace({0, 0}));
-
-    for (int s = 0; s < TRAY_SLOTS; ++s)
-        if (pf::Node* anchor = findNode(root, "preBlock" + std::to_string(s)))
-            trayAnchors[s] = anchor->worldPosition();
+    placeBoardLayer();
     nodeS = findNode(this, "Node_s");
     // The labels first: the effect panels bring labels of the same names into the tree.
     scoreLabel = dynamic_cast<pf::Label*>(findNode(root, "BitmapFontLabel"));
@@ -73,6 +65,16 @@ bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
         }
     }
     return true;
+}
+
+void PlayScene::placeBoardLayer() {
+    // The root rests in its in-game pose; the tray anchors are read in it.
+    if (rootTimeline) rootTimeline->gotoFrameAndPlay(ROOT_STOP_FRAME, ROOT_STOP_FRAME, false);
+    // The board logic works in world space: the layer's origin goes onto the world origin.
+    if (pf::Node* parent = boardLayer->parent()) boardLayer->setPosition(parent->convertToNodeSpace({0, 0}));
+    for (int s = 0; s < TRAY_SLOTS; ++s)
+        if (pf::Node* anchor = findNode(root, "preBlock" + std::to_string(s)))
+            trayAnchors[s] = anchor->worldPosition();
 }
 
 PlayScene::Panel PlayScene::attachPanel(pf::Node* parent, const std::string& file, int z, pf::Vec2 position) {
@@ -109,6 +111,15 @@ void PlayScene::showPanel(Panel& panel) {
 }
 
 void PlayScene::initBoardGeometry() {
+    placeBoardGeometry();
+    for (auto& row : board)
+        for (UBlock*& cell : row) {
+            if (cell) cell->removeFromParent(); // a cell left from an earlier visit
+            cell = nullptr;
+        }
+}
+
+void PlayScene::placeBoardGeometry() {
     if (rootTimeline) rootTimeline->gotoFrameAndPlay(ROOT_STOP_FRAME, ROOT_STOP_FRAME, false);
     pf::Vec2 topLeft;
     if (pf::Node* corner = findNode(root, "top_left"))
@@ -118,11 +129,6 @@ void PlayScene::initBoardGeometry() {
     const float pitch = static_cast<float>(cellSize + cellGap);
     frame = rules::BoardFrame::fromTopLeft(topLeft.x, topLeft.y, pitch);
     const float half = cellSize / 2.0f;
-    for (auto& row : board)
-        for (UBlock*& cell : row) {
-            if (cell) cell->removeFromParent(); // a cell left from an earlier visit
-            cell = nullptr;
-        }
     for (auto& row : cellCenters)
         row.fill({});
     for (auto& row : cellRects)
@@ -133,6 +139,39 @@ void PlayScene::initBoardGeometry() {
             cellCenters[r][c] = centre;
             cellRects[r][c] = {centre.x - half, centre.y - half, float(cellSize), float(cellSize)};
         }
+}
+
+// The pins have moved the board and the tray: everything placed from them follows. A held piece
+// stays under the finger.
+void PlayScene::onResized(pf::Size) {
+    if (!root || !boardLayer) return;
+    const pf::Vec2 before{frame.left, frame.top};
+    placeBoardLayer();
+    placeBoardGeometry();
+    const pf::Vec2 shift = pf::Vec2{frame.left, frame.top} - before;
+    for (int r = 0; r < rules::kBoardSize; ++r)
+        for (int c = 0; c < rules::kBoardSize; ++c)
+            if (UBlock* cell = board[r][c]) {
+                cell->stopAllActions(); // a settling move would end on the old spot
+                cell->setScale(SETTLED_SCALE);
+                cell->setPosition(cellCenters[r][c]);
+            }
+    for (int s = 0; s < TRAY_SLOTS; ++s) {
+        for (Block* companion : {trayPreviews[s], trayGhosts[s]})
+            if (companion) // one showing sits on the board; a hidden one waits by its slot
+                companion->setPosition(companion->isVisible() ? companion->position() + shift
+                                                              : trayAnchors[s] + COMPANION_OFFSET);
+        Block* piece = trayBlocks[s];
+        if (!piece) continue;
+        piece->homePosition = trayHomePosition(s, piece->getColumnCount(), piece->getRowCount());
+        if (piece == holdBlock) continue;
+        if (pf::Action* back = piece->getActionByTag(RETURN_TAG))
+            back->step(RETURN_TIME * 2); // ends the return
+        piece->stopActionByTag(RETURN_TAG);
+        piece->setPosition(piece->homePosition);
+    }
+    for (Panel* p : {&praisePanel, &scorePanel, &comboPanel, &newBestPanel})
+        centrePanel(*p);
 }
 
 void PlayScene::clearBoardAndTray() {

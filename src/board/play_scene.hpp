@@ -57,6 +57,8 @@ public:
     static constexpr float LIFT_HEIGHT = 300; // a held piece is drawn above the finger
     static constexpr float LIFT_TIME = 0.1f;
     static constexpr float RETURN_TIME = 0.02f;
+    static constexpr int RETURN_TAG = 0x52455455;       // a piece's slide back to its slot
+    static constexpr pf::Vec2 COMPANION_OFFSET{0, 100}; // a hidden preview or ghost, from its anchor
     static constexpr std::uint8_t PREVIEW_OPACITY = 120;
     static constexpr float SAVE_DELAY = 0.15f;
     static constexpr float GAME_OVER_CHECK_DELAY = 0.56f; // after a release; a drop adds the next
@@ -77,6 +79,8 @@ public:
     // Cell centres and rectangles from "top_left" (read in the root's in-game pose); empties the
     // board.
     void initBoardGeometry();
+    // The same without touching the board's cells.
+    void placeBoardGeometry();
     const ModeProfile& profile() const { return profile_; }
     // Begins a game: music, an empty board and tray, the scores from the store, a new deal.
     virtual void restart();
@@ -203,6 +207,10 @@ public:
     Panel praisePanel, scorePanel, comboPanel, newBestPanel, newBestBadge;
 
 protected:
+    // Re-places the board, its cells, the tray and the panels for the new layout.
+    void onResized(pf::Size size) override;
+    // The root in its in-game pose, the board layer on the world origin, the tray anchors.
+    void placeBoardLayer();
     // Loads an effect layout, attaches it hidden and starts its timeline on frame 0.
     Panel attachPanel(pf::Node* parent, const std::string& file, int z, pf::Vec2 position);
     void centrePanel(Panel& panel);

@@ -160,12 +160,13 @@ void PlayScene::returnToSlot(Block* piece) {
     piece->setLocalZOrder(0);
     piece->stopAllActions();
     const float pitch = static_cast<float>(cellSize + cellGap);
-    piece->runAction(pf::sequence(pf::moveTo(RETURN_TIME, trayHomePosition(piece->slot, columns, rows)),
-                                  pf::call([this, piece, pitch] {
-                                      piece->setUScale(cellScale);
-                                      if (!piece->gray) piece->changeBlockColor(drawTrayLook());
-                                      piece->setDistance(pitch);
-                                  })));
+    pf::Action* back = piece->runAction(pf::sequence(
+        pf::moveTo(RETURN_TIME, trayHomePosition(piece->slot, columns, rows)), pf::call([this, piece, pitch] {
+            piece->setUScale(cellScale);
+            if (!piece->gray) piece->changeBlockColor(drawTrayLook());
+            piece->setDistance(pitch);
+        })));
+    if (back) back->setTag(RETURN_TAG);
     SoundManager::getInstance().playEffect(RETURN_SOUND);
     piece->lifted = false;
     if (holdBlock == piece) holdBlock = nullptr;

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::uint8_t COMPANION_OPACITY = 120;
-constexpr pf::Vec2 COMPANION_OFFSET{0, 100};
 constexpr float POP_TIME = 0.15f;
 constexpr float POP_OVERSHOOT = 1.1f;
 

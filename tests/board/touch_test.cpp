@@ -197,3 +197,45 @@ TEST_F(PlayScreen, ReleaseWhereOnlyThePerCellTestSaysItFitsSendsThePieceBack) {
     EXPECT_TRUE(played("res/sound/Block_Misplacing_Sound.mp3"));
     EXPECT_EQ(boardRows(), before);
 }
+
+// The window changes shape mid-game, a piece on its way back to its slot: the board, its cells and
+// the tray follow the layout's pins, and a drag lands on the cell drawn under it.
+TEST_F(PlayScreen, ResizedWindowMovesTheBoardAndTheTrayWithTheLayout) {
+    setBoard({"1.......", "", "", "", "", "", "", ".......2"});
+    setTray(0, 1, 2);
+    const pf::Vec2 oldCorner = s->cellCenters[0][0];
+    h.down(*s->slotWorldPosition(2));
+    h.up(*s->slotWorldPosition(2)); // goes back to its slot: the slide is under way
+    ASSERT_NE(s->trayBlocks[2]->numberOfRunningActions(), 0u);
+
+    h.director().setFrameSize({984, 2132});
+    pf::Node* corner = PlayScene::findNode(s, "top_left");
+    ASSERT_NE(corner, nullptr);
+    const pf::Vec2 topLeft = corner->worldPosition();
+    ASSERT_NE(topLeft + pf::Vec2(53.5f, -53.5f), oldCorner) << "this size should move the board";
+    EXPECT_EQ(s->cellCenters[0][0], topLeft + pf::Vec2(53.5f, -53.5f));
+    EXPECT_EQ(s->frame.left, topLeft.x);
+    EXPECT_EQ(s->frame.top, topLeft.y);
+    EXPECT_EQ(s->board[0][0]->position(), s->cellCenters[0][0]);
+    EXPECT_EQ(s->board[7][7]->position(), s->cellCenters[7][7]);
+    for (int slot = 0; slot < GameScene::TRAY_SLOTS; ++slot) {
+        SCOPED_TRACE(slot);
+        pf::Node* anchor = PlayScene::findNode(s, "preBlock" + std::to_string(slot));
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_EQ(s->trayAnchors[slot], anchor->worldPosition());
+        Block* piece = s->trayBlocks[slot];
+        EXPECT_EQ(piece->position(),
+                  s->trayHomePosition(slot, piece->getColumnCount(), piece->getRowCount()));
+    }
+    h.advance(0.2f);
+    Block* returned = s->trayBlocks[2];
+    EXPECT_EQ(returned->position(), returned->homePosition) << "the slide ends at the new slot";
+    EXPECT_EQ(returned->cells[4][2]->getColor(), UBlock::LOOK_TRAY) << "and the piece is at rest there";
+    EXPECT_EQ(returned->cells[4][2]->scale(), s->cellScale);
+
+    dragTo(1, 4, 5); // a lying domino: columns 4 and 5
+    EXPECT_NE(s->board[4][4], nullptr);
+    EXPECT_NE(s->board[4][5], nullptr);
+    h.advance(0.1f);
+    EXPECT_EQ(s->board[4][5]->position(), s->cellCenters[4][5]);
+}
