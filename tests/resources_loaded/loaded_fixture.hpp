@@ -5,6 +5,7 @@
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/sprite_frame.hpp"
+#include "shell/startup_sheets.hpp"
 #include "support/harness.hpp"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,6 @@
 namespace loaded {
 
 inline const char* const SEARCH_PATHS[] = {"res", "res/csb", "res/csb2", "res/csb/widget"};
-inline const char* const SHEETS[] = {"res/csb/cube.plist",
-                                     "res/csb/item.plist",
-                                     "res/csb/main.plist",
-                                     "res/csb/popup.plist",
-                                     "res/image/aniad_zarovel.plist",
-                                     "res/image/aniad_zarovel_subsys.plist"};
-
 // Error lines logged since the last clear.
 inline std::vector<std::string> loggedErrors() {
     std::vector<std::string> out;
@@ -44,8 +38,8 @@ protected:
     }
     // What the loading screen does before any other screen is built.
     void loadSheets() {
-        for (const char* sheet : SHEETS)
-            ASSERT_TRUE(pf::SpriteFrameCache::instance().addSheet(sheet)) << sheet;
+        for (const StartupSheet& s : STARTUP_SHEETS)
+            ASSERT_TRUE(pf::SpriteFrameCache::instance().addSheet(s.sheet, s.texture)) << s.sheet;
         pf::Log::clearRecent();
     }
 

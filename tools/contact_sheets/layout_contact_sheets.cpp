@@ -10,6 +10,8 @@
 // texts the game sets, so overflowing numbers show. Exits 1 when a file did not load or the
 // loader logged a problem.
 
+#include "board/rules/board_frame.hpp"
+#include "board/rules/tray_rules.hpp"
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/backend/sdl/sdl_window.hpp"
 #include "platform/base/files.hpp"
@@ -19,6 +21,7 @@
 #include "platform/scene/scene.hpp"
 #include "platform/scene/timeline.hpp"
 #include "platform/scene/widgets.hpp"
+#include "shell/startup_sheets.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -43,11 +46,9 @@ using pf::Vec2;
 // The visible sizes the resolution policy gives: the design, a tall phone, a wide tablet.
 const Size VISIBLE_SIZES[] = {{984, 1750}, {984, 2132}, {1313, 1750}};
 
-constexpr float PITCH = 107;           // board cell pitch
-constexpr float CELL_SCALE = 0.992f;   // board cells
-constexpr float TRAY_SCALE = 0.5f;     // tray pieces
-constexpr float BAR_TRAY_SCALE = 0.4f; // five-long bars in the tray
-constexpr int MAIN_STOP_FRAME = 55;    // the pose the play screens stand on
+constexpr float PITCH = rules::kCellPitch;
+constexpr float CELL_SCALE = 0.992f; // board cells
+constexpr int MAIN_STOP_FRAME = 55;  // the pose the play screens stand on
 constexpr float TUTORIAL_BANNER_DROP = 76;
 constexpr float SHEET_SCALE = 0.4f;
 
@@ -139,13 +140,6 @@ const SampleText SAMPLE_TEXTS[] = {
     {"popup_support.csb", "Text_3", "Enjoying the blocks? Tell others with a rating!"},
 };
 
-const char* const SHEETS[] = {"res/csb/cube.plist",
-                              "res/csb/item.plist",
-                              "res/csb/main.plist",
-                              "res/csb/popup.plist",
-                              "res/image/aniad_zarovel.plist",
-                              "res/image/aniad_zarovel_subsys.plist"};
-
 // ---- building a picture --------------------------------------------------------------------------
 
 pf::Node* findNamed(pf::Node* node, const std::string& name) {
@@ -157,16 +151,9 @@ pf::Node* findNamed(pf::Node* node, const std::string& name) {
     return nullptr;
 }
 
-struct Loaded {
-    NodePtr root;
-    pf::TimelinePtr timeline;
-};
-
 // A layout with its own timeline running on it, the sample texts filled in.
-std::optional<Loaded> loadLayout(const std::string& file) {
-    Loaded out;
-    out.root = pf::Layout::load("res/csb/" + file);
-    out.timeline = pf::Timeline::load("res/csb/" + file);
+std::optional<pf::LoadedLayout> loadLayout(const std::string& file) {
+    pf::LoadedLayout out = pf::Layout::loadWithTimeline("res/csb/" + file);
     if (!out.root || !out.timeline) return std::nullopt;
     out.timeline->runOn(*out.root);
     for (const SampleText& s : SAMPLE_TEXTS) {
@@ -182,32 +169,21 @@ std::optional<Loaded> loadLayout(const std::string& file) {
     return out;
 }
 
-// Cells of a catalogue shape (5 × 5, row 0 at the top) in the piece's space, centred on its box.
-std::vector<Vec2> pieceCells(const char* grid) {
-    std::vector<Vec2> cells;
-    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-    for (int i = 0; i < 25; ++i) {
-        if (grid[i] != '1') continue;
-        const Vec2 p{(i % 5 - 2) * PITCH, (4 - i / 5) * PITCH};
-        cells.push_back(p);
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-    }
-    for (Vec2& p : cells)
-        p = {p.x - (minX + maxX) / 2, p.y - (minY + maxY) / 2};
-    return cells;
-}
-
 NodePtr cellSprite(int type, const std::string& look = "") {
     auto cell = pf::Sprite::createWithSpriteFrameName("cube_1_" + std::to_string(type) + look + ".png");
     cell->setAnchorPoint({0.5f, 0.5f});
     return cell;
 }
 
-Vec2 cellCentre(pf::Node& root, int row, int col) {
+rules::BoardFrame boardFrame(pf::Node& root) {
     pf::Node* corner = findNamed(&root, "top_left");
     const Vec2 tl = corner ? corner->worldPosition() : Vec2{};
-    return {tl.x + PITCH / 2 + PITCH * col, tl.y - PITCH / 2 - PITCH * row};
+    return rules::BoardFrame::fromTopLeft(tl.x, tl.y, PITCH);
+}
+
+Vec2 cellCentre(pf::Node& root, int row, int col) {
+    const rules::BoardFrame f = boardFrame(root);
+    return {f.centreX(col), f.centreY(row)};
 }
 
 // A game in progress: a few settled cells, a highlighted row, three tray pieces; with `rotating`,
@@ -229,25 +205,27 @@ void addPlay(pf::Node& root, bool rotating) {
     place(3, 4, 6, "");
     place(4, 4, 2, "");
 
+    // As the tray deals them: origin on the slot's anchor moved by the pose, cells one pitch apart.
     struct TrayPiece {
-        const char* grid;
+        int shape;
         int type;
-        float scale;
     };
-    const TrayPiece tray[3] = {{"0000000000011100111001110", 4, TRAY_SCALE},
-                               {"0000000000000000000011111", 2, BAR_TRAY_SCALE},
-                               {"0000000000011000100001000", 5, TRAY_SCALE}};
+    const TrayPiece tray[3] = {{24, 4}, {30, 2}, {10, 5}};
     for (int slot = 0; slot < 3; ++slot) {
         pf::Node* anchor = findNamed(&root, "preBlock" + std::to_string(slot));
         if (!anchor) continue;
+        const rules::ShapeExtent& extent = rules::kShapeExtents[tray[slot].shape];
+        const rules::TrayPose pose = rules::trayPose(extent.columnCount, extent.rowCount, PITCH);
         NodePtr piece = pf::Node::create();
-        piece->setPosition(board->convertToNodeSpace(anchor->worldPosition()));
-        piece->setScale(tray[slot].scale);
-        for (Vec2 p : pieceCells(tray[slot].grid)) {
-            NodePtr cell = cellSprite(tray[slot].type);
-            cell->setPosition(p);
-            piece->addChild(cell);
-        }
+        piece->setPosition(board->convertToNodeSpace(anchor->worldPosition()) + Vec2{pose.dx, pose.dy});
+        piece->setScale(pose.scale);
+        for (int r = 0; r < rules::kShapeGrid; ++r)
+            for (int c = 0; c < rules::kShapeGrid; ++c) {
+                if (!rules::shapeCell(tray[slot].shape, r, c)) continue;
+                NodePtr cell = cellSprite(tray[slot].type);
+                cell->setPosition((c - rules::kOriginColumn) * PITCH, (rules::kOriginRow - r) * PITCH);
+                piece->addChild(cell, rules::kOriginRow - r);
+            }
         board->addChild(piece, 20);
     }
     auto* rotate = dynamic_cast<pf::Button*>(findNamed(&root, "btn_r"));
@@ -258,7 +236,7 @@ void addPlay(pf::Node& root, bool rotating) {
 }
 
 // Lays a screen root out for the visible size, as the screens do, and poses it.
-std::optional<Loaded> screen(const std::string& file, Size visible, int frame) {
+std::optional<pf::LoadedLayout> screen(const std::string& file, Size visible, int frame) {
     auto loaded = loadLayout(file);
     if (!loaded) return std::nullopt;
     pf::Layout::applySize(*loaded->root, visible);
@@ -478,8 +456,8 @@ private:
         pf::Director::instance().setRenderer(renderer_);
         pf::applyFrameSize(visible);
         bool ok = true;
-        for (const char* sheet : SHEETS)
-            ok &= pf::SpriteFrameCache::instance().addSheet(sheet);
+        for (const StartupSheet& s : STARTUP_SHEETS)
+            ok &= pf::SpriteFrameCache::instance().addSheet(s.sheet, s.texture);
         return ok;
     }
 
