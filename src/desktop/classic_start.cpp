@@ -5,23 +5,16 @@
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/sprite_frame.hpp"
+#include "shell/startup_sheets.hpp"
 
-#include <utility>
+#include <string>
 
 namespace desktop {
 void loadStartupSheets() {
-    // {sheet, texture}: an empty texture means the one named inside the sheet.
-    static const std::pair<const char*, const char*> sheets[] = {
-        {"res/csb/cube.plist", ""},
-        {"res/csb/item.plist", ""},
-        {"res/csb/main.plist", ""},
-        {"res/csb/popup.plist", ""},
-        {"res/image/aniad_zarovel.plist", "res/image/aniad_zarovel.jpg"},
-        {"res/image/aniad_zarovel_subsys.plist", "res/image/aniad_zarovel_subsys.jpg"},
-    };
     auto& cache = pf::SpriteFrameCache::instance();
-    for (const auto& [sheet, texture] : sheets)
-        if (!cache.addSheet(sheet, texture)) pf::Log::error(std::string("start-up sheet missing: ") + sheet);
+    for (const StartupSheet& s : STARTUP_SHEETS)
+        if (!cache.addSheet(s.sheet, s.texture))
+            pf::Log::error(std::string("start-up sheet missing: ") + s.sheet);
 }
 
 bool ClassicStartApplication::start() {
