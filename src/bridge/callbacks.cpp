@@ -53,7 +53,7 @@ void rewardedClosedWith(int arg) {
     X(interstitialClosed, false, nothing)
 
 const std::vector<HostCallback>& hostCallbacks() {
-#define BG_TABLE_ENTRY(name, takesArgument, handler) {#name, takesArgument, &handler},
+#define BG_TABLE_ENTRY(name, takesArgument, handler) {#name, (takesArgument), &(handler)},
     static const std::vector<HostCallback> table = {BG_HOST_CALLBACKS(BG_TABLE_ENTRY)};
 #undef BG_TABLE_ENTRY
     return table;
