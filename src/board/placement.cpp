@@ -70,7 +70,7 @@ bool PlayScene::dropBlock(Block* piece, pf::Vec2 pos) {
             boardLayer->addChild(cell, rules::kBoardSize - row); // lower rows draw over upper ones
         }
 
-    highlightLines(board, highlightType(piece) * 10 + UBlock::LOOK_COMPLETE);
+    tryChangeColor1(piece);
 
     // The slot and its companions go only when this piece is the one it holds.
     const int s = piece->slot;
@@ -109,8 +109,8 @@ int PlayScene::highlightType(const Block* piece) {
     return type;
 }
 
-void PlayScene::tryChangeColor1() {
-    highlightLines(board, highlightType(holdBlock) * 10 + UBlock::LOOK_COMPLETE);
+void PlayScene::tryChangeColor1(const Block* colourFrom) {
+    highlightLines(board, highlightType(colourFrom ? colourFrom : holdBlock) * 10 + UBlock::LOOK_COMPLETE);
 }
 
 // A cell at a crossing is lit once, by whichever of its lines is complete. Which cells the row pass

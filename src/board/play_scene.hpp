@@ -96,7 +96,9 @@ public:
     // and removes it (with its slot's companions when the slot holds it; no longer held). Refuses
     // (false, nothing changes) where canDropBlock would.
     bool dropBlock(Block* piece, pf::Vec2 pos);
-    void tryChangeColor1();
+    // Lights the completed rows and columns in the colour of `colourFrom` (the held piece when
+    // null) and restores every other cell.
+    void tryChangeColor1(const Block* colourFrom = nullptr);
     // A settled cell of code `code` on an empty board cell, as a restored game puts it; null when
     // the cell is off the board or taken.
     UBlock* putBoardCell(int row, int column, int code);
