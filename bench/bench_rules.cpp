@@ -26,38 +26,34 @@ std::vector<Bitboard> randomBoards(int count, double fill) {
     return boards;
 }
 
-// One placement test per shape and origin cell, as the screen's searches ask them.
-void BM_GridFitTest(benchmark::State& state) {
+// Every shape at every origin cell over a set of random boards; `fits(board, shape, row, column)`.
+template <class Fit> void sweepBoards(benchmark::State& state, Fit fits) {
     const auto boards = randomBoards(64, 0.4);
     size_t next = 0;
     for (auto _ : state) {
         const Bitboard board = boards[next++ % boards.size()];
-        int fits = 0;
+        int count = 0;
         for (int s = 0; s < kShapeCount; ++s)
             for (int r = 0; r < kBoardSize; ++r)
                 for (int c = 0; c < kBoardSize; ++c)
-                    fits += shapeFitsAtOrigin(board, s, r, c);
-        benchmark::DoNotOptimize(fits);
+                    count += fits(board, s, r, c);
+        benchmark::DoNotOptimize(count);
     }
     state.SetItemsProcessed(state.iterations() * kShapeCount * kBoardCells);
+}
+
+// One placement test per shape and origin cell, as the screen's searches ask them.
+void BM_GridFitTest(benchmark::State& state) {
+    sweepBoards(state, [](Bitboard board, int s, int r, int c) { return shapeFitsAtOrigin(board, s, r, c); });
 }
 BENCHMARK(BM_GridFitTest);
 
 // The drag test at a point, cell by cell in pixel space.
 void BM_PixelFitTest(benchmark::State& state) {
-    const auto boards = randomBoards(64, 0.4);
     const BoardFrame frame = BoardFrame::fromTopLeft(64, 1467);
-    size_t next = 0;
-    for (auto _ : state) {
-        const Bitboard board = boards[next++ % boards.size()];
-        int fits = 0;
-        for (int s = 0; s < kShapeCount; ++s)
-            for (int r = 0; r < kBoardSize; ++r)
-                for (int c = 0; c < kBoardSize; ++c)
-                    fits += fitsAtPoint(board, kShapeBits[s], frame, frame.centreX(c), frame.centreY(r));
-        benchmark::DoNotOptimize(fits);
-    }
-    state.SetItemsProcessed(state.iterations() * kShapeCount * kBoardCells);
+    sweepBoards(state, [&](Bitboard board, int s, int r, int c) {
+        return fitsAtPoint(board, kShapeBits[s], frame, frame.centreX(c), frame.centreY(r));
+    });
 }
 BENCHMARK(BM_PixelFitTest);
 

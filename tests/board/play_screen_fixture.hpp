@@ -10,6 +10,7 @@
 #include "support/harness.hpp"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,18 @@ protected:
         h.move(to);
         h.frame();
         h.up(to);
+    }
+
+    // The shapes the three tray slots hold between them; an empty slot is a failure.
+    std::set<int> dealtShapes() const {
+        std::set<int> shapes;
+        for (int slot = 0; slot < GameScene::TRAY_SLOTS; ++slot) {
+            if (const Block* piece = s->trayBlocks[slot])
+                shapes.insert(piece->shapeId);
+            else
+                ADD_FAILURE() << "slot " << slot << " is empty";
+        }
+        return shapes;
     }
 
     // Codes on the board, '.' for empty, as setBoard takes them (the type digit only).

@@ -162,10 +162,9 @@ TEST_F(PlayScreen, ReviveDealsThreeDifferentShapesThatAllFit) {
             setBoard(boards[i]);
             pf::Random::seed(seed);
             s->refreshCanEliminateBlocks();
-            std::set<int> shapes;
+            const std::set<int> shapes = dealtShapes();
             for (int slot = 0; slot < 3; ++slot) {
                 ASSERT_NE(s->trayBlocks[slot], nullptr);
-                shapes.insert(s->trayBlocks[slot]->shapeId);
                 EXPECT_TRUE(s->fitsAnywhere(s->trayBlocks[slot]));
                 EXPECT_FALSE(s->trayBlocks[slot]->gray);
                 EXPECT_FALSE(s->trayGhosts[slot]->isVisible());
@@ -198,11 +197,7 @@ TEST_F(PlayScreen, ReviveDealEndsWhenFewerThanThreeShapesFit) {
             setBoard(c.board);
             pf::Random::seed(seed);
             s->refreshCanEliminateBlocks();
-            std::set<int> shapes;
-            for (int slot = 0; slot < 3; ++slot) {
-                ASSERT_NE(s->trayBlocks[slot], nullptr);
-                shapes.insert(s->trayBlocks[slot]->shapeId);
-            }
+            const std::set<int> shapes = dealtShapes();
             if (c.dealt.empty())
                 EXPECT_EQ(shapes.size(), 3u);
             else
