@@ -161,6 +161,10 @@ private:
     void commonFields(Node& node, const std::string& type, const Value& v, const std::string& where);
     void readPin(Node& node, const Value& v, const std::string& where);
     std::string text(const Value& v, const char* key, const std::string& where, bool& present);
+    // A font name, size and colour under these keys, each handed on only when present and valid.
+    template <class Font, class Size, class Colour>
+    void fontFields(const Value& v, const std::string& where, const char* const (&keys)[3], Font font,
+                    Size size, Colour colour);
 
     const std::string& file_;
     layout_json::Problems problems_;
@@ -188,6 +192,28 @@ std::string Builder::text(const Value& v, const char* key, const std::string& wh
     }
     present = true;
     return std::string(m->GetString(), m->GetStringLength());
+}
+
+template <class Font, class Size, class Colour>
+void Builder::fontFields(const Value& v, const std::string& where, const char* const (&keys)[3], Font font,
+                         Size size, Colour colour) {
+    bool has = false;
+    const std::string name = text(v, keys[0], where, has);
+    if (has) font(name);
+    if (const Value* m = member(v, keys[1])) {
+        float points = 0;
+        if (layout_json::readFloat(*m, points, 1, Label::MAX_FONT_SIZE))
+            size(points);
+        else
+            bad(where, std::string("'") + keys[1] + "' must be a number in 1..512");
+    }
+    if (const Value* m = member(v, keys[2])) {
+        Color3B c;
+        if (layout_json::readColor(*m, c))
+            colour(c);
+        else
+            bad(where, std::string("'") + keys[2] + "' must be [r, g, b] in 0..255");
+    }
 }
 
 void Builder::typeFields(Node& node, const std::string& type, const Value& v, const std::string& where) {
@@ -229,42 +255,17 @@ void Builder::typeFields(Node& node, const std::string& type, const Value& v, co
             else
                 button->setBright(m->GetBool());
         }
-        const std::string font = text(v, "titleFont", where, has);
-        if (has) button->setTitleFontName(font);
-        if (const Value* m = member(v, "titleFontSize")) {
-            float size = 0;
-            if (layout_json::readFloat(*m, size, 1, Label::MAX_FONT_SIZE))
-                button->setTitleFontSize(size);
-            else
-                bad(where, "'titleFontSize' must be a number in 1..512");
-        }
-        if (const Value* m = member(v, "titleColor")) {
-            Color3B c;
-            if (layout_json::readColor(*m, c))
-                button->setTitleColor(c);
-            else
-                bad(where, "'titleColor' must be [r, g, b] in 0..255");
-        }
+        fontFields(
+            v, where, {"titleFont", "titleFontSize", "titleColor"},
+            [&](const std::string& f) { button->setTitleFontName(f); },
+            [&](float z) { button->setTitleFontSize(z); }, [&](Color3B c) { button->setTitleColor(c); });
         const std::string title = text(v, "title", where, has);
         if (has) button->setTitleText(title);
     }
     if (auto* label = dynamic_cast<Label*>(&node)) {
-        const std::string font = text(v, "font", where, has);
-        if (has) label->setFontName(font);
-        if (const Value* m = member(v, "fontSize")) {
-            float size = 0;
-            if (layout_json::readFloat(*m, size, 1, Label::MAX_FONT_SIZE))
-                label->setFontSize(size);
-            else
-                bad(where, "'fontSize' must be a number in 1..512");
-        }
-        if (const Value* m = member(v, "color")) {
-            Color3B c;
-            if (layout_json::readColor(*m, c))
-                label->setTextColor(c);
-            else
-                bad(where, "'color' must be [r, g, b] in 0..255");
-        }
+        fontFields(
+            v, where, {"font", "fontSize", "color"}, [&](const std::string& f) { label->setFontName(f); },
+            [&](float z) { label->setFontSize(z); }, [&](Color3B c) { label->setTextColor(c); });
         const std::string align = text(v, "align", where, has);
         if (has) {
             if (align == "left")
