@@ -2,6 +2,7 @@
 // tested per second) beside the pure grid test on the same board, and the work of one game-over
 // test (three tray pieces at 64 cell centres each) beside the tray's bitboard graying.
 
+#include "board/play_scene_test_access.hpp"
 #include "board/rules/bitboard.hpp"
 #include "classic/game_scene.hpp"
 #include "pieces/block_factory.hpp"
@@ -98,7 +99,7 @@ void BM_ScreenCanDropBlockAtCellCentres(benchmark::State& state) {
         for (const BlockPtr& p : pieces)
             for (int r = 0; r < 8; ++r)
                 for (int c = 0; c < 8; ++c)
-                    fits += screen->canDropBlock(p.get(), screen->cellCenters[r][c]);
+                    fits += screen->canDropBlock(p.get(), screen->cellCenters()[r][c]);
         benchmark::DoNotOptimize(fits);
     }
     state.SetItemsProcessed(state.iterations() * rules::kShapeCount * rules::kBoardCells);
@@ -131,7 +132,7 @@ void BM_ScreenCheckGameOver(benchmark::State& state) {
     for (int slot = 0; slot < 3; ++slot)
         screen->flushPreblock(slot, shapes[slot]);
     for (auto _ : state) {
-        screen->playState = GameScene::PLAYING;
+        PlaySceneTestAccess::resume(*screen);
         screen->checkGameOver();
     }
     state.counters["placements"] = 3 * rules::kBoardCells;
