@@ -5,14 +5,6 @@
 #include "board/play_scene.hpp"
 
 struct PlaySceneTestAccess {
-    struct Scores {
-        int score, bestScore, combo;
-    };
-    static void setScores(PlayScene& s, Scores v) {
-        s.score_ = v.score;
-        s.bestScore_ = v.bestScore;
-        s.combo_ = v.combo;
-    }
     static void setScore(PlayScene& s, int score) { s.score_ = score; }
     static void setCombo(PlayScene& s, int combo) { s.combo_ = combo; }
     static void setBestScore(PlayScene& s, int best) { s.bestScore_ = best; }
