@@ -64,8 +64,7 @@ public:
         std::bernoulli_distribution taken(0.4);
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c) {
-                if (UBlock* cell = screen_->board[r][c]) cell->removeFromParent();
-                screen_->board[r][c] = nullptr;
+                PlaySceneTestAccess::removeCell(*screen_, r, c);
                 if (taken(engine) && c != r) screen_->putBoardCell(r, c, 36);
             }
     }

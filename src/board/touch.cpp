@@ -29,8 +29,8 @@ void PlayScene::initListener() {
 }
 
 bool PlayScene::onTouchBegan(pf::Touch& touch) {
-    // Over and Away take no pick; neither does a turn with a piece already held.
-    if (paused_ || !turn_.can(TurnEvent::Pick)) return false;
+    // Over and Away take no pick, and only one piece is held at a time.
+    if (paused_ || holdBlock() || !turn_.can(TurnEvent::Pick)) return false;
     const float half = tunables::HIT_PX / 2;
     // The square is centred half a tray cell above the origin, on the middle of a one-row piece.
     const float lift = rules::kTrayScale * UBlock::SIZE;
@@ -132,7 +132,7 @@ void PlayScene::onTouchEnded(pf::Touch&) {
             returnToSlot(piece);
         }
     } else {
-        turn_.on(TurnEvent::Return); // the held piece was taken away under the finger
+        turn_.on(TurnEvent::Return); // a drag whose piece was taken away (a restart) ends here
     }
     refillAndCheck(checkDelay);
 }

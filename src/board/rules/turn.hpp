@@ -23,6 +23,11 @@
 //
 // The check is scheduled at the release and may fall due while the next piece is held; then
 // Fits takes no row and the drag goes on.
+//
+// Places kept for the modes, filled as rows here or as the play screen's hooks: the tutorial's
+// gate on Pick (mayPick) and on the check (gameOverCheckAllowed); the move mode's Shift
+// (shiftAfterDrop); the rotate mode's unlifted hold, its long press and its tap, which will be
+// rows from Holding.
 
 #include <array>
 #include <cstdint>
