@@ -409,6 +409,7 @@ bool installJni(JavaVM* vm, jobject classLoader) {
     }
     if (auto* previous = dynamic_cast<JniHostCalls*>(&pf::HostCalls::current())) previous->release(e);
     pf::HostCalls::install(calls);
+    installTelemetryIdentity();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "support/harness.hpp"
 
+#include "bridge/bridge.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/base/custom_events.hpp"
@@ -41,6 +42,7 @@ Harness::Harness(std::uint32_t seed)
     pf::Director::instance().reset();
     pf::Director::instance().setRenderer(renderer_);
     pf::HostCalls::install(host_);
+    bridge::installTelemetryIdentity();
     pf::Random::seed(seed);
     pf::Clock::setManual(START_TIME);
     pf::KeyValueStore::resetInstance();
