@@ -1,5 +1,6 @@
 #include "support/harness.hpp"
 
+#include "board/design_size.hpp"
 #include "bridge/bridge.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
@@ -40,6 +41,7 @@ Harness::Harness(std::uint32_t seed)
     pf::Log::setEcho(std::getenv("BLOCKGAME_TEST_LOG") != nullptr);
     pf::Log::clearRecent();
     pf::Director::instance().reset();
+    useDesignView(pf::Director::instance());
     pf::Director::instance().setRenderer(renderer_);
     pf::HostCalls::install(host_);
     bridge::installTelemetryIdentity();

@@ -10,6 +10,7 @@
 // texts the game sets, so overflowing numbers show. Exits 1 when a file did not load or the
 // loader logged a problem.
 
+#include "board/design_size.hpp"
 #include "board/rules/board_frame.hpp"
 #include "board/rules/tray_rules.hpp"
 #include "platform/backend/sdl/sdl_renderer.hpp"
@@ -454,6 +455,7 @@ private:
             return false;
         }
         pf::Director::instance().setRenderer(renderer_);
+        pf::Director::instance().setDesignResolution(DESIGN_SIZE, pf::ResolutionPolicy::FixedHeight);
         pf::applyFrameSize(visible);
         bool ok = true;
         for (const StartupSheet& s : STARTUP_SHEETS)
