@@ -21,13 +21,13 @@
 #include "board/rules/board_frame.hpp"
 #include "board/rules/play_model.hpp"
 #include "board/rules/turn.hpp"
+#include "board/script_probe.hpp"
 #include "board/state_writer.hpp"
 #include "board/tunables.hpp"
 #include "pieces/block.hpp"
 #include "pieces/ublock.hpp"
 #include "platform/scene/layout.hpp"
 #include "platform/scene/scene.hpp"
-#include "platform/scene/script_probe.hpp"
 #include "platform/scene/timeline.hpp"
 #include "platform/scene/touch.hpp"
 
@@ -43,7 +43,7 @@ class Label;
 // A board cell coordinate: x the column, y the row.
 using MapVec2 = rules::MapCell;
 
-class PlayScene : public pf::Scene, public pf::PlayScreenProbe {
+class PlayScene : public pf::Scene, public PlayScreenProbe {
 public:
     static constexpr int BOARD_STORAGE = StateWriter::STORAGE;
     static constexpr int TRAY_SLOTS = rules::kTraySlots;

@@ -5,9 +5,9 @@
 
 #include "board/play_scene.hpp"
 #include "board/rules/tray_rules.hpp"
+#include "effects/sound_manager.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
-#include "shell/sound_manager.hpp"
 
 namespace {
 constexpr const char* DROP_SOUND = "res/sound/blockchoose.mp3";
