@@ -2,7 +2,10 @@
 // through drops, clears, returns and deals; the board moves by an offset with wrap-around; the
 // turn takes the next piece while the game-over check is still pending.
 
+#include "platform/base/audio.hpp"
 #include "play_screen_fixture.hpp"
+
+#include <algorithm>
 
 using namespace board_test;
 
@@ -147,4 +150,34 @@ TEST_F(PlayScreen, NextPieceTakenWhileTheCheckIsPendingIsDroppedAsUsual) {
     EXPECT_NE(s->board()[4][3], nullptr);
     EXPECT_EQ(s->trayBlocks()[2], nullptr);
     EXPECT_EQ(s->playState(), 6);
+}
+
+// The check falls due while a piece that fits nowhere is held: the game is over under the finger.
+// The piece shows no preview, goes back to its slot when let go, and no further piece is taken.
+TEST_F(PlayScreen, GameThatEndsUnderTheFingerSendsTheHeldPieceBack) {
+    setBoard(
+        {"1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1"});
+    setTray(0, 9, 9); // a single cell, two 2 x 2 squares
+    dragTo(0, 0, 1);
+    h.advance(0.1f);
+    Block* square = s->trayBlocks()[1];
+    const pf::Vec2 grab = *s->slotWorldPosition(1);
+    h.down(grab);
+    ASSERT_EQ(s->holdBlock(), square);
+    h.advance(1.0f);
+    ASSERT_EQ(s->playState(), 7);
+    pf::Audio::record() = {};
+    h.move(grab + pf::Vec2{0, 400});
+    EXPECT_FALSE(s->trayPreviews()[1]->isVisible());
+    h.up(grab + pf::Vec2{0, 400});
+    EXPECT_EQ(s->holdBlock(), nullptr);
+    EXPECT_EQ(s->trayBlocks()[1], square);
+    const auto& effects = pf::Audio::record().effects;
+    EXPECT_NE(std::find(effects.begin(), effects.end(), "res/sound/Block_Misplacing_Sound.mp3"),
+              effects.end());
+    h.advance(0.1f);
+    EXPECT_EQ(square->position(), square->homePosition);
+    h.down(*s->slotWorldPosition(2));
+    EXPECT_EQ(s->holdBlock(), nullptr) << "no pick once the game is over";
+    EXPECT_EQ(s->playState(), 7);
 }
