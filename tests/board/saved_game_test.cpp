@@ -2,6 +2,7 @@
 // already on disk.
 
 #include "board/saved_game.hpp"
+#include "platform/base/files.hpp"
 #include "support/harness.hpp"
 
 #include <array>
@@ -155,10 +156,18 @@ TEST(SavedGame, EveryFileOfTheJsonTestSuiteReadsSafely) {
     EXPECT_GT(files, 300);
 }
 
-TEST(SavedGame, FileRoundTripAndAMissingFile) {
-    TempDir dir;
-    const std::string path = dir.path + "/qrnblockgame.json";
+TEST(SavedGame, FileRoundTripAMissingFileAndATutorialBoard) {
+    testing_support::Harness h; // the built resources and a fresh writable directory
+    const std::string path = pf::Files::instance().writableDir() + "qrnblockgame.json";
     EXPECT_EQ(savedgame::readGameData(path), std::nullopt);
+    EXPECT_EQ(savedgame::readGameData("res/guide/no-such-board.json"), std::nullopt);
+
+    // The tutorial boards are resource names, found through the search paths.
+    const auto guide = savedgame::readGameData("res/guide/guide0.json");
+    ASSERT_TRUE(guide.has_value());
+    ASSERT_EQ(guide->game.blocks.size(), 1u);
+    EXPECT_EQ(guide->game.blocks[0].preIndex, 1);
+    EXPECT_FALSE(guide->game.boards.empty());
 
     const SavedGame game{{{12, 1}, {24, 2}}, {{36, 0, 0}, {16, 7, 7}}};
     ASSERT_TRUE(savedgame::saveGameData(path, game));
@@ -166,7 +175,12 @@ TEST(SavedGame, FileRoundTripAndAMissingFile) {
     const auto read = savedgame::readGameData(path);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->game, game);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"qrnblockgame.json"}); // no temporary left
+    // No temporary left beside it.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(pf::Files::instance().writableDir()))
+        if (e.path().filename().string().starts_with("qrnblockgame"))
+            names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"qrnblockgame.json"});
 
     // A file that is there but holds no game still counts as read.
     std::ofstream(path, std::ios::trunc) << "\xEF\xBB garbage";
