@@ -4,6 +4,7 @@
 // owns it. Code reads and writes keys only through these names, so a key is spelled once.
 // The move mode's keys are the classic ones with "New" added.
 
+#include "effects/sound_manager.hpp"
 #include "platform/base/kvstore.hpp"
 
 namespace keys {
@@ -19,14 +20,15 @@ template <typename T> struct Key {
 using IntKey = Key<int>;
 using BoolKey = Key<bool>;
 
-// X(identifier, "stored name", Int or Bool, default, mode)
+// X(identifier, "stored name", Int or Bool, default, mode). The sound manager sits below the board
+// in the stack and reads its three switches before any screen exists, so their names are its own.
 #define BLOCKGAME_KEYS(X)                                                                                    \
     X(openAppTimes11, "openAppTimes11", Int, 0, Shared)   /* launches, counted up to 3 */                    \
     X(isFirstOpen, "isFirstOpen", Bool, true, Shared)     /* never past the loading screen's ad start-up */  \
     X(breakScoreCount, "breakScoreCount", Int, 0, Shared) /* record-setting game overs, either mode */       \
-    X(effectMute, "effectMute", Bool, false, Shared)                                                         \
-    X(musicMute, "musicMute", Bool, false, Shared)                                                           \
-    X(isCloseVibrate, "isCloseVibrate", Bool, false, Shared)                                                 \
+    X(effectMute, SoundManager::EFFECT_MUTE_KEY, Bool, false, Shared)                                        \
+    X(musicMute, SoundManager::MUSIC_MUTE_KEY, Bool, false, Shared)                                          \
+    X(isCloseVibrate, SoundManager::VIBRATION_OFF_KEY, Bool, false, Shared)                                  \
     X(coin, "coin", Int, 0, Classic) /* the score of the unfinished game */                                  \
     X(recordCoin, "recordCoin", Int, 0, Classic)                                                             \
     X(isNewGame, "isNewGame", Bool, true, Classic) /* no unfinished game: the saved file is ignored */       \
