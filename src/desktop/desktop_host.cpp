@@ -1,6 +1,7 @@
 #include "desktop/desktop_host.hpp"
 
 #include "bridge/bridge.hpp"
+#include "desktop/ad_overlay.hpp"
 #include "desktop/overlay_panel.hpp"
 #include "desktop/script.hpp"
 #include "platform/backend/sdl/sdl_system.hpp"
@@ -95,7 +96,11 @@ void DesktopHost::addHandlers() {
     for (const char* q : {"isLoadingAdReady", "isBackgroundAdReady", "isGameOverAdReady", "isRewardedReady"})
         on(ADS, q, BOOL_SIG, [this, q](Args) { return pf::HostValue(answer(q)); });
     on(ADS, "reloadAds", VOID_SIG, [none](Args) { return none; });
-    for (const char* m : {"showBanner", "loadingInitAd", "loadingInitAdNoLoading"})
+    on(APP, "showBanner", VOID_SIG, [this, none](Args) {
+        showBanner();
+        return none;
+    });
+    for (const char* m : {"loadingInitAd", "loadingInitAdNoLoading"})
         on(APP, m, VOID_SIG, [none](Args) { return none; });
     on(APP, "showLoadingAd", VOID_SIG, [this, none](Args) {
         if (answer("isLoadingAdReady")) showAd("loading", false);
@@ -123,22 +128,83 @@ void DesktopHost::addHandlers() {
 // ---- ads -------------------------------------------------------------------------------------
 
 void DesktopHost::showAd(const std::string& kind, bool rewarded) {
+    if (!adShowing().empty()) {
+        // A phone's ad network shows one full-screen ad at a time and drops the request.
+        pf::Log::write("desktop host: the " + kind + " ad is not shown: the " + adKind_ + " ad is showing");
+        return;
+    }
     adsShown_.push_back(kind);
+    adKind_ = kind;
     pf::Log::write("desktop host: showing the " + kind + " ad");
-    // Headless runs leave the callbacks to the script (`callback ...`), so tests decide them.
-    if (!config_.windowed) return;
-    bridge::deliverCallback(rewarded ? "rewardedShowedToJni" : "interstitialShowedToJni");
-    OverlayPanel::Spec spec;
-    spec.title = "AD";
-    spec.lines = {rewarded ? "a rewarded ad" : "the " + kind + " ad", "(simulated by the desktop host)"};
-    spec.seconds = AD_SECONDS;
-    spec.closed = [rewarded] {
-        if (rewarded)
-            bridge::deliverCallback("rewardedClosed", 1);
-        else
-            bridge::deliverCallback("interstitialClosed");
-    };
-    OverlayPanel::show(std::move(spec));
+    AdOverlay::Spec spec;
+    if (rewarded) {
+        spec = {"Rewarded ad", "watch it to the end for the reward", "Reward in", REWARDED_SECONDS, {}};
+    } else {
+        spec = {"Advertisement",
+                "the " + kind + " ad of the desktop host",
+                "Closes in",
+                INTERSTITIAL_SECONDS,
+                {}};
+    }
+    spec.ended = [this, rewarded](AdOverlay::End how) { adEnded(rewarded, int(how)); };
+    ad_ = AdOverlay::show(std::move(spec));
+    if (auto banner = banner_.lock()) banner->setVisible(false); // a full-screen ad covers it
+    callBack(rewarded ? "rewardedShowedToJni" : "interstitialShowedToJni");
+}
+
+void DesktopHost::adEnded(bool rewarded, int how) {
+    const auto end = AdOverlay::End(how);
+    adKind_.clear();
+    if (auto banner = banner_.lock()) banner->setVisible(true);
+    if (end == AdOverlay::End::ByHost) return; // whoever closed it makes the callback
+    const std::string callback = rewarded ? "rewardedClosed" : "interstitialClosed";
+    const int reward = end == AdOverlay::End::Watched ? 1 : 0;
+    if (end == AdOverlay::End::ClosedEarly && playerCallback_)
+        playerCallback_("callback " + callback + (rewarded ? " 0" : ""));
+    callBack(callback, reward);
+}
+
+void DesktopHost::showBanner() {
+    bannerRequested_ = true;
+    if (banner_.lock()) return; // repeated calls are expected; one strip
+    auto banner = BannerStrip::show();
+    banner->setVisible(adShowing().empty());
+    banner_ = banner;
+}
+
+bool DesktopHost::bannerVisible() const {
+    auto banner = banner_.lock();
+    return banner && banner->isVisible();
+}
+
+std::string DesktopHost::adShowing() const {
+    auto ad = ad_.lock();
+    return ad && !ad->hasEnded() ? adKind_ : std::string();
+}
+
+double DesktopHost::adSecondsLeft() const {
+    auto ad = ad_.lock();
+    return ad && !ad->hasEnded() ? ad->secondsLeft() : 0;
+}
+
+bool DesktopHost::deliver(const std::string& callback, int arg) {
+    const bridge::HostCallback* known = bridge::findHostCallback(callback);
+    if (!known) return false;
+    // Closing the showing ad by hand must not leave it to close (and reward) again on its own.
+    const std::string kind = adShowing();
+    const bool closesIt = (callback == "rewardedClosed" && kind == "rewarded") ||
+                          (callback == "interstitialClosed" && !kind.empty() && kind != "rewarded");
+    if (closesIt)
+        if (auto ad = ad_.lock()) ad->end(AdOverlay::End::ByHost);
+    callBack(callback, known->takesArgument ? arg : 0);
+    return true;
+}
+
+void DesktopHost::callBack(const std::string& callback, int arg) {
+    const bridge::HostCallback* known = bridge::findHostCallback(callback);
+    if (!known) return;
+    callbacks_.push_back(known->takesArgument ? callback + " " + std::to_string(arg) : callback);
+    bridge::deliverCallback(callback, arg);
 }
 
 // ---- leaderboard -----------------------------------------------------------------------------
