@@ -69,8 +69,9 @@ void AdOverlay::build() {
     header->setPosition(0, CARD.height - 150);
     card->addChild(header);
 
-    auto title = label("ad_title", spec_.title, BOLD_FONT, 60, {255, 255, 255});
-    title->setPosition(CARD.width / 2, CARD.height - 75);
+    // Centred in the header left of the close button.
+    auto title = label("ad_title", spec_.title, BOLD_FONT, 56, {255, 255, 255});
+    title->setPosition((CARD.width - CLOSE_SIZE - 22) / 2, CARD.height - 75);
     card->addChild(title);
     auto line = label("ad_line", spec_.line, TEXT_FONT, 36, SOFT_INK);
     line->setPosition(CARD.width / 2, CARD.height - 220);

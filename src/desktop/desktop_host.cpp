@@ -1,7 +1,6 @@
 #include "desktop/desktop_host.hpp"
 
 #include "bridge/bridge.hpp"
-#include "desktop/ad_overlay.hpp"
 #include "desktop/overlay_panel.hpp"
 #include "desktop/script.hpp"
 #include "platform/backend/sdl/sdl_system.hpp"
@@ -140,20 +139,20 @@ void DesktopHost::showAd(const std::string& kind, bool rewarded) {
     if (rewarded) {
         spec = {"Rewarded ad", "watch it to the end for the reward", "Reward in", REWARDED_SECONDS, {}};
     } else {
+        const std::string what = kind == "gameOver" ? "game-over" : kind;
         spec = {"Advertisement",
-                "the " + kind + " ad of the desktop host",
+                "the " + what + " ad of the desktop host",
                 "Closes in",
                 INTERSTITIAL_SECONDS,
                 {}};
     }
-    spec.ended = [this, rewarded](AdOverlay::End how) { adEnded(rewarded, int(how)); };
+    spec.ended = [this, rewarded](AdOverlay::End how) { adEnded(rewarded, how); };
     ad_ = AdOverlay::show(std::move(spec));
     if (auto banner = banner_.lock()) banner->setVisible(false); // a full-screen ad covers it
     callBack(rewarded ? "rewardedShowedToJni" : "interstitialShowedToJni");
 }
 
-void DesktopHost::adEnded(bool rewarded, int how) {
-    const auto end = AdOverlay::End(how);
+void DesktopHost::adEnded(bool rewarded, AdOverlay::End end) {
     adKind_.clear();
     if (auto banner = banner_.lock()) banner->setVisible(true);
     if (end == AdOverlay::End::ByHost) return; // whoever closed it makes the callback

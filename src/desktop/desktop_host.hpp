@@ -8,6 +8,7 @@
 // directory); sharing copies a line to the clipboard; web addresses open in the browser. Every
 // call is recorded by the table, every callback by the host.
 
+#include "desktop/ad_overlay.hpp"
 #include "platform/base/host_calls.hpp"
 
 #include <functional>
@@ -17,9 +18,6 @@
 #include <vector>
 
 namespace desktop {
-
-class AdOverlay;
-class BannerStrip;
 
 class DesktopHost {
 public:
@@ -72,7 +70,7 @@ private:
     void showLeaderboard();
     // An ad of `kind` ("loading", "gameOver", "background", "rewarded") starts showing.
     void showAd(const std::string& kind, bool rewarded);
-    void adEnded(bool rewarded, int how);
+    void adEnded(bool rewarded, AdOverlay::End how);
     void showBanner();
     void callBack(const std::string& callback, int arg = 0);
     std::string loadDeviceId();
