@@ -247,7 +247,7 @@ void DesktopHost::showLeaderboard() {
         line += std::to_string(leaderboard_[i]);
     }
     pf::Log::write(line);
-    if (!config_.windowed) return;
+    // Shown headless too: it takes touches, so a recorded play replays the same.
     if (rows.empty()) rows.push_back("no scores yet");
     OverlayPanel::Spec spec;
     spec.title = "Best scores";

@@ -111,7 +111,8 @@ void Recorder::catchUp() {
 }
 
 void Recorder::write(const std::string& line) {
-    if (out_.is_open()) out_ << line << '\n';
+    // Flushed at once: a play that ends by a crash or a kill keeps what came before.
+    if (out_.is_open()) out_ << line << '\n' << std::flush;
 }
 
 bool Recorder::finish(std::string& error) {
