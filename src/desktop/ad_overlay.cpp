@@ -50,7 +50,16 @@ std::shared_ptr<AdOverlay> AdOverlay::show(Spec spec) {
     overlay->build();
     pf::Director& director = pf::Director::instance();
     director.overlay().addChild(overlay);
-    director.touches().add(overlay.get(), swallowing());
+    pf::TouchListener touches = swallowing();
+    AdOverlay* self = overlay.get();
+    touches.onEnded = [self](pf::Touch& touch) {
+        // The close button takes its own touches first, so this is the rest of the card.
+        if (self->ended_ || self->clicked_ || !self->card_->worldBoundingBox().containsPoint(touch.location))
+            return;
+        self->clicked_ = true;
+        if (self->spec_.clicked) self->spec_.clicked();
+    };
+    director.touches().add(overlay.get(), touches);
     overlay->scheduleUpdate();
     return overlay;
 }

@@ -2,8 +2,9 @@
 // What the desktop host draws for the host application's ads, on the director's overlay layer
 // above every scene, with our fonts and plain shapes:
 //
-//   AdOverlay "ad_overlay": a full-screen ad. A dimmed screen and a card with the ad's title, a
-//     countdown label "ad_countdown" and a close button "ad_close". It swallows every touch.
+//   AdOverlay "ad_overlay": a full-screen ad. A dimmed screen and a card "ad_card" with the ad's
+//     title, a countdown label "ad_countdown" and a close button "ad_close". It swallows every
+//     touch; a tap on the card is a click on the ad (reported once, the ad goes on).
 //       showing --its seconds ran out--> ended(Watched)
 //       showing --"ad_close" tapped--> ended(ClosedEarly)
 //       showing --end(ByHost)--> ended(ByHost)         (the host closed it: a script's callback)
@@ -32,6 +33,7 @@ public:
         std::string countdown; // the countdown's words before the seconds left: "Reward in"
         double seconds = 3;
         std::function<void(End)> ended; // once, after the overlay left the screen
+        std::function<void()> clicked;  // the first tap on the card
     };
     // Builds the overlay and puts it on the overlay layer now.
     static std::shared_ptr<AdOverlay> show(Spec spec);
@@ -51,6 +53,7 @@ private:
     Spec spec_;
     double elapsed_ = 0;
     bool ended_ = false;
+    bool clicked_ = false;
     pf::Node* card_ = nullptr;
     pf::Node* dim_ = nullptr;
     pf::Label* countdown_ = nullptr;

@@ -147,6 +147,11 @@ void DesktopHost::showAd(const std::string& kind, bool rewarded) {
                 {}};
     }
     spec.ended = [this, rewarded](AdOverlay::End how) { adEnded(rewarded, how); };
+    spec.clicked = [this, rewarded] {
+        const std::string callback = rewarded ? "rewardedClickedToJni" : "interstitialClickedToJni";
+        if (playerCallback_) playerCallback_("callback " + callback);
+        callBack(callback);
+    };
     ad_ = AdOverlay::show(std::move(spec));
     if (auto banner = banner_.lock()) banner->setVisible(false); // a full-screen ad covers it
     callBack(rewarded ? "rewardedShowedToJni" : "interstitialShowedToJni");

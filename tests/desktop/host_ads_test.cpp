@@ -82,6 +82,11 @@ TEST_F(HostAds, RewardedAdRewardsOnlyWhenWatchedToTheEnd) {
          "wait 2.9\ntapnode ad_close\nwait 1\n",
          {shown, "rewardedClosed 0"},
          "rewardedClosed 0"},
+        // A click on the ad is reported once and does not end it.
+        {"clicked twice, then watched",
+         "wait 1\ntapnode ad_card\ntapnode ad_card\nwait 2\n",
+         {shown, "rewardedClickedToJni", "rewardedClosed 1"},
+         "rewardedClosed 1"},
         // The host's callback from a script closes the ad: no second reward when its time runs out.
         {"closed by the script's callback",
          "wait 1\ncallback rewardedClosed 1\nwait 3\n",

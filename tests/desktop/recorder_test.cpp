@@ -32,7 +32,7 @@ std::string readFile(const std::string& path) {
 using Recorder = ScriptedRun;
 
 TEST_F(Recorder, RecordedClassicRunReplaysToTheSameBoard) {
-    // Drags of three kinds, an ad closed early, a tap, a trip to the background; the script's
+    // Drags of three kinds, an ad clicked and closed early, a tap, a trip to the background; the script's
     // own seed, not the command line's, seeds the launch.
     const ChildResult recorded = run("seed 7\n"
                                      "wait 0.5\n"
@@ -42,6 +42,7 @@ TEST_F(Recorder, RecordedClassicRunReplaysToTheSameBoard) {
                                      "drag 500 300 520 900 0.2\n"
                                      "hostcall showRewarded\n"
                                      "wait 0.5\n"
+                                     "tapnode ad_card\n"
                                      "tapnode ad_close\n"
                                      "tap 492 300\n"
                                      "dragpiece 2 6 1\n"
@@ -54,7 +55,9 @@ TEST_F(Recorder, RecordedClassicRunReplaysToTheSameBoard) {
 
     const std::string recording = readFile(path("play.txt"));
     EXPECT_NE(recording.find("\nseed 7\nscene classic\nsize 984x1750\n"), std::string::npos) << recording;
-    EXPECT_NE(recording.find("\ncallback rewardedClosed 0\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\ncallback rewardedClickedToJni\ncallback rewardedClosed 0\n"),
+              std::string::npos)
+        << recording;
     EXPECT_NE(recording.find("\nbackground 2\n"), std::string::npos) << recording;
     for (const char* resolved : {"dragpiece", "tapnode", "\ntap ", "\ndrag ", "dump"})
         EXPECT_EQ(recording.find(resolved), std::string::npos) << resolved << " was not turned into touches";
