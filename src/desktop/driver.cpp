@@ -23,7 +23,6 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -150,12 +149,13 @@ private:
     }
     // The window's own background and resizes, for the recording.
     void record(bool wasAway, pf::Size frameBefore) {
-        if (!wasAway && input_.inBackground()) awaySince_ = SDL_GetTicks64();
-        if (wasAway && !input_.inBackground()) {
-            char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%.3f", double(SDL_GetTicks64() - awaySince_) / 1000);
-            recorder_->command(std::string("background ") + seconds);
+        if (!wasAway && input_.inBackground()) {
+            awaySince_ = SDL_GetTicks64();
+            awayClock_ = pf::Clock::now();
         }
+        if (wasAway && !input_.inBackground())
+            recorder_->windowBackground(pf::Clock::now() - awayClock_,
+                                        double(SDL_GetTicks64() - awaySince_) / 1000);
         const pf::Size frame = pf::Director::instance().frameSize();
         if (frame != frameBefore)
             recorder_->note("the window was resized to " + std::to_string(int(frame.width)) + "x" +
@@ -186,6 +186,7 @@ private:
     pf::SdlInput& input_;
     Recorder* recorder_;
     Uint64 awaySince_ = 0;
+    std::int64_t awayClock_ = 0;
     bool closed_ = false;
     Uint64 last_ = 0;
     const bool vsync_;

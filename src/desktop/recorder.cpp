@@ -1,15 +1,26 @@
 #include "desktop/recorder.hpp"
 
 #include "desktop/desktop_host.hpp"
+#include "desktop/script_runner.hpp" // FRAME_SECONDS
 #include "platform/scene/director.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace desktop {
 namespace {
 
 constexpr std::uint64_t FRAMES_PER_SECOND = 60;
 constexpr std::uint64_t MAX_WAIT_FRAMES = 3600 * FRAMES_PER_SECOND; // the longest `wait` a script takes
+constexpr std::int64_t NANOS = 1'000'000'000;
+constexpr std::int64_t MILLIS = 1'000'000; // in nanoseconds
+
+// What the headless clock adds for `seconds` (pf::Clock keeps whole nanoseconds).
+std::int64_t clockNanos(double seconds) {
+    return std::llround(seconds * double(NANOS));
+}
 
 // Enough digits that the float a script reads back is the one the touch had.
 std::string number(float v) {
@@ -56,6 +67,26 @@ void Recorder::begin(std::uint32_t seed, const std::string& scene, pf::Size fram
 void Recorder::command(const std::string& line) {
     catchUp();
     write(line);
+}
+
+void Recorder::background(double seconds) {
+    char text[40];
+    std::snprintf(text, sizeof text, "background %.3f", seconds);
+    command(text);
+    backgroundNanos_ += clockNanos(std::strtod(text + 11, nullptr)); // as the replay will read it
+}
+
+void Recorder::windowBackground(std::int64_t secondsSeen, double realSeconds) {
+    // The game reads the clock in whole seconds (10 s away: nothing; 11 s: an ad break). The
+    // replay's clock starts on a whole second and moves by its frames and trips, so its fraction
+    // here is known: pick the time away nearest the real one that crosses as many whole seconds.
+    const std::int64_t replayNow =
+        std::int64_t(pf::Director::instance().frameCount()) * clockNanos(FRAME_SECONDS) + backgroundNanos_;
+    const std::int64_t fraction = replayNow % NANOS;
+    const std::int64_t seen = std::max<std::int64_t>(secondsSeen, 0);
+    const std::int64_t lo = std::max<std::int64_t>(0, seen * NANOS - fraction + MILLIS);
+    const std::int64_t hi = std::max(lo, (seen + 1) * NANOS - fraction - MILLIS);
+    background(double(std::clamp(clockNanos(realSeconds), lo, hi)) / double(NANOS));
 }
 
 void Recorder::note(const std::string& text) {

@@ -34,6 +34,11 @@ public:
     void begin(std::uint32_t seed, const std::string& scene, pf::Size frame, DesktopHost* host);
     // A line of input that happened now (a script's `host`, `callback`, `background`...).
     void command(const std::string& line);
+    // A trip to the background of `seconds`, as a script's `background` line takes it.
+    void background(double seconds);
+    // A trip the window made: `realSeconds` away, which the game's clock saw as `secondsSeen`
+    // whole seconds. The line written gives the replay's clock the same whole seconds.
+    void windowBackground(std::int64_t secondsSeen, double realSeconds);
     // A comment line, at this point of the run.
     void note(const std::string& text);
     // Stops listening and closes the file; false with `error` when writing failed.
@@ -49,7 +54,8 @@ private:
 
     std::ofstream out_;
     std::string path_;
-    std::uint64_t frame_ = 0; // the director's frame the last line was written at
+    std::uint64_t frame_ = 0;          // the director's frame the last line was written at
+    std::int64_t backgroundNanos_ = 0; // the replay's clock moves by these and by its frames
     DesktopHost* host_ = nullptr;
     std::optional<int> finger_; // the finger written as finger 0
     std::set<int> skipped_;     // fingers whose events are not written

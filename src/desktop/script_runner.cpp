@@ -81,8 +81,8 @@ RunResult ScriptRunner::run(const Script& script, const std::string& scriptName)
 std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
     const auto& n = c.numbers;
     // Touches reach the recorder as they happen; the other input is these lines themselves.
-    const bool input = c.op == Op::Seed || c.op == Op::Host || c.op == Op::Callback ||
-                       c.op == Op::Background || c.op == Op::Key || c.op == Op::HostCall;
+    const bool input = c.op == Op::Seed || c.op == Op::Host || c.op == Op::Callback || c.op == Op::Key ||
+                       c.op == Op::HostCall;
     if (recorder_ && input) recorder_->command(c.text);
     switch (c.op) {
     case Op::Seed:
@@ -145,6 +145,7 @@ std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
         }
         return "";
     case Op::Background:
+        if (recorder_) recorder_->background(n[0]);
         session_.background(n[0]);
         return "";
     case Op::Key:

@@ -1,6 +1,10 @@
 // The play recorder: a scripted run recorded with --record replays, from the recording alone,
 // to the same board, tray and score.
 
+#include "desktop/recorder.hpp"
+#include "desktop/script_runner.hpp"
+#include "platform/base/clock.hpp"
+#include "platform/scene/director.hpp"
 #include "run_fixture.hpp"
 
 #include <fstream>
@@ -58,7 +62,7 @@ TEST_F(Recorder, RecordedClassicRunReplaysToTheSameBoard) {
     EXPECT_NE(recording.find("\ncallback rewardedClickedToJni\ncallback rewardedClosed 0\n"),
               std::string::npos)
         << recording;
-    EXPECT_NE(recording.find("\nbackground 2\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\nbackground 2.000\n"), std::string::npos) << recording;
     for (const char* resolved : {"dragpiece", "tapnode", "\ntap ", "\ndrag ", "dump"})
         EXPECT_EQ(recording.find(resolved), std::string::npos) << resolved << " was not turned into touches";
 
@@ -90,6 +94,47 @@ TEST_F(Recorder, UnwritableRecordingStopsBeforeTheRun) {
     const ChildResult r = run("dump " + path("dump.json") + "\n", {"--record", path("no/such/dir/play.txt")});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("cannot write the recording"), std::string::npos) << r.err;
+}
+
+// A trip away in the window is written so that the replay's clock, which moves only with its
+// frames, crosses as many whole seconds as the game saw (10 s away: nothing; 11 s: an ad break).
+TEST(RecorderClock, WindowTripReplaysTheWholeSecondsTheGameSaw) {
+    struct Case {
+        int frames;  // played before the trip
+        int seen;    // whole seconds the game's clock moved
+        double real; // seconds away on the wall clock
+    };
+    const Case cases[] = {{30, 10, 10.7}, {30, 11, 10.7}, {59, 10, 10.01},
+                          {1, 0, 0.4},    {45, 0, 0.9},   {0, 3, 3.0}};
+    const std::string dir = testing_support::makeTempDir("blockgame-clock-");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.frames << " frames, " << c.seen << " s seen, " << c.real << " s away");
+        pf::Director::instance().reset();
+        desktop::Recorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(dir + "/play.txt", error)) << error;
+        recorder.begin(1, "classic", pf::DESIGN_SIZE, nullptr);
+        for (int i = 0; i < c.frames; ++i)
+            pf::Director::instance().step(desktop::FRAME_SECONDS);
+        recorder.windowBackground(c.seen, c.real);
+        ASSERT_TRUE(recorder.finish(error)) << error;
+
+        const std::string text = readFile(dir + "/play.txt");
+        const auto at = text.find("\nbackground ");
+        ASSERT_NE(at, std::string::npos) << text;
+        const double away = std::stod(text.substr(at + 12));
+        EXPECT_NEAR(away, c.real, 1.0) << "far from the time really away";
+        // The replay: a clock pinned on a whole second, moved by each frame, then by the trip.
+        pf::Clock::setManual(1000);
+        for (int i = 0; i < c.frames; ++i)
+            pf::Clock::advance(desktop::FRAME_SECONDS);
+        const std::int64_t before = pf::Clock::now();
+        pf::Clock::advance(away);
+        EXPECT_EQ(pf::Clock::now() - before, c.seen) << text;
+    }
+    pf::Clock::useSystem();
+    testing_support::removeTree(dir);
 }
 
 } // namespace
