@@ -169,7 +169,6 @@ void DesktopHost::adEnded(bool rewarded, AdOverlay::End end) {
 }
 
 void DesktopHost::showBanner() {
-    bannerRequested_ = true;
     if (banner_.lock()) return; // repeated calls are expected; one strip
     auto banner = BannerStrip::show();
     banner->setVisible(adShowing().empty());

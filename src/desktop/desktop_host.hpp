@@ -87,7 +87,6 @@ private:
     std::weak_ptr<AdOverlay> ad_;
     std::string adKind_;
     std::weak_ptr<BannerStrip> banner_;
-    bool bannerRequested_ = false;
 };
 
 } // namespace desktop
