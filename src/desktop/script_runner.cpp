@@ -1,5 +1,6 @@
 #include "desktop/script_runner.hpp"
 
+#include "board/script_probe.hpp"
 #include "bridge/bridge.hpp"
 #include "desktop/desktop_host.hpp"
 #include "desktop/recorder.hpp"
@@ -7,7 +8,6 @@
 #include "platform/base/kvstore.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
-#include "platform/scene/script_probe.hpp"
 
 #include <cmath>
 #include <ostream>
@@ -24,8 +24,8 @@ pf::TouchDispatcher& touches() {
     return pf::Director::instance().touches();
 }
 
-pf::PlayScreenProbe* playScreen() {
-    return dynamic_cast<pf::PlayScreenProbe*>(pf::Director::instance().runningScene());
+PlayScreenProbe* playScreen() {
+    return dynamic_cast<PlayScreenProbe*>(pf::Director::instance().runningScene());
 }
 
 std::string pointText(pf::Vec2 p) {
@@ -114,7 +114,7 @@ std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
         return tapNode(c.name, status);
     case Op::Slot:
     case Op::Cell: {
-        pf::PlayScreenProbe* probe = playScreen();
+        PlayScreenProbe* probe = playScreen();
         status = BAD_LINE;
         if (!probe) return "the running scene is not a play screen";
         const int a = int(n[0]);
@@ -199,7 +199,7 @@ std::string ScriptRunner::tapNode(const std::string& name, int& status) {
 // relative to the finger, however it lifts) sits over the cell, and lets go there.
 std::string ScriptRunner::dragPiece(const Command& c, int& status) {
     status = BAD_LINE;
-    pf::PlayScreenProbe* probe = playScreen();
+    PlayScreenProbe* probe = playScreen();
     if (!probe) return "the running scene is not a play screen";
     const int slot = int(c.numbers[0]), row = int(c.numbers[1]), col = int(c.numbers[2]);
     const auto from = probe->slotWorldPosition(slot);
