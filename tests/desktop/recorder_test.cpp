@@ -114,7 +114,7 @@ TEST(RecorderClock, WindowTripReplaysTheWholeSecondsTheGameSaw) {
         desktop::Recorder recorder;
         std::string error;
         ASSERT_TRUE(recorder.open(dir + "/play.txt", error)) << error;
-        recorder.begin(1, "classic", pf::DESIGN_SIZE, nullptr);
+        recorder.begin(1, "classic", pf::Size{984, 1750}, nullptr);
         for (int i = 0; i < c.frames; ++i)
             pf::Director::instance().step(desktop::FRAME_SECONDS);
         recorder.windowBackground(c.seen, c.real);
