@@ -26,6 +26,7 @@ const ModeProfile& ModeProfile::classic() {
         m.newBestLayout = "res/csb/ani_new_best.csb";
         m.newBestBadgeLayout = "res/csb/ani_new_best_s.csb";
         m.music = "res/sound/bgm1.mp3";
+        m.reportsGames = true;
         return m;
     }();
     return p;

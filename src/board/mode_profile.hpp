@@ -21,6 +21,7 @@ struct ModeProfile {
     std::string newBestLayout;
     std::string newBestBadgeLayout;
     std::string music;
+    bool reportsGames = false; // a new game number is reported to telemetry
 
     static const ModeProfile& classic();
     static const ModeProfile& moveMode();
