@@ -55,12 +55,16 @@ void PlayScene::restart() {
 
     const std::string path = savedGamePath();
     savedgame::removeStaleTemp(path); // left by a process killed mid-write
-    if (!isNewGame_ && pf::Files::instance().exists(path))
+    if (!isNewGame_ && pf::Files::instance().exists(path)) {
+        startedAs_ = Start::Resumed;
         resumeGame();
-    else if (tutorialDue())
+    } else if (tutorialDue()) {
+        startedAs_ = Start::Tutorial;
         startTutorial();
-    else
+    } else {
+        startedAs_ = Start::New;
         startNewGame();
+    }
     afterRestart();
 }
 

@@ -210,6 +210,9 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("refillCount").integer(refillCount_);
     out.key("rotateDragStarted").boolean(rotateDragStarted_);
     out.key("isNewGame").boolean(isNewGame_);
+    out.key("start").string(startedAs_ == Start::Resumed    ? "resumed"
+                            : startedAs_ == Start::Tutorial ? "tutorial"
+                                                            : "new");
     out.key("ghost");
     if (const int s = visibleGhostSlot(); s != rules::kNoSlot) {
         const MapVec2 m = convertToMapPosition(trayGhosts()[s]->position());

@@ -107,6 +107,9 @@ public:
     int reviveCount() const { return reviveCount_; }
     int reportedGame() const { return reportedGame_; }
     bool rotateDragStarted() const { return rotateDragStarted_; }
+    // How the last restart() began the game.
+    enum class Start { New, Resumed, Tutorial };
+    Start startedAs() const { return startedAs_; }
     bool noviceGuide() const { return noviceGuide_; }
     int guideStep() const { return guideStep_; }
     int score() const { return score_; }
@@ -341,6 +344,7 @@ private:
     bool isNewGame_ = true;
     int reviveCount_ = 0;
     int reportedGame_ = 0;
+    Start startedAs_ = Start::New;
 
     // ---- turn ----
     rules::Bitboard previewBoard_ = 0; // scratch board of a hypothetical placement
