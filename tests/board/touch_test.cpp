@@ -53,8 +53,8 @@ TEST_F(PlayScreen, HeldPieceIsLiftedAboveTheFingerAtBoardSize) {
     const pf::Vec2 home = piece->position();
     h.down(*s->slotWorldPosition(0));
     EXPECT_TRUE(piece->lifted);
-    EXPECT_EQ(piece->position(), home + pf::Vec2(0, GameScene::LIFT_HEIGHT));
-    EXPECT_EQ(piece->localZOrder(), GameScene::HELD_Z);
+    EXPECT_EQ(piece->position(), home + pf::Vec2(0, 300));
+    EXPECT_EQ(piece->localZOrder(), 100);
     EXPECT_EQ(piece->cells[4][1]->getColor(), UBlock::LOOK_COMPLETE); // it fits: highlighted pictures
     EXPECT_FLOAT_EQ(piece->cells[4][1]->scale(), 0.88f);
     h.advance(0.2f);
