@@ -10,7 +10,6 @@
 #include "support/frames.hpp"
 #include "support/harness.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -334,13 +333,10 @@ TEST(Layout, BrokenFilesAreRefusedAndBadFieldsAreSkipped) {
 TEST(Layout, TheJsonTestSuiteNeverCrashesTheLoaders) {
     Harness h;
     useFixtures();
-    std::string corpora;
-    if (const char* env = std::getenv("BLOCKGAME_CORPORA")) corpora = env;
-    for (const char* candidate : {BLOCKGAME_SOURCE_DIR "/../shared/corpora", "/work/shared/corpora"})
-        if (corpora.empty() && std::filesystem::is_directory(candidate)) corpora = candidate;
-    const std::filesystem::path dir = std::filesystem::path(corpora) / "json-test-suite" / "test_parsing";
-    if (corpora.empty() || !std::filesystem::is_directory(dir))
-        GTEST_SKIP() << "no JSON test suite at " << dir;
+    // The outside corpora sit beside the project; a checkout without them must not pass quietly.
+    const std::filesystem::path dir = std::filesystem::path(BLOCKGAME_SOURCE_DIR) / ".." / "shared" /
+                                      "corpora" / "json-test-suite" / "test_parsing";
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << "no JSON test suite at " << dir;
 
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
