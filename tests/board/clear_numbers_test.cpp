@@ -111,7 +111,7 @@ TEST_F(PlayScreen, NewBestPopupOnlyFromTheSecondGameOutsideTheTutorialOncePerGam
         store.setInt("gameLevel11", c.gamesStarted);
         store.setBool("isShowNewBest", c.shownBefore);
         s->initWithLevel(1);
-        s->noviceGuide = c.tutorial;
+        PlaySceneTestAccess::setNoviceGuide(*s, c.tutorial);
         setBoard({"1111111."});
         setTray(0, 0, 0);
         popup->setVisible(false);
@@ -137,7 +137,7 @@ TEST_F(PlayScreen, NewBestPopupOnlyFromTheSecondGameOutsideTheTutorialOncePerGam
             EXPECT_EQ(labelIn(badge, "BitmapFontLabel"), "11");
         }
         h.advance(3.0f);
-        s->noviceGuide = false;
+        PlaySceneTestAccess::setNoviceGuide(*s, false);
     }
 }
 
