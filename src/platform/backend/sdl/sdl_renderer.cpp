@@ -2,6 +2,7 @@
 
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
+#include "platform/base/picture_check.hpp"
 #include "platform/scene/director.hpp"
 
 #include <SDL_image.h>
@@ -154,7 +155,17 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, const std::string& n
 }
 
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
-    SDL_Surface* surface = IMG_Load(fullPath.c_str());
+    // Checked before decoding: a huge size in a header, or a cut-off file the decoder would pad.
+    const std::optional<std::string> bytes = Files::readPath(fullPath);
+    if (!bytes) {
+        Log::error("cannot read picture " + fullPath);
+        return nullptr;
+    }
+    if (const std::string problem = pictureProblem(*bytes); !problem.empty()) {
+        Log::error("cannot load picture " + fullPath + ": " + problem);
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
     if (!surface) {
         Log::error("cannot load picture " + fullPath + ": " + IMG_GetError());
         return nullptr;
