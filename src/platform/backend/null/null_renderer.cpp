@@ -4,6 +4,7 @@
 #include "platform/base/log.hpp"
 #include "platform/base/picture_check.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pf {
@@ -34,11 +35,17 @@ TexturePtr NullRenderer::loadTexture(const std::string& fullPath) {
 }
 
 Size NullRenderer::measureText(const std::string& utf8, const TextStyle& style) {
-    // Count code points, not bytes, so wide texts measure alike across back ends.
-    std::size_t glyphs = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++glyphs;
-    return {style.size * 0.6f * static_cast<float>(glyphs), style.size * 1.2f};
+    // Count code points, not bytes, so wide texts measure alike across back ends; lines at "\n".
+    std::size_t widest = 0, glyphs = 0, lines = 1;
+    for (unsigned char c : utf8) {
+        if (c == '\n') {
+            ++lines;
+            glyphs = 0;
+        } else if ((c & 0xC0) != 0x80) {
+            widest = std::max(widest, ++glyphs);
+        }
+    }
+    return {style.size * 0.6f * static_cast<float>(widest), style.size * 1.2f * static_cast<float>(lines)};
 }
 
 TexturePtr NullRenderer::renderText(const std::string& utf8, const TextStyle& style) {
