@@ -293,7 +293,7 @@ TEST_F(KeyValueStoreTest, AtCloseWaitingChangesGetOneMoreTry) {
         store->setInt("recordCoin", 301);
         store.reset(); // closed while still locked: only that change is lost
     }
-    EXPECT_EQ(errorLines(), 3) << "the lock twice, then what could not be kept at close";
+    EXPECT_EQ(errorLines(), 2) << "one line for each locked spell";
     KeyValueStore reopened(path);
     EXPECT_EQ(reopened.getInt("recordCoin", 0), 300);
     EXPECT_EQ(reopened.getInt("coin", 0), 9);

@@ -197,9 +197,6 @@ void KeyValueStore::close() {
         sqlite3_busy_timeout(db_, CLOSE_WAIT_MS);
         flush();
     }
-    if (!pending_.empty() && !readOnly_)
-        Log::error("key-value store " + path_ + ": " + std::to_string(pending_.size()) +
-                   " changed values could not be kept");
     pending_.clear();
     readOnly_ = troubled_ = false;
     sqlite3_finalize(upsert_);
@@ -302,8 +299,8 @@ void KeyValueStore::flush() {
     }
     const std::string why = sqlite3_errstr(rc);
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    troubleOnce("writing failed (" + why + "); " + std::to_string(pending_.size()) +
-                " changed values are kept in memory and tried again with the next write");
+    troubleOnce("writing failed (" + why +
+                "); changes are kept in memory and tried again with each write, lost if the game ends first");
 }
 
 void KeyValueStore::troubleOnce(const std::string& what) {
