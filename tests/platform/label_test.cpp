@@ -46,8 +46,13 @@ TEST(Label, LongTextsWrapAndAreCutToTheBox) {
          {18, 0},
          "\xC3\xA9\xC3\xA9\xC3\xA9\n\xC3\xA9\xC3\xA9"},
         {"three lines fit 36 tall", numberedLines(2000), {60, 36}, "line 0\nline 1\nline 2\xE2\x80\xA6"},
-        {"the ellipsis takes the last glyph's place", "abcdefghij klm", {60, 12}, "abcdefghi\xE2\x80\xA6"},
-        {"a box lower than a line still shows one", "one two", {60, 5}, "one two"},
+        {"the ellipsis takes the last glyph's place",
+         "abcdefghij abcdefghij klm",
+         {60, 24},
+         "abcdefghij\nabcdefghi\xE2\x80\xA6"},
+        {"a box one line tall keeps its line whole", "the quick brown fox", {60, 12}, "the quick brown fox"},
+        {"and shows only that line", "12345\n67890", {60, 12}, "12345\xE2\x80\xA6"},
+        {"a box lower than a line still shows one", "one two three", {30, 5}, "one two three"},
         {"what fits is not cut", "one\ntwo\nthree", {60, 36}, "one\ntwo\nthree"},
         {"no width: breaks only at line breaks",
          "the quick brown fox jumps",
@@ -72,7 +77,8 @@ TEST(Label, ABoxLessLabelShowsAtMostSixtyFourLines) {
 TEST(Label, ALayoutBoxWrapsItsTextAndAResizeLaysItOutAgain) {
     testing_support::Harness h;
     auto root = pf::Layout::loadFromString(R"({"root": {"type": "Node", "children": [
-        {"type": "Text", "name": "t", "fontSize": 10, "size": [60, 24], "text": "the quick brown fox jumps"}]}})",
+        {"type": "Text", "name": "t", "fontSize": 10, "size": [60, 24], "text": "the quick brown fox jumps"},
+        {"type": "BitmapFontLabel", "name": "best", "fontSize": 36, "size": [22.32, 43.2], "text": "0"}]}})",
                                            "box.csb");
     ASSERT_TRUE(root);
     auto* label = dynamic_cast<pf::Label*>(root->findByName("t"));
@@ -81,4 +87,10 @@ TEST(Label, ALayoutBoxWrapsItsTextAndAResizeLaysItOutAgain) {
     EXPECT_EQ(label->contentSize(), pf::Size(60, 24));
     label->setDimensions({120, 24});
     EXPECT_EQ(label->shownText(), "the quick brown fox\njumps");
+
+    // A score's box is the size of one digit: the score grows past it on its one line.
+    auto* best = dynamic_cast<pf::Label*>(root->findByName("best"));
+    ASSERT_TRUE(best);
+    best->setText("1234567");
+    EXPECT_EQ(best->shownText(), "1234567");
 }

@@ -242,8 +242,10 @@ std::size_t Label::linesThatFit(RenderBackend& renderer) const {
 
 void Label::render() {
     RenderBackend& renderer = Director::instance().renderer();
-    shown_ = text_.empty() ? std::string()
-                           : Wrapper(renderer, style_, dimensions_.width, linesThatFit(renderer)).wrap(text_);
+    const std::size_t lines = text_.empty() ? 0 : linesThatFit(renderer);
+    // A box one line tall (a score, a caption) keeps its line whole, however wide it grows.
+    const float wrapWidth = dimensions_.height > 0 && lines < 2 ? 0 : dimensions_.width;
+    shown_ = text_.empty() ? std::string() : Wrapper(renderer, style_, wrapWidth, lines).wrap(text_);
     textSize_ = shown_.empty() ? Size{} : renderer.measureText(shown_, style_);
     texture_ = shown_.empty() ? nullptr : renderer.renderText(shown_, style_);
     if (dimensions_.width <= 0 || dimensions_.height <= 0) setContentSize(textSize_);

@@ -4,11 +4,12 @@
 // content size is the measured text, or the fixed box set with setDimensions (the text aligned
 // inside it, vertically centred).
 //
-// Long texts: lines break at "\n", and with a box width also between words (a word wider than
-// the box breaks between characters). Lines that do not fit the box's height, and any past
-// MAX_LINES, are dropped and the last line shown ends with "…". Dropping keeps the font the
-// layout chose, and its cost is bounded by what is shown, where shrinking the font would make a
-// long text unreadable and need a measure pass per size tried.
+// Long texts: lines break at "\n", and in a box of two lines or more (or a width alone) also
+// between words to fit its width (a word wider than the box breaks between characters). A box one
+// line tall, such as a score's, keeps its one line whole however wide it grows. Lines that do not
+// fit the box's height, and any past MAX_LINES, are dropped and the last line shown ends with "…". Dropping
+// keeps the font the layout chose, and its cost is bounded by what is shown, where shrinking the font would
+// make a long text unreadable and need a measure pass per size tried.
 
 #include "platform/scene/node.hpp"
 #include "platform/scene/render.hpp"
