@@ -78,7 +78,7 @@ TEST_F(BadConditions, SigtermOrSigintEndsAHeadlessRunInOrder) {
     }
 }
 
-TEST_F(BadConditions, AScreenshotThatCannotBeWrittenIsStatusOne) {
+TEST_F(BadConditions, APictureOrDumpThatCannotBeWrittenIsStatusOne) {
     struct Case {
         const char* what;
         std::string script;
@@ -88,6 +88,7 @@ TEST_F(BadConditions, AScreenshotThatCannotBeWrittenIsStatusOne) {
     const std::string noDir = path("no/such/dir/shot.png");
     const Case cases[] = {
         {"script, full device", "wait 0.1\nscreenshot /dev/full\nquit\n", {}, {}},
+        {"dump, full device", "wait 0.1\ndump /dev/full\nquit\n", {}, {}},
         {"script, missing folder", "wait 0.1\nscreenshot " + noDir + "\nquit\n", {}, {}},
         {"option, full device", "wait 0.1\n", {"--screenshot", "/dev/full"}, {}},
         {"option, missing folder", "wait 0.1\n", {"--screenshot", noDir}, {}},
@@ -101,6 +102,7 @@ TEST_F(BadConditions, AScreenshotThatCannotBeWrittenIsStatusOne) {
         EXPECT_NE(r.err.find("cannot write"), std::string::npos) << c.what << "\n" << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(path("big.png"))) << "no half picture is left";
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device is written, never replaced";
     ASSERT_EQ(run("wait 0.1\n", {"--screenshot", path("ok.png")}).status, 0);
     EXPECT_GT(std::filesystem::file_size(path("ok.png")), 1000u);
 }
