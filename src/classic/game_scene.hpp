@@ -19,6 +19,10 @@ public:
     // Prepares a visit: geometry constants, the weight table, the board from "top_left", then
     // restart().
     void initWithLevel(int level);
+    // What the home screen sets before a visit. The mode is fixed by the screen, so the mode
+    // setter keeps nothing here.
+    void setNoviceGuide(bool on) { noviceGuide = on; }
+    void setSpecialLevel(bool /*moveMode*/) {}
 
     std::string className() const override { return "GameScene"; }
 
