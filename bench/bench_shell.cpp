@@ -1,0 +1,121 @@
+// Trips home and back from launch: resident memory after ten trips, its growth over the next
+// hundred and the next thousand, and the depth of the screen stack at the end. Every trip builds
+// a new home screen and enters the classic screen again; memory kept per trip would show here.
+
+#include "board/go_home.hpp"
+#include "bridge/bridge.hpp"
+#include "classic/game_scene.hpp"
+#include "platform/backend/null/null_renderer.hpp"
+#include "platform/base/audio.hpp"
+#include "platform/base/clock.hpp"
+#include "platform/base/files.hpp"
+#include "platform/base/host_calls.hpp"
+#include "platform/base/kvstore.hpp"
+#include "platform/base/log.hpp"
+#include "platform/base/random.hpp"
+#include "platform/scene/director.hpp"
+#include "shell/game_application.hpp"
+#include "shell/home_scene.hpp"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+constexpr float FRAME_S = 1.0f / 60;
+
+long residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+        pf::Clock::advance(FRAME_S);
+        pf::Director::instance().step(FRAME_S);
+    }
+}
+
+void tap(const char* name) {
+    pf::Scene* scene = pf::Director::instance().runningScene();
+    pf::Node* node = scene ? scene->findByName(name, true) : nullptr;
+    if (!node) throw std::runtime_error(std::string("no ") + name);
+    const pf::Rect box = node->worldBoundingBox();
+    pf::Director::instance().touches().began(0, {box.midX(), box.midY()});
+    pf::Director::instance().touches().ended(0, {box.midX(), box.midY()});
+}
+
+// Home → classic (one second after the button) → home again.
+void trip() {
+    frames(45); // the home screen's entrance
+    tap("btn_classic");
+    frames(62);
+    if (!dynamic_cast<GameScene*>(pf::Director::instance().runningScene()))
+        throw std::runtime_error("the classic screen did not open");
+    GoHome::run();
+    frames(1);
+}
+
+// The records kept for dumps and tests (log lines, host calls, sounds) are bounded but fill over
+// the first thousands of trips; emptied after each trip, what remains is the game's own memory.
+void forgetRecords(pf::NativeHostTable& host) {
+    host.clearCalls();
+    pf::Audio::record() = {};
+    pf::Log::clearRecent();
+}
+
+void BM_HundredTripsHomeAndBack(benchmark::State& state) {
+    pf::Log::setEcho(false);
+    std::string dir = (std::filesystem::temp_directory_path() / "blockgame-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) throw std::runtime_error("no scratch directory");
+    auto host = std::make_shared<pf::NativeHostTable>();
+    host->setHandler(bridge::className_appActivity, "isAdReady", "()Z",
+                     [](const std::vector<pf::HostValue>&) { return true; });
+    pf::HostCalls::install(host);
+    auto& director = pf::Director::instance();
+    director.reset();
+    director.setRenderer(std::make_shared<pf::NullRenderer>());
+    pf::Random::seed(7);
+    pf::Clock::setManual(1'800'000'000);
+    pf::KeyValueStore::resetInstance();
+    pf::Files::instance().setWritableDir(dir);
+    pf::Files::instance().setResourceRoot(
+        std::filesystem::path(BLOCKGAME_BUILD_RES_DIR).parent_path().string());
+
+    for (auto _ : state) {
+        pf::Application::install(std::make_unique<GameApplication>());
+        pf::Application::current()->applicationDidFinishLaunching();
+        frames(90);
+        auto trips = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                trip();
+                forgetRecords(*host);
+            }
+        };
+        trips(10);
+        const long afterTen = residentKb();
+        trips(100);
+        const long afterHundredTen = residentKb();
+        trips(1000);
+        state.counters["rss_kb_growth_next_1000"] = double(residentKb() - afterHundredTen);
+        state.counters["rss_kb_after_10"] = double(afterTen);
+        state.counters["rss_kb_growth_next_100"] = double(afterHundredTen - afterTen);
+        state.counters["stack_depth"] = double(director.sceneStack().size());
+        host->clearCalls();
+    }
+    director.reset();
+    pf::Application::install(nullptr);
+    pf::HostCalls::install(nullptr);
+    pf::KeyValueStore::resetInstance();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_HundredTripsHomeAndBack)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();
