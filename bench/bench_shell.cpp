@@ -2,6 +2,7 @@
 // hundred and the next thousand, and the depth of the screen stack at the end. Every trip builds
 // a new home screen and enters the classic screen again; memory kept per trip would show here.
 
+#include "board/design_size.hpp"
 #include "board/go_home.hpp"
 #include "bridge/bridge.hpp"
 #include "classic/game_scene.hpp"
@@ -79,6 +80,7 @@ void BM_HundredTripsHomeAndBack(benchmark::State& state) {
     pf::HostCalls::install(host);
     auto& director = pf::Director::instance();
     director.reset();
+    useDesignView(director);
     director.setRenderer(std::make_shared<pf::NullRenderer>());
     pf::Random::seed(7);
     pf::Clock::setManual(1'800'000'000);

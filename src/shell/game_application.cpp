@@ -1,6 +1,7 @@
 #include "shell/game_application.hpp"
 
 #include "board/ad_break.hpp"
+#include "board/design_size.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/base/files.hpp"
@@ -21,9 +22,9 @@ namespace {
 struct ResolutionTier {
     pf::Size size;
 };
-constexpr ResolutionTier SMALL_TIER{pf::DESIGN_SIZE};
-constexpr ResolutionTier MEDIUM_TIER{pf::DESIGN_SIZE};
-constexpr ResolutionTier LARGE_TIER{pf::DESIGN_SIZE};
+constexpr ResolutionTier SMALL_TIER{DESIGN_SIZE};
+constexpr ResolutionTier MEDIUM_TIER{DESIGN_SIZE};
+constexpr ResolutionTier LARGE_TIER{DESIGN_SIZE};
 
 float contentScaleFor(pf::Size frame, pf::Size design) {
     const ResolutionTier& tier = frame.height > MEDIUM_TIER.size.height  ? LARGE_TIER
@@ -47,7 +48,7 @@ void GameApplication::initSurfaceAttributes() {
 }
 
 pf::ViewFit GameApplication::designFitFor(pf::Size framePixels) {
-    return pf::fitDesign(framePixels, pf::DESIGN_SIZE);
+    return pf::fitDesign(framePixels, DESIGN_SIZE);
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -60,8 +61,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     }
     director.setAnimationInterval(pf::FRAME_INTERVAL);
     const pf::Size frame = director.frameSize();
-    director.setDesignResolution(pf::DESIGN_SIZE, designFitFor(frame).policy);
-    director.setContentScaleFactor(contentScaleFor(frame, pf::DESIGN_SIZE));
+    director.setDesignResolution(DESIGN_SIZE, designFitFor(frame).policy);
+    director.setContentScaleFactor(contentScaleFor(frame, DESIGN_SIZE));
 
     NetLogTool& telemetry = NetLogTool::getInstance(); // records the device, frame size, open time
     telemetry.logVirtualDevidceID();

@@ -2,6 +2,7 @@
 
 #include "board/play_scene.hpp"
 #include "bridge/bridge.hpp"
+#include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
@@ -10,7 +11,6 @@
 #include "platform/scene/dump_writer.hpp"
 #include "platform/scene/layout.hpp"
 #include "platform/scene/widgets.hpp"
-#include "shell/sound_manager.hpp"
 
 #include <string>
 

@@ -4,11 +4,11 @@
 
 #include "board/go_home.hpp"
 #include "classic/game_scene.hpp"
+#include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/scene/label.hpp"
 #include "platform/scene/sprite.hpp"
 #include "shell/screen_flow.hpp"
-#include "shell/sound_manager.hpp"
 #include "shell_fixture.hpp"
 #include "support/frames.hpp"
 
