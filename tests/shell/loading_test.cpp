@@ -27,9 +27,9 @@ TEST_F(Loading, LoadsTheSheetsTexturesAndSoundsWithTheBarAtZero) {
     ASSERT_NE(screen->loadingBar, nullptr) << "Node_prog / LoadingBar";
     EXPECT_EQ(screen->loadingBar->percent(), 0);
 
-    // One frame of each of the six sheets.
-    for (const char* frame :
-         {"cube_1_1.png", "icon_s_voice.png", "aniad_classic_001.png", "aniad_subsys_1.png"})
+    // A frame of each of the six sheets.
+    for (const char* frame : {"cube_1_1.png", "glow.png", "aniad_frame.png", "btn_close.png",
+                              "aniad_classic_001.png", "aniad_subsys_1.png"})
         EXPECT_TRUE(pf::SpriteFrameCache::instance().contains(frame)) << frame;
     for (const char* texture :
          {"res/csb/BG9/9pat_mask.png", "res/csb/BG9/9pat_pan_bg.png", "res/csb/BG9/9pat_pan_bgd.png",
