@@ -1,5 +1,6 @@
-// Trips home and back from launch: resident memory after ten trips, its growth over the next
-// hundred and the next thousand, and the depth of the screen stack at the end. Every trip builds
+// From launch: the peak resident memory of launch → home → classic → home; and trips home and
+// back: resident memory after ten trips, its growth over the next hundred and the next thousand,
+// and the depth of the screen stack at the end. Every trip builds
 // a new home screen and enters the classic screen again; memory kept per trip would show here.
 
 #include "board/design_size.hpp"
@@ -70,53 +71,88 @@ void forgetRecords(pf::NativeHostTable& host) {
     pf::Log::clearRecent();
 }
 
-void BM_HundredTripsHomeAndBack(benchmark::State& state) {
-    pf::Log::setEcho(false);
-    std::string dir = (std::filesystem::temp_directory_path() / "blockgame-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data())) throw std::runtime_error("no scratch directory");
-    auto host = std::make_shared<pf::NativeHostTable>();
-    host->setHandler(bridge::className_appActivity, "isAdReady", "()Z",
-                     [](const std::vector<pf::HostValue>&) { return true; });
-    pf::HostCalls::install(host);
-    auto& director = pf::Director::instance();
-    director.reset();
-    useDesignView(director);
-    director.setRenderer(std::make_shared<pf::NullRenderer>());
-    pf::Random::seed(7);
-    pf::Clock::setManual(1'800'000'000);
-    pf::KeyValueStore::resetInstance();
-    pf::Files::instance().setWritableDir(dir);
-    pf::Files::instance().setResourceRoot(
-        std::filesystem::path(BLOCKGAME_BUILD_RES_DIR).parent_path().string());
+// Peak resident memory of the process so far ("VmHWM"), in kB.
+long peakKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
 
-    for (auto _ : state) {
+// A launch on a scratch writable directory with the build's resources and a host whose
+// start-up ad is ready; taken down again at the end of the benchmark.
+class Launched {
+public:
+    Launched() : host_(std::make_shared<pf::NativeHostTable>()) {
+        pf::Log::setEcho(false);
+        dir_ = (std::filesystem::temp_directory_path() / "blockgame-bench-XXXXXX").string();
+        if (!mkdtemp(dir_.data())) throw std::runtime_error("no scratch directory");
+        host_->setHandler(bridge::className_appActivity, "isAdReady", "()Z",
+                          [](const std::vector<pf::HostValue>&) { return true; });
+        pf::HostCalls::install(host_);
+        auto& director = pf::Director::instance();
+        director.reset();
+        useDesignView(director);
+        director.setRenderer(std::make_shared<pf::NullRenderer>());
+        pf::Random::seed(7);
+        pf::Clock::setManual(1'800'000'000);
+        pf::KeyValueStore::resetInstance();
+        pf::Files::instance().setWritableDir(dir_);
+        pf::Files::instance().setResourceRoot(
+            std::filesystem::path(BLOCKGAME_BUILD_RES_DIR).parent_path().string());
         pf::Application::install(std::make_unique<GameApplication>());
         pf::Application::current()->applicationDidFinishLaunching();
-        frames(90);
-        auto trips = [&](int count) {
-            for (int i = 0; i < count; ++i) {
-                trip();
-                forgetRecords(*host);
-            }
-        };
-        trips(10);
+        frames(90); // the loading screen, then the first home screen
+        if (!dynamic_cast<HomeScene*>(director.runningScene())) throw std::runtime_error("no home screen");
+    }
+    ~Launched() {
+        pf::Director::instance().reset();
+        pf::Application::install(nullptr);
+        pf::HostCalls::install(nullptr);
+        pf::KeyValueStore::resetInstance();
+        std::filesystem::remove_all(dir_);
+    }
+    Launched(const Launched&) = delete;
+    Launched& operator=(const Launched&) = delete;
+
+    void trips(int count) {
+        for (int i = 0; i < count; ++i) {
+            trip();
+            forgetRecords(*host_);
+        }
+    }
+
+private:
+    std::string dir_;
+    std::shared_ptr<pf::NativeHostTable> host_;
+};
+
+// Registered first, so nothing before it in this process raised the peak.
+void BM_PeakLaunchHomeClassicHome(benchmark::State& state) {
+    for (auto _ : state) {
+        Launched app;
+        app.trips(1);
+        state.counters["peak_rss_kb"] = double(peakKb());
+    }
+}
+BENCHMARK(BM_PeakLaunchHomeClassicHome)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TripsHomeAndBack(benchmark::State& state) {
+    for (auto _ : state) {
+        Launched app;
+        app.trips(10);
         const long afterTen = residentKb();
-        trips(100);
+        app.trips(100);
         const long afterHundredTen = residentKb();
-        trips(1000);
-        state.counters["rss_kb_growth_next_1000"] = double(residentKb() - afterHundredTen);
+        app.trips(1000);
         state.counters["rss_kb_after_10"] = double(afterTen);
         state.counters["rss_kb_growth_next_100"] = double(afterHundredTen - afterTen);
-        state.counters["stack_depth"] = double(director.sceneStack().size());
-        host->clearCalls();
+        state.counters["rss_kb_growth_next_1000"] = double(residentKb() - afterHundredTen);
+        state.counters["stack_depth"] = double(pf::Director::instance().sceneStack().size());
     }
-    director.reset();
-    pf::Application::install(nullptr);
-    pf::HostCalls::install(nullptr);
-    pf::KeyValueStore::resetInstance();
-    std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_HundredTripsHomeAndBack)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TripsHomeAndBack)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
