@@ -1,7 +1,7 @@
 // From launch: the peak resident memory of launch → home → classic → home; and trips home and
-// back: resident memory after ten trips, its growth over the next hundred and the next thousand,
-// and the depth of the screen stack at the end. Every trip builds
-// a new home screen and enters the classic screen again; memory kept per trip would show here.
+// back: resident memory after ten trips, its growth over the next hundred, thousand and ten thousand,
+// and the depth of the screen stack at the end. Every trip builds a new home screen and enters the
+// classic screen again; memory kept per trip would show here.
 
 #include "board/design_size.hpp"
 #include "board/go_home.hpp"
@@ -146,9 +146,12 @@ void BM_TripsHomeAndBack(benchmark::State& state) {
         app.trips(100);
         const long afterHundredTen = residentKb();
         app.trips(1000);
+        const long afterThousand = residentKb();
+        app.trips(10000);
         state.counters["rss_kb_after_10"] = double(afterTen);
         state.counters["rss_kb_growth_next_100"] = double(afterHundredTen - afterTen);
-        state.counters["rss_kb_growth_next_1000"] = double(residentKb() - afterHundredTen);
+        state.counters["rss_kb_growth_next_1000"] = double(afterThousand - afterHundredTen);
+        state.counters["rss_kb_growth_next_10000"] = double(residentKb() - afterThousand);
         state.counters["stack_depth"] = double(pf::Director::instance().sceneStack().size());
     }
 }
