@@ -182,8 +182,10 @@ TEST_F(Home, AnimationsTakeTheNumberedFramesUpToTheFirstMissingOne) {
     ASSERT_NE(art, nullptr);
     h.advance(1.0f / 15 * 3 + 0.01f);
     EXPECT_EQ(art->frameName(), "aniad_classic_004.png");
-    h.advance(8);
-    EXPECT_EQ(art->frameName(), "aniad_classic_004.png");
+    h.advance(4);
+    EXPECT_EQ(art->frameName(), "aniad_classic_064.png");
+    h.advance(4);
+    EXPECT_EQ(art->frameName(), "aniad_classic_004.png") << "round again after 8 s";
 }
 
 TEST_F(Home, TheSoundButtonSwitchesBothMuteKeysAndItsIcon) {
