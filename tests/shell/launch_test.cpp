@@ -188,7 +188,7 @@ TEST_F(Launch, ReportsTheDeviceAndTheOpenTimeToTheServer) {
     pf::Clock::advance(5);
     NetLogTool::resetInstance(); // the launch creates it, as in a new process
     launch({1080, 2340});
-    unsetenv("BLOCKGAME_TELEMETRY_URL");
+    setenv("BLOCKGAME_TELEMETRY_URL", "", 1); // as the tests run: reports off
     NetLogTool::getInstance().setBaseUrl(""); // nothing more from this test
 
     const std::string now = std::to_string(testing_support::START_TIME + 5);
