@@ -19,9 +19,7 @@ public:
     // Prepares a visit: geometry constants, the weight table, the board from "top_left", then
     // restart().
     void initWithLevel(int level);
-    // What the home screen sets before a visit. The mode is fixed by the screen, so the mode
-    // setter keeps nothing here.
-    void setNoviceGuide(bool on) { noviceGuide = on; }
+    // The home screen sets the mode before a visit; this screen plays one mode, so it keeps nothing.
     void setSpecialLevel(bool /*moveMode*/) {}
 
     std::string className() const override { return "GameScene"; }
