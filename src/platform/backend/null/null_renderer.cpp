@@ -45,7 +45,8 @@ Size NullRenderer::measureText(const std::string& utf8, const TextStyle& style) 
             widest = std::max(widest, ++glyphs);
         }
     }
-    return {style.size * 0.6f * static_cast<float>(widest), style.size * 1.2f * static_cast<float>(lines)};
+    const Size line = guessTextSize(widest, style.size);
+    return {line.width, line.height * static_cast<float>(lines)};
 }
 
 TexturePtr NullRenderer::renderText(const std::string& utf8, const TextStyle& style) {
