@@ -99,6 +99,8 @@ public:
     float idleTime() const { return idleTime_; }
     int refillCount() const { return refillCount_; }
     bool noviceGuide() const { return noviceGuide_; }
+    // The home screen clears it before every visit.
+    void setNoviceGuide(bool on) { noviceGuide_ = on; }
     int guideStep() const { return guideStep_; }
     int score() const { return score_; }
     int bestScore() const { return bestScore_; }

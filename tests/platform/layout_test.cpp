@@ -7,9 +7,11 @@
 #include "platform/scene/sprite.hpp"
 #include "platform/scene/timeline.hpp"
 #include "platform/scene/widgets.hpp"
+#include "support/corpora.hpp"
 #include "support/frames.hpp"
 #include "support/harness.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -333,10 +335,8 @@ TEST(Layout, BrokenFilesAreRefusedAndBadFieldsAreSkipped) {
 TEST(Layout, TheJsonTestSuiteNeverCrashesTheLoaders) {
     Harness h;
     useFixtures();
-    // The outside corpora sit beside the project; a checkout without them must not pass quietly.
-    const std::filesystem::path dir = std::filesystem::path(BLOCKGAME_SOURCE_DIR) / ".." / "shared" /
-                                      "corpora" / "json-test-suite" / "test_parsing";
-    ASSERT_TRUE(std::filesystem::is_directory(dir)) << "no JSON test suite at " << dir;
+    const std::filesystem::path dir = testing_support::jsonTestSuiteDir();
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << "the JSON test suite is missing: " << dir;
 
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
