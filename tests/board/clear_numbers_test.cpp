@@ -111,7 +111,7 @@ TEST_F(PlayScreen, NewBestPopupOnlyFromTheSecondGameOutsideTheTutorialOncePerGam
         store.setInt("gameLevel11", c.gamesStarted);
         store.setBool("isShowNewBest", c.shownBefore);
         s->initWithLevel(1);
-        PlaySceneTestAccess::setNoviceGuide(*s, c.tutorial);
+        s->setNoviceGuide(c.tutorial);
         setBoard({"1111111."});
         setTray(0, 0, 0);
         popup->setVisible(false);
@@ -137,7 +137,7 @@ TEST_F(PlayScreen, NewBestPopupOnlyFromTheSecondGameOutsideTheTutorialOncePerGam
             EXPECT_EQ(labelIn(badge, "BitmapFontLabel"), "11");
         }
         h.advance(3.0f);
-        PlaySceneTestAccess::setNoviceGuide(*s, false);
+        s->setNoviceGuide(false);
     }
 }
 
