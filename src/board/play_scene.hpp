@@ -83,8 +83,6 @@ public:
     // Begins or resumes a game: music, an empty board and tray, the counters from the store, then
     // the saved game when one is stored, else the tutorial when it is due, else a new deal.
     virtual void restart();
-    // Sets the tutorial flag (a visit from the home screen clears it before restart()).
-    void setNoviceGuide(bool on) { noviceGuide_ = on; }
     // Removes every board cell and tray piece (with its companions).
     void clearBoardAndTray();
 
@@ -111,6 +109,8 @@ public:
     enum class Start { New, Resumed, Tutorial };
     Start startedAs() const { return startedAs_; }
     bool noviceGuide() const { return noviceGuide_; }
+    // The home screen clears it before every visit.
+    void setNoviceGuide(bool on) { noviceGuide_ = on; }
     int guideStep() const { return guideStep_; }
     int score() const { return score_; }
     int bestScore() const { return bestScore_; }
