@@ -209,7 +209,6 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("hintBlocked").boolean(hintBlocked_);
     out.key("refillCount").integer(refillCount_);
     out.key("rotateDragStarted").boolean(rotateDragStarted_);
-    out.key("isNewGame").boolean(isNewGame_);
     out.key("start").string(startedAs_ == Start::Resumed    ? "resumed"
                             : startedAs_ == Start::Tutorial ? "tutorial"
                                                             : "new");
