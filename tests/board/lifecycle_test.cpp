@@ -183,6 +183,7 @@ TEST_F(Visit, LeavingBeforeTheSaveKeepsTheGameAsLastSaved) {
     h.push(pf::Scene::create()); // within 0.15 s of the placement
     h.advance(0.5f);
     EXPECT_EQ(savedText(), before) << "the pending save went with the screen";
+    EXPECT_FALSE(s->isScheduled("saveGameData")) << "cancelled, not only paused";
     EXPECT_EQ(s->boardLayer()->children().size() > 0, true);
     EXPECT_EQ(s->model().bits(), 0u) << "the board is dropped while away";
 
