@@ -35,9 +35,10 @@ std::string slurp(const std::string& path) {
     return bytes.str();
 }
 
-// Runs blockgame on `script` and kills it after `killAfter` (or lets it end when that is zero);
-// answers its standard error as far as it got.
-std::string runAndKill(const std::vector<std::string>& args, std::chrono::milliseconds killAfter) {
+// Runs blockgame and kills it `killAfter` after it starts, or after `startedFile` appears when one
+// is named (a zero `killAfter`: it runs to its end); answers its standard error as far as it got.
+std::string runAndKill(const std::vector<std::string>& args, std::chrono::milliseconds killAfter,
+                       const std::string& startedFile = {}) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return {};
     const pid_t child = ::fork();
@@ -57,11 +58,18 @@ std::string runAndKill(const std::vector<std::string>& args, std::chrono::millis
     }
     ::close(pipeFds[1]);
     std::string err;
-    const auto deadline = Clock::now() + killAfter;
+    auto deadline = Clock::now() + killAfter;
+    bool started = startedFile.empty();
     bool open = true;
     while (open) {
         int wait = -1;
-        if (killAfter.count() > 0) {
+        if (!started) {
+            wait = 2;
+            if (fs::exists(startedFile)) {
+                started = true;
+                deadline = Clock::now() + killAfter;
+            }
+        } else if (killAfter.count() > 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) break;
             wait = int(left.count());
@@ -132,11 +140,10 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
     };
     // The tutorial, once the classic screen has one, is past: every run plays a game.
     std::ofstream(script) << "key isFinishGuide true\nquit\n";
-    runAndKill(args(1), {});
+    std::vector<std::string> history = savesIn(runAndKill(args(1), {})); // every save announced, oldest first
 
     const unsigned seed = 20261224;
     std::mt19937 random(seed);
-    std::vector<std::string> history; // every game a run announced it was saving, oldest first
     int resumed = 0;
     const int runs = killRuns();
     for (int run = 0; run < runs; ++run) {
@@ -151,8 +158,12 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
             out << "dragpiece " << random() % 3 << " " << random() % 8 << " " << random() % 8
                 << "\nwait 0.2\n";
         out.close();
-        const auto killAfter = std::chrono::milliseconds(1 + random() % 900);
-        const std::vector<std::string> saves = savesIn(runAndKill(args(int(run + 2)), killAfter));
+        // Most kills fall in play, after the resumed game is on the screen; the rest anywhere from
+        // the launch on, start-up included.
+        const bool inPlay = random() % 4 != 0;
+        const auto killAfter = std::chrono::milliseconds(1 + random() % (inPlay ? 600 : 900));
+        const std::vector<std::string> saves =
+            savesIn(runAndKill(args(int(run + 2)), killAfter, inPlay ? start : std::string()));
         history.insert(history.end(), saves.begin(), saves.end());
 
         if (!fs::exists(file)) {
@@ -199,7 +210,8 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
             doc.Parse(slurp(settled).c_str());
             if (!doc.HasParseError() && doc["screen"]["playState"].GetInt() == 7) {
                 std::ofstream(script, std::ios::trunc) << "key isNewGame true\nquit\n";
-                runAndKill(args(1), {});
+                const std::vector<std::string> fresh = savesIn(runAndKill(args(1), {}));
+                history.insert(history.end(), fresh.begin(), fresh.end());
             }
         }
     }
