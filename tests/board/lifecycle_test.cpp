@@ -112,6 +112,29 @@ TEST_F(Visit, ResumedFileRestoresWhatItCanAndAnEmptyTrayIsDealtAndSaved) {
     }
 }
 
+// Outside JSON of every kind as the saved game: the screen restores what fits, never anything off
+// the board or the tray, and always has a tray to play.
+TEST_F(Visit, EveryFileOfTheJsonTestSuiteResumesIntoAPlayableGame) {
+    const std::filesystem::path dir =
+        std::filesystem::path(BLOCKGAME_SOURCE_DIR "/../shared/corpora") / "json-test-suite" / "test_parsing";
+    ASSERT_TRUE(std::filesystem::is_directory(dir));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        resume(text.str());
+        int children = 0;
+        for (const auto& child : s->boardLayer()->children())
+            children += dynamic_cast<const UBlock*>(child.get()) != nullptr;
+        ASSERT_EQ(children, int(boardCells(*s).size())) << "every cell on the board is in the model";
+        ASSERT_FALSE(s->trayEmpty());
+        ++files;
+    }
+    EXPECT_GT(files, 300);
+}
+
 TEST_F(Visit, ResumedGameWithNoPlaceForAnyPieceEndsAfterAQuarterSecond) {
     resume(
         R"({"blocks":[{"indexBlock":9,"preIndex":0},{"indexBlock":24,"preIndex":1}],"boards":[)"
