@@ -36,6 +36,24 @@ void PlayScene::restart() {
     refillCount_ = 0;
     usableColors_ = {UBlock::LOOK_TRAY};
 
+    loadCounters();
+
+    const std::string path = savedGamePath();
+    savedgame::removeStaleTemp(path); // left by a process killed mid-write
+    if (!isNewGame_ && pf::Files::instance().exists(path)) {
+        startedAs_ = Start::Resumed;
+        resumeGame();
+    } else if (tutorialDue()) {
+        startedAs_ = Start::Tutorial;
+        startTutorial();
+    } else {
+        startedAs_ = Start::New;
+        startNewGame();
+    }
+    afterRestart();
+}
+
+void PlayScene::loadCounters() {
     const keys::ModeKeys& k = profile_.keys;
     score_ = keys::get(k.score);
     bestScore_ = keys::get(k.best);
@@ -52,20 +70,6 @@ void PlayScene::restart() {
         keys::set(k.reportedGame, reportedGame_);
         if (profile_.reportsGames) NetLogTool::getInstance().levelRetention(gameCount_);
     }
-
-    const std::string path = savedGamePath();
-    savedgame::removeStaleTemp(path); // left by a process killed mid-write
-    if (!isNewGame_ && pf::Files::instance().exists(path)) {
-        startedAs_ = Start::Resumed;
-        resumeGame();
-    } else if (tutorialDue()) {
-        startedAs_ = Start::Tutorial;
-        startTutorial();
-    } else {
-        startedAs_ = Start::New;
-        startNewGame();
-    }
-    afterRestart();
 }
 
 void PlayScene::startNewGame() {

@@ -312,6 +312,8 @@ private:
     void hideGhosts();
     // The hint's search over the model; shows the ghost when a move completes a line.
     bool showBestMove();
+    // The game's counters from the store; a new game number is reported once.
+    void loadCounters();
     void startNewGame();
     void resumeGame();
 
