@@ -64,8 +64,14 @@ bool SpriteFrameCache::addSheet(const std::string& sheetName, const std::string&
         Log::error("sprite sheet not found: " + sheetName);
         return false;
     }
+    return addSheetFromString(*text, sheetName, textureName);
+}
+
+bool SpriteFrameCache::addSheetFromString(std::string_view text, const std::string& sheetName,
+                                          const std::string& textureName) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseValidateEncodingFlag>(text->data(), text->size());
+    // Iterative: a deeply nested file must not exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("frames") || !doc["frames"].IsObject()) {
         Log::error("sprite sheet malformed: " + sheetName);
         return false;
