@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)ready;
-    const desktop::Script script = desktop::parseScript(std::string_view(reinterpret_cast<const char*>(data), size));
+    const desktop::Script script =
+        desktop::parseScript(std::string_view(reinterpret_cast<const char*>(data), size));
     if (script.errorLine != 0) {
         if (script.error.empty() || !script.commands.empty()) __builtin_trap();
         return 0;

@@ -71,7 +71,8 @@ bool SpriteFrameCache::addSheetFromString(std::string_view text, const std::stri
                                           const std::string& textureName) {
     rapidjson::Document doc;
     // Iterative: a deeply nested file must not exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.data(),
+                                                                                      text.size());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("frames") || !doc["frames"].IsObject()) {
         Log::error("sprite sheet malformed: " + sheetName);
         return false;
