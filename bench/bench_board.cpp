@@ -2,6 +2,7 @@
 // tested per second) beside the pure grid test on the same board, and the work of one game-over
 // test (three tray pieces at 64 cell centres each) beside the tray's bitboard graying.
 
+#include "board/design_size.hpp"
 #include "board/rules/bitboard.hpp"
 #include "classic/game_scene.hpp"
 #include "pieces/block_factory.hpp"
@@ -32,6 +33,7 @@ public:
         dataDir_ = dir;
         auto& director = pf::Director::instance();
         director.reset();
+        useDesignView(director);
         director.setRenderer(std::make_shared<pf::NullRenderer>());
         pf::Random::seed(7);
         pf::KeyValueStore::resetInstance();

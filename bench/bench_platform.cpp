@@ -1,5 +1,6 @@
 // Frame step of a busy scene through the platform: 200 sprites, 50 of them running actions.
 
+#include "board/design_size.hpp"
 #include "platform/backend/null/null_renderer.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
@@ -12,6 +13,7 @@ namespace {
 void BM_FrameStep200Sprites50Actions(benchmark::State& state) {
     auto& director = pf::Director::instance();
     director.reset();
+    useDesignView(director);
     auto renderer = std::make_shared<pf::NullRenderer>();
     director.setRenderer(renderer);
     auto texture = std::make_shared<pf::Texture>();

@@ -1,6 +1,7 @@
 // libFuzzer entry: any bytes as a layout file, then as its timeline, laid out and played.
 // Seeds: assets/layouts/*.csb tests/fixtures/layouts/*.csb tests/fixtures/desktop/*.json
 
+#include "board/design_size.hpp"
 #include "platform/backend/null/null_renderer.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
@@ -14,6 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
         pf::Log::setQuiet(true);
+        useDesignView(pf::Director::instance());
         pf::Director::instance().setRenderer(std::make_shared<pf::NullRenderer>());
         return true;
     }();

@@ -1,6 +1,7 @@
 #include "board/play_scene.hpp"
 
 #include "board/rules/tray_rules.hpp"
+#include "effects/sound_manager.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/action.hpp"
@@ -8,7 +9,6 @@
 #include "platform/scene/dump_writer.hpp"
 #include "platform/scene/label.hpp"
 #include "platform/scene/layout.hpp"
-#include "shell/sound_manager.hpp"
 
 PlayScene::PlayScene(const ModeProfile& profile) : profile_(profile) {}
 

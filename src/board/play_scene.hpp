@@ -14,11 +14,11 @@
 #include "board/mode_profile.hpp"
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
+#include "board/script_probe.hpp"
 #include "pieces/block.hpp"
 #include "pieces/ublock.hpp"
 #include "platform/scene/layout.hpp"
 #include "platform/scene/scene.hpp"
-#include "platform/scene/script_probe.hpp"
 #include "platform/scene/timeline.hpp"
 #include "platform/scene/touch.hpp"
 
@@ -34,7 +34,7 @@ class Label;
 // A board cell coordinate: x the column, y the row.
 using MapVec2 = rules::MapCell;
 
-class PlayScene : public pf::Scene, public pf::PlayScreenProbe {
+class PlayScene : public pf::Scene, public PlayScreenProbe {
 public:
     static constexpr int BOARD_STORAGE = 10;
     static constexpr int TRAY_SLOTS = 3;

@@ -4,12 +4,12 @@
 #include "board/rules/scoring.hpp"
 
 #include "board/play_scene.hpp"
+#include "effects/shake_action.hpp"
+#include "effects/sound_manager.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/label.hpp"
-#include "shell/shake_action.hpp"
-#include "shell/sound_manager.hpp"
 
 #include <cmath>
 

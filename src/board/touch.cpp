@@ -8,9 +8,9 @@
 
 #include "board/play_scene.hpp"
 #include "board/rules/tray_rules.hpp"
+#include "effects/sound_manager.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
-#include "shell/sound_manager.hpp"
 
 namespace {
 constexpr float HELD_CELL_SCALE = 0.88f; // the size of a freshly dropped board cell

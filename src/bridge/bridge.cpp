@@ -3,6 +3,7 @@
 #include "platform/base/host_calls.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/open_url.hpp"
+#include "telemetry/identity.hpp"
 #include "telemetry/net_log_tool.hpp"
 
 #include <algorithm>
@@ -39,6 +40,11 @@ void callActivity(const char* method, const char* signature = SIG_VOID,
 } // namespace
 
 namespace bridge {
+
+void installTelemetryIdentity() {
+    setTelemetryIdentity({[] { return takeText(getDeviceId()); }, [] { return takeText(getIdfa()); },
+                          [] { return std::string(getAppVersionId()); }});
+}
 
 std::string takeText(char* text) {
     if (!text) return {};

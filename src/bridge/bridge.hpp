@@ -69,6 +69,11 @@ inline constexpr int VIBRATION_MS = 200;
 // Copies a caller-owned bridge text (getDeviceId, getIdfa, getRateContent) and frees it.
 std::string takeText(char* text);
 
+// Makes telemetry ask the host for the device id, the advertising id and the version through
+// getDeviceId, getIdfa and getAppVersionId. Called where a host is installed (JNI_OnLoad, the
+// desktop host, the test harness).
+void installTelemetryIdentity();
+
 // Copies `text` into `buffer` of `size` bytes, zero-terminated, cut at a UTF-8 character
 // boundary. Returns the number of text bytes written.
 std::size_t copyUtf8Bounded(std::string_view text, char* buffer, std::size_t size);

@@ -1,3 +1,11 @@
+// Host calls over JNI, in order:
+//   helpers          thread attachment, JNI signature parsing and argument checks, the text of a
+//                    Java exception, UTF-8 <-> UTF-16 (Java's strings), pending-exception clearing
+//   JniHostCalls     the VM and class loader kept, the env per thread, class and static-method
+//                    lookup (cached), one static call with its arguments and result
+//   installJni       the native callbacks registered on the ad class, the host calls installed,
+//                    telemetry's identity provider installed
+//   JNI_OnLoad / JNI_OnUnload
 #include "bridge/jni_host_calls.hpp"
 
 #if BLOCKGAME_HAVE_JNI
@@ -409,6 +417,7 @@ bool installJni(JavaVM* vm, jobject classLoader) {
     }
     if (auto* previous = dynamic_cast<JniHostCalls*>(&pf::HostCalls::current())) previous->release(e);
     pf::HostCalls::install(calls);
+    installTelemetryIdentity();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "desktop/app_factory.hpp"
 
+#include "board/design_size.hpp"
 #include "desktop/classic_start.hpp"
 #include "desktop/demo_scene.hpp"
 #include "platform/base/audio.hpp"
@@ -10,8 +11,7 @@ namespace desktop {
 
 bool DesktopApplication::applicationDidFinishLaunching() {
     pf::Director& director = pf::Director::instance();
-    director.setDesignResolution(pf::DESIGN_SIZE,
-                                 pf::fitDesign(director.frameSize(), pf::DESIGN_SIZE).policy);
+    director.setDesignResolution(DESIGN_SIZE, pf::fitDesign(director.frameSize(), DESIGN_SIZE).policy);
     director.setAnimationInterval(pf::FRAME_INTERVAL);
     return start();
 }

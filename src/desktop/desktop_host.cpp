@@ -43,6 +43,7 @@ DesktopHost::DesktopHost(Config config) : config_(std::move(config)) {
 
 void DesktopHost::install() {
     pf::HostCalls::install(table_);
+    bridge::installTelemetryIdentity();
 }
 
 bool DesktopHost::setAnswer(const std::string& query, bool value) {

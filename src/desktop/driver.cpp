@@ -1,5 +1,6 @@
 #include "desktop/driver.hpp"
 
+#include "board/design_size.hpp"
 #include "desktop/app_factory.hpp"
 #include "desktop/desktop_host.hpp"
 #include "desktop/options.hpp"
@@ -258,7 +259,7 @@ int finish(Session& session, const Run& run, std::function<void()> loop) {
 
 int runHeadless(const Run& run) {
     std::string error;
-    const pf::Size frame = run.options.size.value_or(pf::DESIGN_SIZE);
+    const pf::Size frame = run.options.size.value_or(DESIGN_SIZE);
     auto renderer = pf::SdlRenderer::createOffscreen(frame, error);
     if (!renderer) {
         std::cerr << "blockgame: " << error << "\n";
@@ -279,7 +280,7 @@ int runHeadless(const Run& run) {
 
 int runWindowed(const Run& run) {
     std::string error;
-    auto window = pf::SdlWindow::open(WINDOW_TITLE, error);
+    auto window = pf::SdlWindow::open(WINDOW_TITLE, DESIGN_SIZE, error);
     if (!window) {
         std::cerr << noDisplayMessage(error) << "\n";
         return EXIT_FAILED;

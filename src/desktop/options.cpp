@@ -1,5 +1,6 @@
 #include "desktop/options.hpp"
 
+#include "board/design_size.hpp"
 #include "desktop/app_factory.hpp"
 #include "platform/scene/design_resolution.hpp"
 
@@ -58,7 +59,7 @@ std::string usageText() {
         "  --frames N         headless: frames to run after the script; windowed: close after N\n"
         "  --screenshot FILE  write a PNG of the last frame when the run ends\n"
         "  --size WxH         the frame in pixels (default: " +
-        std::to_string(int(pf::DESIGN_SIZE.width)) + "x" + std::to_string(int(pf::DESIGN_SIZE.height)) +
+        std::to_string(int(DESIGN_SIZE.width)) + "x" + std::to_string(int(DESIGN_SIZE.height)) +
         " headless, 90% of the display)\n"
         "  --scene NAME       what to start (default: " +
         std::string(DEFAULT_SCENE) + "):\n";

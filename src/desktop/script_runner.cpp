@@ -1,12 +1,12 @@
 #include "desktop/script_runner.hpp"
 
+#include "board/script_probe.hpp"
 #include "bridge/bridge.hpp"
 #include "desktop/desktop_host.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
-#include "platform/scene/script_probe.hpp"
 
 #include <cmath>
 #include <ostream>
@@ -23,8 +23,8 @@ pf::TouchDispatcher& touches() {
     return pf::Director::instance().touches();
 }
 
-pf::PlayScreenProbe* playScreen() {
-    return dynamic_cast<pf::PlayScreenProbe*>(pf::Director::instance().runningScene());
+PlayScreenProbe* playScreen() {
+    return dynamic_cast<PlayScreenProbe*>(pf::Director::instance().runningScene());
 }
 
 std::string pointText(pf::Vec2 p) {
@@ -108,7 +108,7 @@ std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
         return tapNode(c.name, status);
     case Op::Slot:
     case Op::Cell: {
-        pf::PlayScreenProbe* probe = playScreen();
+        PlayScreenProbe* probe = playScreen();
         status = BAD_LINE;
         if (!probe) return "the running scene is not a play screen";
         const int a = int(n[0]);
@@ -182,7 +182,7 @@ std::string ScriptRunner::tapNode(const std::string& name, int& status) {
 // relative to the finger, however it lifts) sits over the cell, and lets go there.
 std::string ScriptRunner::dragPiece(const Command& c, int& status) {
     status = BAD_LINE;
-    pf::PlayScreenProbe* probe = playScreen();
+    PlayScreenProbe* probe = playScreen();
     if (!probe) return "the running scene is not a play screen";
     const int slot = int(c.numbers[0]), row = int(c.numbers[1]), col = int(c.numbers[2]);
     const auto from = probe->slotWorldPosition(slot);

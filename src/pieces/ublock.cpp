@@ -1,6 +1,6 @@
 #include "pieces/ublock.hpp"
 
-#include "pieces/clear_burst.hpp"
+#include "effects/clear_burst.hpp"
 
 std::shared_ptr<UBlock> UBlock::create() {
     return std::make_shared<UBlock>();

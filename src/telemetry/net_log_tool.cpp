@@ -1,10 +1,10 @@
 #include "telemetry/net_log_tool.hpp"
 
-#include "bridge/bridge.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/base/http.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
+#include "telemetry/identity.hpp"
 
 #include <cstdlib>
 #include <locale>
@@ -19,7 +19,7 @@ std::string configuredBaseUrl() {
 
 // The version name is fetched anew for every report, as the host may update it while running.
 std::string version() {
-    return getAppVersionId();
+    return telemetryVersion();
 }
 
 std::string encoded(std::string_view text) {
@@ -37,7 +37,7 @@ NetLogTool& NetLogTool::getInstance() {
 }
 
 NetLogTool::NetLogTool()
-    : frameSize_(pf::Director::instance().frameSize()), deviceId_(bridge::takeText(getDeviceId())),
+    : frameSize_(pf::Director::instance().frameSize()), deviceId_(telemetryDeviceId()),
       openTime_(pf::Clock::now()) {
     setBaseUrl(configuredBaseUrl());
 }
@@ -52,8 +52,8 @@ void NetLogTool::logVirtualDevidceID() {
     if (!reporting()) return;
     send("/Device.php?virtual_device_id=" + encoded(deviceId_) + "&system_type=" + encoded(systemType_) +
          "&frame_width=" + encoded(formatFloat(frameSize_.width)) +
-         "&frame_height=" + encoded(formatFloat(frameSize_.height)) +
-         "&idfa=" + encoded(bridge::takeText(getIdfa())) + "&app_type=" + encoded(APP_TYPE));
+         "&frame_height=" + encoded(formatFloat(frameSize_.height)) + "&idfa=" + encoded(telemetryIdfa()) +
+         "&app_type=" + encoded(APP_TYPE));
 }
 
 void NetLogTool::updateLogGameTime(bool isOpen) {

@@ -174,3 +174,17 @@ TEST(DesignResolution, PolicyAndVisibleSizeFollowTheFrameRatio) {
     EXPECT_NEAR(origin.x, 0, 1e-3);
     EXPECT_NEAR(origin.y, 0, 1e-3);
 }
+
+// The platform has no design of its own: until the game sets one, the frame is shown one unit per
+// pixel rather than divided by an empty design.
+TEST(DesignResolution, WithoutADesignTheFrameIsTheView) {
+    for (auto policy : {pf::ResolutionPolicy::FixedWidth, pf::ResolutionPolicy::FixedHeight}) {
+        const pf::ViewFit fit = pf::fitDesignWithPolicy({1080, 2340}, {0, 0}, policy);
+        EXPECT_EQ(fit.visible, (pf::Size{1080, 2340}));
+        EXPECT_EQ(fit.scale, 1.0f);
+    }
+    pf::Director::instance().reset();
+    pf::Director::instance().setFrameSize({720, 1280});
+    EXPECT_EQ(pf::Director::instance().visibleSize(), (pf::Size{720, 1280}));
+    pf::Director::instance().reset();
+}

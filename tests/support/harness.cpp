@@ -1,5 +1,7 @@
 #include "support/harness.hpp"
 
+#include "board/design_size.hpp"
+#include "bridge/bridge.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/base/custom_events.hpp"
@@ -39,8 +41,10 @@ Harness::Harness(std::uint32_t seed)
     pf::Log::setEcho(std::getenv("BLOCKGAME_TEST_LOG") != nullptr);
     pf::Log::clearRecent();
     pf::Director::instance().reset();
+    useDesignView(pf::Director::instance());
     pf::Director::instance().setRenderer(renderer_);
     pf::HostCalls::install(host_);
+    bridge::installTelemetryIdentity();
     pf::Random::seed(seed);
     pf::Clock::setManual(START_TIME);
     pf::KeyValueStore::resetInstance();

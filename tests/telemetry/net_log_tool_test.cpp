@@ -6,6 +6,7 @@
 #include "platform/base/log.hpp"
 #include "support/harness.hpp"
 #include "support/local_http_server.hpp"
+#include "telemetry/identity.hpp"
 #include "telemetry/net_log_tool.hpp"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,26 @@ TEST_F(Telemetry, InsertedValuesArePercentEncoded) {
     };
     for (const auto& [raw, encoded] : cases)
         EXPECT_EQ(NetLogTool::percentEncode(raw), encoded) << raw;
+}
+
+// Telemetry asks whoever installed the identity, not the host: here the test, with the
+// advertising id left out.
+TEST_F(Telemetry, ReportsCarryTheInstalledIdentity) {
+    setTelemetryIdentity(
+        {[] { return std::string("own-device"); }, nullptr, [] { return std::string("9.9"); }});
+    h.host().clearCalls();
+    LocalHttpServer server;
+    NetLogTool tool;
+    tool.setBaseUrl(server.baseUrl());
+    tool.logVirtualDevidceID();
+    tool.levelRetention(3);
+    ASSERT_TRUE(server.waitForRequests(2, WAIT_MS));
+    EXPECT_EQ(server.targets().at(0), "/Device.php?virtual_device_id=own-device&system_type=1"
+                                      "&frame_width=1080&frame_height=2340&idfa=&app_type=43");
+    EXPECT_EQ(server.targets().at(1), "/app/LevelRetention.php?app_type=43&virtual_device_id=own-device"
+                                      "&level=3&version=9.9");
+    EXPECT_TRUE(h.host().calls().empty());
+    bridge::installTelemetryIdentity();
 }
 
 TEST_F(Telemetry, FrameSizesPrintLikeADefaultFloatStream) {

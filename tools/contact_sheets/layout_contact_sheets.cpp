@@ -10,6 +10,7 @@
 // texts the game sets, so overflowing numbers show. Exits 1 when a file did not load or the
 // loader logged a problem.
 
+#include "board/design_size.hpp"
 #include "board/rules/board_frame.hpp"
 #include "board/rules/tray_rules.hpp"
 #include "platform/backend/sdl/sdl_renderer.hpp"
@@ -29,9 +30,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -342,15 +345,24 @@ bool build(pf::Scene& scene, const Entry& e, const Pose& pose, Size visible) {
     return true;
 }
 
+// Text pieces appended in turn: GCC 12 at -O3 sees an overlap that is not there in
+// "text" + std::string&& (a false -Wrestrict), and appending is as plain.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view part : parts)
+        out += part;
+    return out;
+}
+
 std::vector<Pose> posesOf(const Entry& e) {
     std::vector<Pose> poses = {{"f0", "frame 0", 0}};
     auto timeline = pf::Timeline::load("res/csb/" + e.file);
     if (timeline && timeline->hasAnimation("in")) {
         const int last = timeline->data().animations.at("in").second;
-        poses.push_back({"in_end", "end of \"in\" (frame " + std::to_string(last) + ")", last});
+        poses.push_back({"in_end", joined({"end of \"in\" (frame ", std::to_string(last), ")"}), last});
     }
     for (int f : e.extras)
-        poses.push_back({"f" + std::to_string(f), "frame " + std::to_string(f), f});
+        poses.push_back({joined({"f", std::to_string(f)}), joined({"frame ", std::to_string(f)}), f});
     if (isMain(e.file)) poses.push_back({"playing", "frame 55, in play", MAIN_STOP_FRAME, true});
     return poses;
 }
@@ -454,6 +466,7 @@ private:
             return false;
         }
         pf::Director::instance().setRenderer(renderer_);
+        pf::Director::instance().setDesignResolution(DESIGN_SIZE, pf::ResolutionPolicy::FixedHeight);
         pf::applyFrameSize(visible);
         bool ok = true;
         for (const StartupSheet& s : STARTUP_SHEETS)

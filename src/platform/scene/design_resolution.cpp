@@ -24,6 +24,10 @@ ViewFit fitDesignWithPolicy(Size frame, Size design, ResolutionPolicy policy) {
         fit.visible = design;
         return fit;
     }
+    if (design.width <= 0 || design.height <= 0) {
+        fit.visible = frame;
+        return fit;
+    }
     if (policy == ResolutionPolicy::FixedWidth) {
         fit.scale = frame.width / design.width;
         fit.visible = {design.width, ceilRatio(frame.height, design.width, frame.width)};

@@ -6,8 +6,6 @@
 
 namespace pf {
 
-// The size every screen is laid out in, in design units; also the headless frame in pixels.
-inline constexpr Size DESIGN_SIZE{984, 1750};
 // The frame loop's step, in seconds.
 inline constexpr double FRAME_INTERVAL = 1.0 / 60;
 
@@ -19,6 +17,7 @@ struct ViewFit {
     float scale = 1; // pixels per design unit
 };
 
+// No design yet (an empty one): the frame itself, one unit per pixel.
 // Taller than the design ratio: fixed width, visible height = frame height / scale rounded up.
 // Otherwise fixed height, visible width = frame width / scale rounded up.
 ViewFit fitDesign(Size framePixels, Size design);

@@ -86,9 +86,10 @@ private:
 
     // The view and the loop as a fresh director has them; reset() goes back to these.
     struct ViewState {
-        Size frameSize = DESIGN_SIZE;
-        Size design = DESIGN_SIZE;
-        ViewFit fit{ResolutionPolicy::FixedHeight, DESIGN_SIZE, 1};
+        // No frame and no design until the application sets them.
+        Size frameSize;
+        Size design;
+        ViewFit fit{ResolutionPolicy::FixedHeight, {}, 1};
         float contentScale = 1;
         double interval = FRAME_INTERVAL;
         bool animating = true;

@@ -1,3 +1,9 @@
+// The layout loader, in order:
+//   the registry of pins and loaded roots   which node is pinned how, which nodes are file roots
+//   laying out                              pins applied for a parent's size, child by child
+//   building                                JSON objects to nodes: types, their fields, pins
+//   parsed files                            each file parsed once, kept by name
+//   Layout                                  the public calls: load, applySize, relayout, pins
 #include "platform/scene/layout.hpp"
 
 #include "platform/base/files.hpp"

@@ -137,14 +137,6 @@ void Node::setLocalZOrder(int z) {
     parent_->insertChild(self, z);
 }
 
-std::vector<Node*> Node::sortedChildren() const {
-    std::vector<Node*> out;
-    out.reserve(children_.size());
-    for (const auto& c : children_)
-        out.push_back(c.get());
-    return out;
-}
-
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->parent_)
         if (!n->visible_) return false;

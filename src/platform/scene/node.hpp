@@ -61,8 +61,6 @@ public:
     int tag() const { return tag_; }
     void setLocalZOrder(int z);
     int localZOrder() const { return z_; }
-    // Children in draw order: negative z first, then by z, ties by order of arrival.
-    std::vector<Node*> sortedChildren() const;
 
     // [SECTION] transform
     void setPosition(Vec2 p) { position_ = p; }

@@ -1,3 +1,8 @@
+// Timelines, in order:
+//   reading    JSON to TimelineData: properties, eases, key values, animations, tracks, events
+//   binding    tracks to the named nodes of the tree they run on; easing, colour bytes
+//   Timeline   the action: load, play / playRange / goto, the frame step, frame events
+//   poses      one frame's values written to the bound nodes
 #include "platform/scene/timeline.hpp"
 
 #include "platform/base/log.hpp"

@@ -9,8 +9,8 @@
 
 namespace pf {
 
-Size defaultWindowSize(Size usable) {
-    const float ratio = DESIGN_SIZE.width / DESIGN_SIZE.height;
+Size defaultWindowSize(Size usable, Size design) {
+    const float ratio = design.width / design.height;
     float h = std::floor(usable.height * WINDOW_SHARE_OF_DISPLAY);
     float w = std::round(h * ratio);
     const float maxW = std::floor(usable.width * WINDOW_SHARE_OF_DISPLAY);
@@ -29,10 +29,10 @@ void applyFrameSize(Size pixels) {
 
 // ---- the window ------------------------------------------------------------------------------
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, std::string& error) {
-    SDL_Rect usable{0, 0, int(DESIGN_SIZE.width), int(DESIGN_SIZE.height)};
+std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, Size design, std::string& error) {
+    SDL_Rect usable{0, 0, int(design.width), int(design.height)};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    const Size size = defaultWindowSize({float(usable.w), float(usable.h)});
+    const Size size = defaultWindowSize({float(usable.w), float(usable.h)}, design);
 
     std::unique_ptr<SdlWindow> result(new SdlWindow());
     result->window_ =

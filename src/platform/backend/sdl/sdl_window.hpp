@@ -6,7 +6,7 @@
 
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/geometry.hpp"
-#include "platform/scene/design_resolution.hpp" // DESIGN_SIZE: the window keeps its shape
+#include "platform/scene/design_resolution.hpp"
 
 #include <SDL.h>
 #include <functional>
@@ -18,9 +18,9 @@ namespace pf {
 
 inline constexpr float WINDOW_SHARE_OF_DISPLAY = 0.9f;
 
-// The default window size in screen points for a display area of `usable` points: the design
-// ratio at 90 % of the display height, narrowed to 90 % of its width on a display too narrow.
-Size defaultWindowSize(Size usable);
+// The default window size in screen points for a display area of `usable` points: the ratio of
+// `design` at 90 % of the display height, narrowed to 90 % of its width on a display too narrow.
+Size defaultWindowSize(Size usable, Size design);
 
 // Tells the director the drawable now has `pixels` and picks the design policy for that shape
 // again (fixed width when taller than the design, else fixed height); nothing is letter-boxed.
@@ -29,7 +29,7 @@ void applyFrameSize(Size pixels);
 class SdlWindow {
 public:
     // The window and its renderer; null (and `error`) when SDL's video cannot make them.
-    static std::unique_ptr<SdlWindow> open(const std::string& title, std::string& error);
+    static std::unique_ptr<SdlWindow> open(const std::string& title, Size design, std::string& error);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;

@@ -20,12 +20,9 @@ public:
     void update(float t) override;
     void stop() override;
     pf::ActionPtr clone() const override;
-    // A shake has no reverse.
-    pf::ActionPtr reverse() const { return nullptr; }
 
     float strengthX = 0;
     float strengthY = 0;
-    float duration = 0;
     pf::Vec2 initialPosition; // the shaken node is the base's target()
     int tickCount = 0;
 };

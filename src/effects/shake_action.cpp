@@ -1,4 +1,4 @@
-#include "shell/shake_action.hpp"
+#include "effects/shake_action.hpp"
 
 #include <cstdlib>
 
@@ -21,7 +21,6 @@ ShakeAction::ShakeAction(float d, float sx, float sy) : pf::IntervalAction(d) {
 
 bool ShakeAction::initWithDuration(float d, float sx, float sy) {
     duration_ = d < 0 ? 0 : d;
-    duration = d;
     strengthX = sx;
     strengthY = sy;
     return true;
@@ -52,5 +51,5 @@ void ShakeAction::stop() {
 }
 
 pf::ActionPtr ShakeAction::clone() const {
-    return createWithStrength(duration, strengthX, strengthY);
+    return createWithStrength(duration_, strengthX, strengthY);
 }

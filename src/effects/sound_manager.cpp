@@ -1,4 +1,4 @@
-#include "shell/sound_manager.hpp"
+#include "effects/sound_manager.hpp"
 
 #include "bridge/bridge.hpp"
 #include "platform/base/audio.hpp"

@@ -1,9 +1,9 @@
 // The sound manager obeying its three switches, and the screen shake.
 
+#include "effects/shake_action.hpp"
+#include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/kvstore.hpp"
-#include "shell/shake_action.hpp"
-#include "shell/sound_manager.hpp"
 #include "support/harness.hpp"
 
 #include <cmath>

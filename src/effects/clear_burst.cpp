@@ -1,4 +1,4 @@
-#include "pieces/clear_burst.hpp"
+#include "effects/clear_burst.hpp"
 
 #include "platform/base/log.hpp"
 #include "platform/scene/layout.hpp"

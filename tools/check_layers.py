@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Fails on any quoted include under src/ that points up or sideways in the stack of rooms.
+
+    check_layers.py [ROOT]     ROOT holds src/ (default: the repository)
+
+The rooms, lowest first (README: the folder picture):
+    platform <- telemetry <- bridge <- effects <- pieces <- board <- classic, movemode <- shell
+    <- desktop, web
+A room includes itself and the rooms below it; classic and movemode never include each other.
+Inside the platform, base <- scene <- backend. A pure rules folder (`<room>/rules/`) includes only
+other rules folders of rooms it could include, so the rules build and test without the platform;
+angle-bracket includes (the standard library, system libraries) are not checked. A folder missing
+from the table is an error too: a new room needs its place in the stack before it is used.
+Prints one line per offending include as FILE:LINE: ... and exits 1 when there is any.
+"""
+
+import pathlib
+import re
+import sys
+
+# Room -> the rooms it may include (besides itself).
+BELOW = {
+    "platform/base": [],
+    "platform/scene": ["platform/base"],
+    "platform/backend": ["platform/base", "platform/scene"],
+    "telemetry": ["platform"],
+    "bridge": ["platform", "telemetry"],
+    "effects": ["platform", "telemetry", "bridge"],
+    "pieces": ["platform", "telemetry", "bridge", "effects"],
+    "board": ["platform", "telemetry", "bridge", "effects", "pieces"],
+    "classic": ["platform", "telemetry", "bridge", "effects", "pieces", "board"],
+    "movemode": ["platform", "telemetry", "bridge", "effects", "pieces", "board"],
+    "shell": ["platform", "telemetry", "bridge", "effects", "pieces", "board", "classic", "movemode"],
+    "desktop": ["platform", "telemetry", "bridge", "effects", "pieces", "board", "classic", "movemode",
+                "shell"],
+    "web": ["platform", "telemetry", "bridge", "effects", "pieces", "board", "classic", "movemode",
+            "shell"],
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SOURCES = (".cpp", ".hpp", ".h", ".cc", ".inl")
+
+
+def room_of(parts):
+    """The room of a path inside src/ given as its parts: 'board', 'board/rules', 'platform/scene'."""
+    if not parts:
+        return None
+    if parts[0] == "platform":
+        return "platform/" + parts[1] if len(parts) > 2 else "platform"
+    if len(parts) > 2 and parts[1] == "rules":
+        return parts[0] + "/rules"
+    return parts[0]
+
+
+def strip_rules(room):
+    return room[: -len("/rules")] if room.endswith("/rules") else room
+
+
+def below(lower, room):
+    """Whether `lower` (a room without /rules) is `room` itself or under it in the stack."""
+    if lower == room:
+        return True
+    return any(lower == b or (b == "platform" and lower.split("/")[0] == "platform") for b in BELOW[room])
+
+
+def refusal(source, target):
+    """Why room `source` may not include room `target`, or None when it may."""
+    if source.endswith("/rules"):
+        if not target.endswith("/rules"):
+            return "a rules folder includes only the standard library and other rules"
+    if below(strip_rules(target), strip_rules(source)):
+        return None
+    return f"{target} is not below {source}"
+
+
+def known(room):
+    return room in BELOW or strip_rules(room) in BELOW
+
+
+def check(root):
+    src = root / "src"
+    problems = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in SOURCES or not path.is_file():
+            continue
+        rel = path.relative_to(src)
+        source = room_of(rel.parts)
+        if not known(source):
+            problems.append(f"{path.relative_to(root)}:1: folder {rel.parts[0]}/ has no place in the stack")
+            continue
+        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            included = pathlib.PurePosixPath(match.group(1))
+            if len(included.parts) == 1:
+                continue  # a file next to this one: same room
+            target = room_of(included.parts)
+            if not known(target) and target != "platform":
+                problems.append(f"{path.relative_to(root)}:{number}: includes {included}, which is in no room")
+                continue
+            reason = refusal(source, target)
+            if reason:
+                problems.append(f"{path.relative_to(root)}:{number}: {source} includes {included}: {reason}")
+    return problems
+
+
+def main(argv):
+    root = pathlib.Path(argv[1] if len(argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
+    if not (root / "src").is_dir():
+        print(f"check_layers: no src/ under {root}", file=sys.stderr)
+        return 2
+    problems = check(root)
+    for p in problems:
+        print(p)
+    if problems:
+        print(f"check_layers: {len(problems)} include(s) against the stack of rooms")
+        return 1
+    print("check_layers: every include points down the stack")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
