@@ -26,33 +26,10 @@ void DesktopApplication::applicationWillEnterForeground() {
     pf::Audio::resumeAll();
 }
 
-const std::vector<SceneEntry>& sceneTable() {
-    static const std::vector<SceneEntry> table = {
-        {"demo", "the platform's demo: a button, a draggable tile, pulsing tiles",
-         []() -> std::unique_ptr<pf::Application> { return std::make_unique<DemoApplication>(); }},
-        {"classic", "the classic play screen straight away, sheets loaded as at start-up",
-         []() -> std::unique_ptr<pf::Application> { return std::make_unique<ClassicStartApplication>(); }},
-    };
-    return table;
-}
-
 std::unique_ptr<pf::Application> makeApplication(const std::string& scene) {
-    for (const SceneEntry& entry : sceneTable())
-        if (scene == entry.name) return entry.make();
+    if (scene == "demo") return std::make_unique<DemoApplication>();
+    if (scene == "classic") return std::make_unique<ClassicStartApplication>();
     return nullptr;
-}
-
-bool isSceneName(const std::string& scene) {
-    for (const SceneEntry& entry : sceneTable())
-        if (scene == entry.name) return true;
-    return false;
-}
-
-std::string sceneNames() {
-    std::string names;
-    for (const SceneEntry& entry : sceneTable())
-        names += (names.empty() ? "" : ", ") + std::string(entry.name);
-    return names;
 }
 
 } // namespace desktop

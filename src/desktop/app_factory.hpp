@@ -1,7 +1,8 @@
 #pragma once
-// The applications `blockgame --scene NAME` can start, in one table so that each new screen
-// (home, loading, the move-mode board) plugs in with one line.
+// The applications `blockgame --scene NAME` can start: each new screen (home, loading, the
+// move-mode board) plugs in with its name in sceneList() and its line in makeApplication.
 
+#include "desktop/scene_list.hpp"
 #include "platform/scene/application.hpp"
 
 #include <memory>
@@ -24,20 +25,7 @@ protected:
     virtual bool start() = 0;
 };
 
-struct SceneEntry {
-    const char* name;    // what --scene takes
-    const char* summary; // one line for --help
-    std::unique_ptr<pf::Application> (*make)();
-};
-
-// The default first; names are unique.
-const std::vector<SceneEntry>& sceneTable();
-inline constexpr const char* DEFAULT_SCENE = "demo"; // until the game's own start-up screens exist
-
-// Null for a name the table does not hold.
+// Null for a name sceneList() does not hold.
 std::unique_ptr<pf::Application> makeApplication(const std::string& scene);
-bool isSceneName(const std::string& scene);
-// "demo, classic": for error messages.
-std::string sceneNames();
 
 } // namespace desktop
