@@ -2,10 +2,10 @@
 
 #include "board/design_size.hpp"
 #include "desktop/classic_start.hpp"
-#include "desktop/demo_scene.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/scene/design_resolution.hpp"
 #include "platform/scene/director.hpp"
+#include "shell/game_application.hpp"
 
 namespace desktop {
 
@@ -26,10 +26,33 @@ void DesktopApplication::applicationWillEnterForeground() {
     pf::Audio::resumeAll();
 }
 
+const std::vector<SceneEntry>& sceneTable() {
+    static const std::vector<SceneEntry> table = {
+        {"app", "the game from launch: the loading screen, then the home screen",
+         []() -> std::unique_ptr<pf::Application> { return std::make_unique<GameApplication>(); }},
+        {"classic", "the classic play screen straight away, sheets loaded as at start-up",
+         []() -> std::unique_ptr<pf::Application> { return std::make_unique<ClassicStartApplication>(); }},
+    };
+    return table;
+}
+
 std::unique_ptr<pf::Application> makeApplication(const std::string& scene) {
-    if (scene == "demo") return std::make_unique<DemoApplication>();
-    if (scene == "classic") return std::make_unique<ClassicStartApplication>();
+    for (const SceneEntry& entry : sceneTable())
+        if (scene == entry.name) return entry.make();
     return nullptr;
+}
+
+bool isSceneName(const std::string& scene) {
+    for (const SceneEntry& entry : sceneTable())
+        if (scene == entry.name) return true;
+    return false;
+}
+
+std::string sceneNames() {
+    std::string names;
+    for (const SceneEntry& entry : sceneTable())
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    return names;
 }
 
 } // namespace desktop

@@ -1,8 +1,7 @@
 #pragma once
-// The applications `blockgame --scene NAME` can start: each new screen (home, loading, the
-// move-mode board) plugs in with its name in sceneList() and its line in makeApplication.
+// The applications `blockgame --scene NAME` can start, in one table: the game from launch, and
+// straight starts of single screens for tests and scripts.
 
-#include "desktop/scene_list.hpp"
 #include "platform/scene/application.hpp"
 
 #include <memory>
@@ -25,7 +24,20 @@ protected:
     virtual bool start() = 0;
 };
 
-// Null for a name sceneList() does not hold.
+struct SceneEntry {
+    const char* name;    // what --scene takes
+    const char* summary; // one line for --help
+    std::unique_ptr<pf::Application> (*make)();
+};
+
+// The default first; names are unique.
+const std::vector<SceneEntry>& sceneTable();
+inline constexpr const char* DEFAULT_SCENE = "app";
+
+// Null for a name the table does not hold.
 std::unique_ptr<pf::Application> makeApplication(const std::string& scene);
+bool isSceneName(const std::string& scene);
+// "app, classic": for error messages.
+std::string sceneNames();
 
 } // namespace desktop

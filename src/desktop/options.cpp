@@ -1,7 +1,7 @@
 #include "desktop/options.hpp"
 
 #include "board/design_size.hpp"
-#include "desktop/scene_list.hpp"
+#include "desktop/app_factory.hpp"
 #include "platform/scene/design_resolution.hpp"
 
 #include <charconv>
@@ -68,7 +68,7 @@ std::string usageText() {
         "  --record FILE      write what is played as a script that replays it (--script FILE)\n"
         "  --scene NAME       what to start (default: " +
         std::string(DEFAULT_SCENE) + "):\n";
-    for (const SceneName& entry : sceneList())
+    for (const SceneEntry& entry : sceneTable())
         text += "                       " + std::string(entry.name) + ": " + entry.summary + "\n";
     return text;
 }

@@ -15,7 +15,7 @@ namespace desktop {
 struct Options {
     bool headless = false;
     bool help = false;
-    std::string scene;      // --scene NAME (a name of sceneList()); empty: the default
+    std::string scene;      // --scene NAME (an entry of sceneTable()); empty: the default
     std::string script;     // --script FILE
     std::string dataDir;    // --data-dir DIR
     std::string resDir;     // --res-dir DIR

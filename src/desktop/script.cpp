@@ -1,8 +1,8 @@
 #include "desktop/script.hpp"
 
 #include "bridge/bridge.hpp"
+#include "desktop/app_factory.hpp"
 #include "desktop/options.hpp"
-#include "desktop/scene_list.hpp"
 
 #include <algorithm>
 #include <charconv>
