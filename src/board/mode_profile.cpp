@@ -13,6 +13,7 @@ const ModeProfile& ModeProfile::classic() {
                                "res/csb/MainScene.csb",
                                "res/csb/ani_new_best.csb",
                                "res/csb/ani_new_best_s.csb",
+                               "res/csb/Gameover.csb",
                                "res/sound/bgm1.mp3"};
     return p;
 }
@@ -30,6 +31,7 @@ const ModeProfile& ModeProfile::moveMode() {
                                "res/csb/MainScene_subsys.csb",
                                "res/csb/ani_new_best_subsys.csb",
                                "res/csb/ani_new_best_s_subsys.csb",
+                               "res/csb/Gameover_subsys.csb",
                                "res/sound/bgm2.mp3"};
     return p;
 }

@@ -6,11 +6,14 @@
 // Sources, by concern: play_scene.cpp (creation, layout, geometry, state dump, script probe),
 // placement.cpp (fit, drop, highlight), scoring.cpp (clearing, points, panels, counter roll),
 // tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the end of a turn,
-// the game-over test).
+// the game-over test), popups.cpp (the screen's build order, the settings popup, the buttons),
+// results.cpp (the continue offer, the end of a game, the result panel, the revive), sparkle.cpp
+// (the idle board sparkle). The banner and the ad breaks are the base screen's (base_scene.hpp).
 //
 // Space: every position here is in world space. The board layer ("game_root") is placed so that
 // its own space is world space, and all cells and pieces are its children.
 
+#include "board/base_scene.hpp"
 #include "board/mode_profile.hpp"
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
@@ -34,7 +37,7 @@ class Label;
 // A board cell coordinate: x the column, y the row.
 using MapVec2 = rules::MapCell;
 
-class PlayScene : public pf::Scene, public PlayScreenProbe {
+class PlayScene : public BaseScene, public PlayScreenProbe {
 public:
     static constexpr int BOARD_STORAGE = 10;
     static constexpr int TRAY_SLOTS = 3;
@@ -68,6 +71,7 @@ public:
     using BoardGrid = std::array<std::array<UBlock*, BOARD_STORAGE>, BOARD_STORAGE>;
 
     explicit PlayScene(const ModeProfile& profile);
+    ~PlayScene() override;
 
     // ---- creation and layout (play_scene.cpp) ----
     // Depth-first search: at each node a direct child first, then each child's direct children,
@@ -149,11 +153,36 @@ public:
     void returnToSlot(Block* piece);
     // Grays the tray pieces that fit nowhere; when none fits, the game is over.
     void checkGameOver();
-    // The game-over sequence; here only the state changes.
-    virtual void gameOver() { playState = GAME_OVER; }
+    // No tray piece fits: the continue offer (once per game, when a rewarded ad is ready) or the
+    // end of the game.
+    virtual void gameOver();
 
     // Written by the saved-game code; the revive deal saves through it.
     virtual void saveGameData() {}
+
+    // ---- the screen's popups and buttons (popups.cpp) ----
+    // Builds the screen in its order: result panel, new-record banner, continue popup; the board's
+    // part (initBoardUI); the mode's own nodes; the pause button, the settings popup, the result
+    // panel's buttons and the rating invitation. False when the board's part cannot be built.
+    bool initUI();
+    // Each time the screen is shown: the board shown, the effects hidden, fresh timelines for the
+    // four popups the game reuses.
+    void resetUI();
+    void onShown() override;
+    void onHidden() override;
+    // The board sparkle: a star on about half the occupied cells, each starting within 2 s.
+    void showStar(float dt);
+
+    // ---- game over and results (results.cpp) ----
+    // The end of the game for real: records, the banner, the result panel, the ads, a grey board.
+    void realOver();
+    void startScoreRoll();
+    void flushOverScore(float dt);
+    // The revive: playing again with a tray sure to fit (dt unused).
+    void relife(float dt);
+    // "rewardedClosed" reaches onRewardedClosed for the screen's life.
+    void listenForRewards();
+    void onRewardedClosed(bool earned);
 
     // ---- scripted runs (play_scene.cpp) ----
     void writeDump(pf::DumpWriter& out) const override;
@@ -208,7 +237,39 @@ public:
     };
     Panel praisePanel, scorePanel, comboPanel, newBestPanel, newBestBadge;
 
+    // ---- game over and popups ----
+    static constexpr int REWARD_REVIVE = 1; // pendingReward: what the next rewarded ad pays for
+    int reviveCount = 0;
+    int pendingReward = 0;
+    bool continueAnswered = false; // the continue popup was answered or ran out
+    bool resultClosing = false;    // play again was pressed; the panel is leaving
+    bool settingsClosing = false;  // the settings popup is leaving
+    bool lastGameRecord = false;   // the game that ended set a record (the cup shows)
+    float resultRollElapsed = 0;
+    Panel resultPanel, recordBanner, continuePopup, settingsPopup, ratingPopup;
+
 protected:
+    // ---- what a mode adds to the shared screen ----
+    // Its own nodes, built between the board's part and the pause button (the classic screen's
+    // rotate markers and buttons, its tutorial popup).
+    virtual void buildModeUI() {}
+    // Whether the pause button may open the settings now, beyond the shared conditions (the move
+    // mode refuses while the board slides).
+    virtual bool mayPause() const { return true; }
+    // The end of a game reported to the host (the classic screen's failLevel).
+    virtual void reportLevelFailed() {}
+    // The play-again buttons give back the mode's boosters (the classic rotate stock).
+    virtual void resetBoosters() {}
+    // A rewarded ad closed that paid for something other than the revive (the classic rotation
+    // refill); `reward` is the pendingReward it was shown for.
+    virtual void grantReward(int /*reward*/, bool /*earned*/) {}
+
+    // The board's part of the build: root timeline, tray anchors, board layer, effect panels, labels.
+    bool initBoardUI();
+    // Places the popups for the visible area (again after a resize).
+    void placePopups();
+    // Visible popups with their labels and buttons, the continue countdown, the banner.
+    void writePopupsDump(pf::DumpWriter& out) const;
     // Re-places the board, its cells, the tray and the panels for the new layout.
     void onResized(pf::Size size) override;
     // The root in its in-game pose, the board layer on the world origin, the tray anchors.
@@ -236,5 +297,17 @@ private:
     TrayFit grayUnplaceable();
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
 
+    void buildGameOverUI();
+    void buildButtons();
+    void bindPopupTimelines();
+    void openSettings();
+    void closeSettings();
+    void restartFromSettings();
+    void playAgain();
+    void answerContinue(bool watchAd);
+    void showResults(bool record, bool rateDue);
+    void greyBoard();
+
     const ModeProfile& profile_;
+    std::uint64_t rewardListener_ = 0;
 };

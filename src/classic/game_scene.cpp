@@ -1,6 +1,8 @@
 #include "classic/game_scene.hpp"
 
+#include "bridge/bridge.hpp"
 #include "pieces/block_factory.hpp"
+#include "platform/base/kvstore.hpp"
 #include "platform/scene/layout.hpp"
 
 GameScene* GameScene::getInstance() {
@@ -10,8 +12,10 @@ GameScene* GameScene::getInstance() {
 
 std::shared_ptr<GameScene> GameScene::create() {
     auto scene = std::make_shared<GameScene>();
+    if (!scene->setUp()) return nullptr;
     if (!scene->setupLayout(pf::Layout::loadWithTimeline(scene->profile().rootLayout))) return nullptr;
     scene->initListener();
+    scene->listenForRewards();
     return scene;
 }
 
@@ -25,4 +29,16 @@ void GameScene::initWithLevel(int newLevel) {
     BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
     initBoardGeometry();
     restart();
+}
+
+void GameScene::reportLevelFailed() {
+    failLevel(level);
+}
+
+// The rotate stock comes back whole and the refill is offered again.
+void GameScene::resetBoosters() {
+    auto& store = pf::KeyValueStore::instance();
+    store.setInt("curUseCount", 0);
+    store.setInt("refreshBtnCount", ROTATIONS_PER_GAME);
+    store.setInt("curRewardRefreshCount", 0);
 }

@@ -7,6 +7,7 @@
 #include "platform/base/kvstore.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
+#include "platform/scene/find_node.hpp"
 
 #include <cmath>
 #include <ostream>
@@ -165,7 +166,8 @@ std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
 
 std::string ScriptRunner::tapNode(const std::string& name, int& status) {
     pf::Scene* running = pf::Director::instance().runningScene();
-    pf::Node* node = running ? running->findByName(name, true) : nullptr;
+    // The game's own lookup, so where a name repeats the tap meets the node the game means.
+    pf::Node* node = pf::findNode(running, name, true);
     if (!node) {
         status = BAD_LINE;
         return "no visible node named " + name + " in the running scene";

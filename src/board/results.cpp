@@ -1,0 +1,209 @@
+// The end of a game: the continue offer by rewarded ad (once per game), the revive it pays for,
+// the real end with the record check, the new-record banner, the result panel with its rolling
+// score, the rating invitation on the third record, the game-over ad and the board turning grey.
+//
+//   playing --gameOver, first loss and an ad ready--> continue popup (0.3 s later)
+//   continue --watched to the end--> revive (0.5 s after the ad): playing, same game
+//   continue --refused | ran out | ad closed early--> realOver
+//   playing --gameOver, revived before or no ad--> realOver
+//   realOver --1.7 s, or 3.2 s after a record's banner--> result panel --play again--> restart
+
+#include "board/play_scene.hpp"
+#include "bridge/bridge.hpp"
+#include "effects/sound_manager.hpp"
+#include "platform/base/audio.hpp"
+#include "platform/base/custom_events.hpp"
+#include "platform/base/kvstore.hpp"
+#include "platform/base/random.hpp"
+#include "platform/scene/actions.hpp"
+#include "platform/scene/label.hpp"
+
+#include <cstdint>
+
+namespace {
+
+constexpr const char* RECORD_COUNT_KEY = "breakScoreCount"; // both modes' records count together
+constexpr int RATING_RECORD = 3;                            // the record that invites a rating
+constexpr float CONTINUE_DELAY_S = 0.3f;
+constexpr float RELIFE_DELAY_S = 0.5f;
+constexpr float BANNER_DELAY_S = 1.2f;
+constexpr float PANEL_DELAY_S = 1.7f;
+constexpr float PANEL_AFTER_RECORD_S = 3.2f;
+constexpr float ROLL_START_S = 1.0f;
+constexpr float ROLL_TICK_S = 1.0f / 60;
+constexpr float GREY_MAX_S = 1.5f;
+constexpr pf::Color3B GREY{100, 100, 100};
+
+void setText(pf::Node* root, const char* name, const std::string& text) {
+    if (auto* label = dynamic_cast<pf::Label*>(PlayScene::findNode(root, name))) label->setText(text);
+}
+
+} // namespace
+
+PlayScene::~PlayScene() {
+    if (rewardListener_) pf::CustomEvents::instance().removeListener(rewardListener_);
+}
+
+void PlayScene::listenForRewards() {
+    if (rewardListener_) return;
+    rewardListener_ = pf::CustomEvents::instance().addListener("rewardedClosed", [this](pf::CustomEvent& e) {
+        const auto* earned = static_cast<const std::int32_t*>(e.userData);
+        onRewardedClosed(earned && *earned != 0);
+    });
+}
+
+void PlayScene::onRewardedClosed(bool earned) {
+    // What the ad paid for is settled once: a repeated callback grants nothing and ends nothing.
+    const int reward = pendingReward;
+    pendingReward = 0;
+    if (reward == REWARD_REVIVE) {
+        if (earned)
+            scheduleOnce([this] { relife(RELIFE_DELAY_S); }, RELIFE_DELAY_S, "relife");
+        else
+            realOver();
+        return;
+    }
+    grantReward(reward, earned);
+}
+
+void PlayScene::gameOver() {
+    playState = GAME_OVER;
+    reviveCount = pf::KeyValueStore::instance().getInt(profile_.reviveKey, 0);
+    if (reviveCount > 0 || !isRewardedReady()) {
+        realOver();
+        return;
+    }
+    scheduleOnce(
+        [this] {
+            pf::Audio::pauseMusic();
+            showPanel(continuePopup);
+        },
+        CONTINUE_DELAY_S, "continueLayer11");
+}
+
+void PlayScene::answerContinue(bool watchAd) {
+    if (continueAnswered) return;
+    SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
+    continueAnswered = true;
+    if (watchAd) {
+        pendingReward = REWARD_REVIVE;
+        showRewarded();
+    } else {
+        realOver();
+    }
+    if (continuePopup.timeline) continuePopup.timeline->play("out", false);
+}
+
+void PlayScene::relife(float /*dt*/) {
+    playState = PLAYING;
+    reviveCount += 1;
+    pf::KeyValueStore::instance().setInt(profile_.reviveKey, reviveCount);
+    refreshCanEliminateBlocks(); // deals three different pieces that fit, and saves the game
+    for (Block* preview : trayPreviews)
+        if (preview) preview->setVisible(false);
+}
+
+void PlayScene::realOver() {
+    auto& store = pf::KeyValueStore::instance();
+    reloadAds();
+    reviveCount = 0;
+    store.setInt(profile_.reviveKey, 0);
+    store.setBool(profile_.newGameKey, true);
+
+    const bool record = score >= bestScore;
+    bool rateDue = false;
+    if (record) {
+        const int records = store.getInt(RECORD_COUNT_KEY, 0) + 1;
+        store.setInt(RECORD_COUNT_KEY, records);
+        rateDue = records == RATING_RECORD;
+        bestScore = score;
+        reportHighScoreToGameCenter(bestScore);
+        store.setInt(profile_.bestKey, bestScore);
+    }
+    lastGameRecord = record;
+    setText(resultPanel.node, "BitmapFontLabel_4", std::to_string(score));
+    setText(resultPanel.node, "BitmapFontLabel_4_0", std::to_string(bestScore));
+    setText(recordBanner.node, "BitmapFontLabel_1", std::to_string(bestScore));
+    store.setInt(profile_.scoreKey, 0);
+
+    if (record)
+        scheduleOnce(
+            [this] {
+                showPanel(recordBanner);
+                SoundManager::getInstance().playEffect("res/sound/new_record.mp3");
+            },
+            BANNER_DELAY_S, "NewRecord");
+    const float panelDelay = record ? PANEL_AFTER_RECORD_S : PANEL_DELAY_S;
+    scheduleOnce([this, record, rateDue] { showResults(record, rateDue); }, panelDelay,
+                 "timeLine_winLayerin2847");
+    scheduleOnce(
+        [rateDue] {
+            if (!rateDue) showGameOverAd();
+        },
+        panelDelay, "showGameOverAd");
+
+    reportLevelFailed();
+    gameCount += 1;
+    store.setInt(profile_.gameCountKey, gameCount);
+    pf::Audio::stopMusic();
+    SoundManager::getInstance().playEffect("res/sound/lose.mp3");
+    playState = GAME_OVER;
+    shownNewBest = false;
+    store.setBool(profile_.shownNewBestKey, false);
+    for (Block* preview : trayPreviews)
+        if (preview) preview->setVisible(false);
+    greyBoard();
+}
+
+void PlayScene::showResults(bool record, bool rateDue) {
+    if (rateDue) showPanel(ratingPopup);
+    showPanel(resultPanel);
+    if (pf::Node* cup = findNode(resultPanel.node, "ani_bnr_cup")) cup->setVisible(record);
+    startScoreRoll();
+}
+
+void PlayScene::greyBoard() {
+    for (int r = 0; r < boardSize; ++r)
+        for (int c = 0; c < boardSize; ++c)
+            if (UBlock* cell = board[r][c]) {
+                cell->setCascadeColorEnabled(true);
+                cell->runAction(pf::tintTo(pf::Random::realIn(0, GREY_MAX_S), GREY));
+            }
+}
+
+void PlayScene::startScoreRoll() {
+    setText(resultPanel.node, "BitmapFontLabel_4", "0");
+    scheduleOnce(
+        [this] {
+            SoundManager::getInstance().playEffect("res/sound/scrollCore.mp3");
+            resultRollElapsed = 0;
+            schedule([this](float dt) { flushOverScore(dt); }, ROLL_TICK_S, "flushOverScore");
+        },
+        ROLL_START_S, "startScoreRoll");
+}
+
+void PlayScene::flushOverScore(float dt) {
+    resultRollElapsed += dt;
+    const bool done = resultRollElapsed >= 1;
+    if (done) unschedule("flushOverScore");
+    setText(resultPanel.node, "BitmapFontLabel_4",
+            std::to_string(done ? score : static_cast<int>(static_cast<float>(score) * resultRollElapsed)));
+    if (done) score = 0;
+}
+
+void PlayScene::playAgain() {
+    if (resultClosing) return;
+    resultClosing = true;
+    SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
+    score = 0;
+    auto& store = pf::KeyValueStore::instance();
+    store.setInt(profile_.scoreKey, 0);
+    store.setBool(profile_.newGameKey, true);
+    if (resultPanel.timeline) resultPanel.timeline->play("out", false);
+    if (rootTimeline) rootTimeline->play("in", false);
+    boardLayer = findNode(this, "game_root");
+    if (boardLayer && boardLayer->parent())
+        boardLayer->setPosition(boardLayer->parent()->convertToNodeSpace({0, 0}));
+    resetBoosters();
+    restart();
+}
