@@ -6,6 +6,7 @@
 #include "board/rules/board_frame.hpp"
 #include "board/rules/scoring.hpp"
 #include "board/rules/tray_rules.hpp"
+#include "movemode/rules/shift.hpp"
 #include "pieces/rules/weights.hpp"
 
 #include <benchmark/benchmark.h>
@@ -107,5 +108,23 @@ void BM_RandomGame(benchmark::State& state) {
 BENCHMARK(BM_RandomGame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// The move mode's shift of a full board, as occupancy and as data codes, each direction in turn.
+void BM_ShiftFullBoard(benchmark::State& state) {
+    CellGrid codes{};
+    for (int i = 0; i < kBoardCells; ++i)
+        codes[i] = (i % 6 + 1) * 10 + 6;
+    Bitboard board = kFullBoard;
+    int d = 0;
+    for (auto _ : state) {
+        d = d % 8 + 1;
+        benchmark::DoNotOptimize(board);
+        board = shiftBoard(board, d);
+        benchmark::DoNotOptimize(board);
+        codes = shiftGrid(codes, d);
+        benchmark::DoNotOptimize(codes);
+    }
+}
+BENCHMARK(BM_ShiftFullBoard);
 
 BENCHMARK_MAIN();

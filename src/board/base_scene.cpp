@@ -1,13 +1,12 @@
 #include "board/base_scene.hpp"
 
+#include "board/keys.hpp"
 #include "bridge/bridge.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/layout.hpp"
 #include "telemetry/net_log_tool.hpp"
 
 namespace {
-constexpr const char* LAUNCH_COUNT_KEY = "openAppTimes11";
 constexpr int NEW_USER_LAUNCHES = 2; // the funnel follows a player's first two launches
 constexpr int LOADING_AD_FUNNEL_STEP = 5;
 } // namespace
@@ -43,7 +42,7 @@ void BaseScene::showLoadingAd() {
     scheduleOnce(
         [] {
             ::showLoadingAd();
-            const int launches = pf::KeyValueStore::instance().getInt(LAUNCH_COUNT_KEY, 0);
+            const int launches = keys::get(keys::openAppTimes11);
             if (launches <= NEW_USER_LAUNCHES)
                 NetLogTool::getInstance().newUserProcess(launches, LOADING_AD_FUNNEL_STEP);
         },

@@ -5,11 +5,11 @@
 // settingsClosing and resultClosing refuse a second press while a popup is leaving.
 
 #include "board/go_home.hpp"
+#include "board/keys.hpp"
 #include "board/play_scene.hpp"
 #include "bridge/bridge.hpp"
 #include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
@@ -252,11 +252,10 @@ void PlayScene::restartFromSettings() {
     resetBoosters();
     buttonSound();
     score = 0;
-    auto& store = pf::KeyValueStore::instance();
-    store.setBool(profile_.newGameKey, true);
-    store.setInt(profile_.scoreKey, 0);
+    keys::set(profile_.keys.newGame, true);
+    keys::set(profile_.keys.score, 0);
     reviveCount = 0;
-    store.setInt(profile_.reviveKey, 0);
+    keys::set(profile_.keys.revives, 0);
     restart();
     if (settingsPopup.timeline) settingsPopup.timeline->play("out", false);
     showBackgroundAd();

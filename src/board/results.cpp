@@ -8,12 +8,12 @@
 //   playing --gameOver, revived before or no ad--> realOver
 //   realOver --1.7 s, or 3.2 s after a record's banner--> result panel --play again--> restart
 
+#include "board/keys.hpp"
 #include "board/play_scene.hpp"
 #include "bridge/bridge.hpp"
 #include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/custom_events.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/label.hpp"
@@ -22,8 +22,7 @@
 
 namespace {
 
-constexpr const char* RECORD_COUNT_KEY = "breakScoreCount"; // both modes' records count together
-constexpr int RATING_RECORD = 3;                            // the record that invites a rating
+constexpr int RATING_RECORD = 3; // the record (of either mode) that invites a rating
 constexpr float CONTINUE_DELAY_S = 0.3f;
 constexpr float RELIFE_DELAY_S = 0.5f;
 constexpr float BANNER_DELAY_S = 1.2f;
@@ -68,7 +67,7 @@ void PlayScene::onRewardedClosed(bool earned) {
 
 void PlayScene::gameOver() {
     playState = GAME_OVER;
-    reviveCount = pf::KeyValueStore::instance().getInt(profile_.reviveKey, 0);
+    reviveCount = keys::get(profile_.keys.revives);
     if (reviveCount > 0 || !isRewardedReady()) {
         realOver();
         return;
@@ -97,34 +96,34 @@ void PlayScene::answerContinue(bool watchAd) {
 void PlayScene::relife(float /*dt*/) {
     playState = PLAYING;
     reviveCount += 1;
-    pf::KeyValueStore::instance().setInt(profile_.reviveKey, reviveCount);
+    keys::set(profile_.keys.revives, reviveCount);
     refreshCanEliminateBlocks(); // deals three different pieces that fit, and saves the game
     for (Block* preview : trayPreviews)
         if (preview) preview->setVisible(false);
 }
 
 void PlayScene::realOver() {
-    auto& store = pf::KeyValueStore::instance();
+    const keys::ModeKeys& k = profile_.keys;
     reloadAds();
     reviveCount = 0;
-    store.setInt(profile_.reviveKey, 0);
-    store.setBool(profile_.newGameKey, true);
+    keys::set(k.revives, 0);
+    keys::set(k.newGame, true);
 
     const bool record = score >= bestScore;
     bool rateDue = false;
     if (record) {
-        const int records = store.getInt(RECORD_COUNT_KEY, 0) + 1;
-        store.setInt(RECORD_COUNT_KEY, records);
+        const int records = keys::get(keys::breakScoreCount) + 1;
+        keys::set(keys::breakScoreCount, records);
         rateDue = records == RATING_RECORD;
         bestScore = score;
         reportHighScoreToGameCenter(bestScore);
-        store.setInt(profile_.bestKey, bestScore);
+        keys::set(k.best, bestScore);
     }
     lastGameRecord = record;
     setText(resultPanel.node, "BitmapFontLabel_4", std::to_string(score));
     setText(resultPanel.node, "BitmapFontLabel_4_0", std::to_string(bestScore));
     setText(recordBanner.node, "BitmapFontLabel_1", std::to_string(bestScore));
-    store.setInt(profile_.scoreKey, 0);
+    keys::set(k.score, 0);
 
     if (record)
         scheduleOnce(
@@ -144,12 +143,12 @@ void PlayScene::realOver() {
 
     reportLevelFailed();
     gameCount += 1;
-    store.setInt(profile_.gameCountKey, gameCount);
+    keys::set(k.gameCount, gameCount);
     pf::Audio::stopMusic();
     SoundManager::getInstance().playEffect("res/sound/lose.mp3");
     playState = GAME_OVER;
     shownNewBest = false;
-    store.setBool(profile_.shownNewBestKey, false);
+    keys::set(k.shownNewBest, false);
     for (Block* preview : trayPreviews)
         if (preview) preview->setVisible(false);
     greyBoard();
@@ -196,9 +195,8 @@ void PlayScene::playAgain() {
     resultClosing = true;
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
     score = 0;
-    auto& store = pf::KeyValueStore::instance();
-    store.setInt(profile_.scoreKey, 0);
-    store.setBool(profile_.newGameKey, true);
+    keys::set(profile_.keys.score, 0);
+    keys::set(profile_.keys.newGame, true);
     if (resultPanel.timeline) resultPanel.timeline->play("out", false);
     if (rootTimeline) rootTimeline->play("in", false);
     boardLayer = findNode(this, "game_root");

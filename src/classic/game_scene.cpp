@@ -1,8 +1,8 @@
 #include "classic/game_scene.hpp"
 
+#include "board/keys.hpp"
 #include "bridge/bridge.hpp"
 #include "pieces/block_factory.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/scene/layout.hpp"
 
 GameScene* GameScene::getInstance() {
@@ -37,8 +37,7 @@ void GameScene::reportLevelFailed() {
 
 // The rotate stock comes back whole and the refill is offered again.
 void GameScene::resetBoosters() {
-    auto& store = pf::KeyValueStore::instance();
-    store.setInt("curUseCount", 0);
-    store.setInt("refreshBtnCount", ROTATIONS_PER_GAME);
-    store.setInt("curRewardRefreshCount", 0);
+    keys::set(keys::curUseCount, 0);
+    keys::set(keys::refreshBtnCount, ROTATIONS_PER_GAME);
+    keys::set(keys::curRewardRefreshCount, 0);
 }

@@ -96,7 +96,11 @@ void DesktopHost::addHandlers() {
     for (const char* q : {"isLoadingAdReady", "isBackgroundAdReady", "isGameOverAdReady", "isRewardedReady"})
         on(ADS, q, BOOL_SIG, [this, q](Args) { return pf::HostValue(answer(q)); });
     on(ADS, "reloadAds", VOID_SIG, [none](Args) { return none; });
-    for (const char* m : {"showBanner", "loadingInitAd", "loadingInitAdNoLoading"})
+    on(APP, "showBanner", VOID_SIG, [this, none](Args) {
+        showBanner();
+        return none;
+    });
+    for (const char* m : {"loadingInitAd", "loadingInitAdNoLoading"})
         on(APP, m, VOID_SIG, [none](Args) { return none; });
     on(APP, "showLoadingAd", VOID_SIG, [this, none](Args) {
         if (answer("isLoadingAdReady")) showAd("loading", false);
@@ -124,22 +128,87 @@ void DesktopHost::addHandlers() {
 // ---- ads -------------------------------------------------------------------------------------
 
 void DesktopHost::showAd(const std::string& kind, bool rewarded) {
+    if (!adShowing().empty()) {
+        // A phone's ad network shows one full-screen ad at a time and drops the request.
+        pf::Log::write("desktop host: the " + kind + " ad is not shown: the " + adKind_ + " ad is showing");
+        return;
+    }
     adsShown_.push_back(kind);
+    adKind_ = kind;
     pf::Log::write("desktop host: showing the " + kind + " ad");
-    // Headless runs leave the callbacks to the script (`callback ...`), so tests decide them.
-    if (!config_.windowed) return;
-    bridge::deliverCallback(rewarded ? "rewardedShowedToJni" : "interstitialShowedToJni");
-    OverlayPanel::Spec spec;
-    spec.title = "AD";
-    spec.lines = {rewarded ? "a rewarded ad" : "the " + kind + " ad", "(simulated by the desktop host)"};
-    spec.seconds = AD_SECONDS;
-    spec.closed = [rewarded] {
-        if (rewarded)
-            bridge::deliverCallback("rewardedClosed", 1);
-        else
-            bridge::deliverCallback("interstitialClosed");
+    AdOverlay::Spec spec;
+    if (rewarded) {
+        spec = {"Rewarded ad", "watch it to the end for the reward", "Reward in", REWARDED_SECONDS, {}};
+    } else {
+        const std::string what = kind == "gameOver" ? "game-over" : kind;
+        spec = {"Advertisement",
+                "the " + what + " ad of the desktop host",
+                "Closes in",
+                INTERSTITIAL_SECONDS,
+                {}};
+    }
+    spec.ended = [this, rewarded](AdOverlay::End how) { adEnded(rewarded, how); };
+    spec.clicked = [this, rewarded] {
+        const std::string callback = rewarded ? "rewardedClickedToJni" : "interstitialClickedToJni";
+        if (playerCallback_) playerCallback_("callback " + callback);
+        callBack(callback);
     };
-    OverlayPanel::show(std::move(spec));
+    ad_ = AdOverlay::show(std::move(spec));
+    if (auto banner = banner_.lock()) banner->setVisible(false); // a full-screen ad covers it
+    callBack(rewarded ? "rewardedShowedToJni" : "interstitialShowedToJni");
+}
+
+void DesktopHost::adEnded(bool rewarded, AdOverlay::End end) {
+    adKind_.clear();
+    if (auto banner = banner_.lock()) banner->setVisible(true);
+    if (end == AdOverlay::End::ByHost) return; // whoever closed it makes the callback
+    const std::string callback = rewarded ? "rewardedClosed" : "interstitialClosed";
+    const int reward = end == AdOverlay::End::Watched ? 1 : 0;
+    if (end == AdOverlay::End::ClosedEarly && playerCallback_)
+        playerCallback_("callback " + callback + (rewarded ? " 0" : ""));
+    callBack(callback, reward);
+}
+
+void DesktopHost::showBanner() {
+    if (banner_.lock()) return; // repeated calls are expected; one strip
+    auto banner = BannerStrip::show();
+    banner->setVisible(adShowing().empty());
+    banner_ = banner;
+}
+
+bool DesktopHost::bannerVisible() const {
+    auto banner = banner_.lock();
+    return banner && banner->isVisible();
+}
+
+std::string DesktopHost::adShowing() const {
+    auto ad = ad_.lock();
+    return ad && !ad->hasEnded() ? adKind_ : std::string();
+}
+
+double DesktopHost::adSecondsLeft() const {
+    auto ad = ad_.lock();
+    return ad && !ad->hasEnded() ? ad->secondsLeft() : 0;
+}
+
+bool DesktopHost::deliver(const std::string& callback, int arg) {
+    const bridge::HostCallback* known = bridge::findHostCallback(callback);
+    if (!known) return false;
+    // Closing the showing ad by hand must not leave it to close (and reward) again on its own.
+    const std::string kind = adShowing();
+    const bool closesIt = (callback == "rewardedClosed" && kind == "rewarded") ||
+                          (callback == "interstitialClosed" && !kind.empty() && kind != "rewarded");
+    if (closesIt)
+        if (auto ad = ad_.lock()) ad->end(AdOverlay::End::ByHost);
+    callBack(callback, known->takesArgument ? arg : 0);
+    return true;
+}
+
+void DesktopHost::callBack(const std::string& callback, int arg) {
+    const bridge::HostCallback* known = bridge::findHostCallback(callback);
+    if (!known) return;
+    callbacks_.push_back(known->takesArgument ? callback + " " + std::to_string(arg) : callback);
+    bridge::deliverCallback(callback, arg);
 }
 
 // ---- leaderboard -----------------------------------------------------------------------------
@@ -183,7 +252,7 @@ void DesktopHost::showLeaderboard() {
         line += std::to_string(leaderboard_[i]);
     }
     pf::Log::write(line);
-    if (!config_.windowed) return;
+    // Shown headless too: it takes touches, so a recorded play replays the same.
     if (rows.empty()) rows.push_back("no scores yet");
     OverlayPanel::Spec spec;
     spec.title = "Best scores";

@@ -4,6 +4,7 @@
 #include "desktop/app_factory.hpp"
 #include "desktop/desktop_host.hpp"
 #include "desktop/options.hpp"
+#include "desktop/recorder.hpp"
 #include "desktop/script.hpp"
 #include "desktop/script_runner.hpp"
 #include "platform/backend/sdl/sdl_audio.hpp"
@@ -83,8 +84,8 @@ private:
 // The window: each frame handles the window's events, steps, draws and shows, paced to real time.
 class WindowSession final : public Session {
 public:
-    WindowSession(pf::SdlWindow& window, pf::SdlInput& input)
-        : window_(window), input_(input), vsync_(presentsWithVsync(window)) {}
+    WindowSession(pf::SdlWindow& window, pf::SdlInput& input, Recorder* recorder)
+        : window_(window), input_(input), recorder_(recorder), vsync_(presentsWithVsync(window)) {}
 
     void frame() override {
         pump();
@@ -140,8 +141,27 @@ public:
 private:
     void pump() {
         SDL_Event event;
-        while (SDL_PollEvent(&event))
+        while (SDL_PollEvent(&event)) {
+            const bool away = input_.inBackground();
+            const pf::Size frame = pf::Director::instance().frameSize();
             if (!input_.handle(event)) closed_ = true;
+            if (recorder_) record(away, frame);
+        }
+    }
+    // The window's own background and resizes, for the recording.
+    void record(bool wasAway, pf::Size frameBefore) {
+        if (!wasAway && input_.inBackground()) {
+            awaySince_ = SDL_GetTicks64();
+            awayClock_ = pf::Clock::now();
+        }
+        if (wasAway && !input_.inBackground())
+            recorder_->windowBackground(pf::Clock::now() - awayClock_,
+                                        double(SDL_GetTicks64() - awaySince_) / 1000);
+        const pf::Size frame = pf::Director::instance().frameSize();
+        if (frame != frameBefore)
+            recorder_->note("the window was resized to " + std::to_string(int(frame.width)) + "x" +
+                            std::to_string(int(frame.height)) +
+                            " here; a replay keeps the size it starts with");
     }
     void show() {
         pf::Director::instance().draw(*window_.renderer());
@@ -165,6 +185,9 @@ private:
 
     pf::SdlWindow& window_;
     pf::SdlInput& input_;
+    Recorder* recorder_;
+    Uint64 awaySince_ = 0;
+    std::int64_t awayClock_ = 0;
     bool closed_ = false;
     Uint64 last_ = 0;
     const bool vsync_;
@@ -172,7 +195,8 @@ private:
 
 // ---- set-up and shut-down --------------------------------------------------------------------
 
-void installServices(const Settings& settings, const Options& options) {
+// Returns the seed of the run.
+std::uint32_t installServices(const Settings& settings, const Options& options) {
     pf::Files::instance().setResourceRoot(settings.resourceRoot);
     pf::Files::instance().setWritableDir(settings.dataDir);
     std::error_code ec;
@@ -193,6 +217,7 @@ void installServices(const Settings& settings, const Options& options) {
     } else {
         pf::OpenUrl::setHandler(pf::sdlOpenUrl);
     }
+    return seed;
 }
 
 void shutDown() {
@@ -233,20 +258,35 @@ struct Run {
     const Script& script;
     DesktopHost& host;
     const pf::SdlAudio* audio;
+    std::uint32_t seed;
+    Recorder* recorder; // null unless --record
 };
 
 int finish(Session& session, const Run& run, std::function<void()> loop) {
     session.frame(); // the first frame: the launch's scene takes the stage
+    // The recording starts where a script starts, so its replay lines up frame for frame.
+    if (run.recorder)
+        run.recorder->begin(run.seed, run.options.scene.empty() ? DEFAULT_SCENE : run.options.scene,
+                            pf::Director::instance().frameSize(), &run.host);
+    auto endRecording = [&run]() {
+        std::string error;
+        if (!run.recorder || run.recorder->finish(error)) return true;
+        std::cerr << "blockgame: " << error << "\n";
+        return false;
+    };
     RunResult result;
     if (!run.options.script.empty()) {
         ScriptRunner runner(session, &run.host, run.audio, std::cout);
+        runner.setRecorder(run.recorder);
         result = runner.run(run.script, run.options.script);
         if (result.status != 0) {
+            endRecording();
             std::cerr << "blockgame: " << result.message << "\n";
             return result.status;
         }
     }
     if (!result.quit) loop();
+    if (!endRecording()) return EXIT_FAILED;
     if (!run.options.screenshot.empty() && !session.closed()) {
         std::string error;
         if (!session.screenshot(run.options.screenshot, error)) {
@@ -289,7 +329,7 @@ int runWindowed(const Run& run) {
         SDL_SetWindowSize(window->sdl(), int(run.options.size->width), int(run.options.size->height));
     pf::Director::instance().setRenderer(window->renderer());
     pf::SdlInput input([&window] { return pf::WindowGeometry{window->pointSize(), window->pixelSize()}; });
-    WindowSession session(*window, input);
+    WindowSession session(*window, input, run.recorder);
     const int status = !launch(window->pixelSize(), run.options.scene)
                            ? EXIT_FAILED
                            : finish(session, run, [&] { session.loop(run.options.frames); });
@@ -312,7 +352,7 @@ int runProgram(const std::vector<std::string>& args) {
         std::cerr << "blockgame: " << parsed.error << " (blockgame --help lists the options)\n";
         return EXIT_BAD_INPUT;
     }
-    const Options& options = parsed.options;
+    Options options = parsed.options;
     if (options.help) {
         std::cout << usageText();
         return 0;
@@ -330,6 +370,21 @@ int runProgram(const std::vector<std::string>& args) {
                       << script.error << "\n";
             return EXIT_BAD_INPUT;
         }
+        // The script's start-up lines set the run up before the launch, over the command line.
+        for (std::size_t i = 0; i < script.startup; ++i) {
+            const Command& c = script.commands[i];
+            if (c.op == Op::Seed) options.seed = std::uint32_t(c.value);
+            if (c.op == Op::Scene) options.scene = c.name;
+            if (c.op == Op::Size) options.size = pf::Size{float(c.numbers[0]), float(c.numbers[1])};
+        }
+    }
+    Recorder recorder;
+    if (!options.record.empty()) {
+        std::string error;
+        if (!recorder.open(options.record, error)) {
+            std::cerr << "blockgame: " << error << "\n";
+            return EXIT_FAILED;
+        }
     }
     if (!options.headless && !hasDisplay()) {
         std::cerr << noDisplayMessage("") << "\n";
@@ -345,7 +400,7 @@ int runProgram(const std::vector<std::string>& args) {
     }
     const Settings settings = resolveSettings(
         options, [](const char* n) { return std::getenv(n); }, exeDirectory());
-    installServices(settings, options);
+    const std::uint32_t seed = installServices(settings, options);
 
     auto audio = std::make_shared<pf::SdlAudio>();
     audio->open();
@@ -354,7 +409,7 @@ int runProgram(const std::vector<std::string>& args) {
     DesktopHost host({!options.headless, pf::Files::instance().writableDir()});
     host.install();
 
-    const Run run{options, script, host, audio.get()};
+    const Run run{options, script, host, audio.get(), seed, options.record.empty() ? nullptr : &recorder};
     const int status = options.headless ? runHeadless(run) : runWindowed(run);
     audio.reset();
     SDL_Quit();

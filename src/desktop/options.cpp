@@ -17,7 +17,9 @@ template <class T> bool parseInteger(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 
-bool parseSize(const std::string& text, pf::Size& out) {
+} // namespace
+
+bool parseFrameSize(const std::string& text, pf::Size& out) {
     const auto x = text.find('x');
     int w = 0, h = 0;
     if (x == std::string::npos || !parseInteger(text.substr(0, x), w) || !parseInteger(text.substr(x + 1), h))
@@ -26,6 +28,8 @@ bool parseSize(const std::string& text, pf::Size& out) {
     out = {float(w), float(h)};
     return true;
 }
+
+namespace {
 
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -50,7 +54,7 @@ std::string rootOf(const std::string& dir) {
 std::string usageText() {
     std::string text =
         "usage: blockgame [--headless] [--script FILE] [--data-dir DIR] [--res-dir DIR] [--seed N]\n"
-        "                 [--frames N] [--screenshot FILE] [--size WxH] [--scene NAME]\n"
+        "                 [--frames N] [--screenshot FILE] [--size WxH] [--scene NAME] [--record FILE]\n"
         "  --headless         no window: fixed 1/60 s frames, the clock moves with game time\n"
         "  --script FILE      run the commands of FILE (one a line, '#' starts a comment)\n"
         "  --data-dir DIR     where the game saves (or BLOCKGAME_DATA_DIR)\n"
@@ -61,6 +65,7 @@ std::string usageText() {
         "  --size WxH         the frame in pixels (default: " +
         std::to_string(int(DESIGN_SIZE.width)) + "x" + std::to_string(int(DESIGN_SIZE.height)) +
         " headless, 90% of the display)\n"
+        "  --record FILE      write what is played as a script that replays it (--script FILE)\n"
         "  --scene NAME       what to start (default: " +
         std::string(DEFAULT_SCENE) + "):\n";
     for (const SceneEntry& entry : sceneTable())
@@ -111,6 +116,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!value(o.dataDir)) return result;
         } else if (flag == "--res-dir") {
             if (!value(o.resDir)) return result;
+        } else if (flag == "--record") {
+            if (!value(o.record)) return result;
         } else if (flag == "--screenshot") {
             if (!value(o.screenshot)) return result;
         } else if (flag == "--seed") {
@@ -126,7 +133,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         } else if (flag == "--size") {
             pf::Size size;
             if (!value(v)) return result;
-            if (!parseSize(v, size)) return bad(v);
+            if (!parseFrameSize(v, size)) return bad(v);
             o.size = size;
         } else {
             result.error = "unknown option " + args[i];

@@ -20,6 +20,7 @@ struct Options {
     std::string dataDir;    // --data-dir DIR
     std::string resDir;     // --res-dir DIR
     std::string screenshot; // --screenshot FILE, written when the run ends
+    std::string record;     // --record FILE: the run as a script
     std::optional<std::uint32_t> seed;
     std::optional<long> frames;   // frames to run after the script (headless) or before closing
     std::optional<pf::Size> size; // --size WxH: the frame in pixels (headless; the window's start size)
@@ -29,6 +30,9 @@ struct ParsedOptions {
     Options options;
     std::string error; // empty when the command line is good
 };
+
+// "WxH" in whole pixels, each from 1 to 8192.
+bool parseFrameSize(const std::string& text, pf::Size& out);
 
 // Accepts "--flag VALUE" and "--flag=VALUE".
 ParsedOptions parseOptions(const std::vector<std::string>& args);

@@ -1,6 +1,8 @@
 #include "desktop/script.hpp"
 
 #include "bridge/bridge.hpp"
+#include "desktop/app_factory.hpp"
+#include "desktop/options.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -172,6 +174,30 @@ std::string parseArguments(std::string_view name, const std::vector<std::string_
         }
         return "";
     }
+    if (name == "hostcall") {
+        c.op = Op::HostCall;
+        if (auto e = count(1); !e.empty()) return e;
+        if (!findBridgeCall(args[0])) return "unknown bridge call " + quoted(args[0]);
+        c.name = args[0];
+        return "";
+    }
+    if (name == "scene") {
+        c.op = Op::Scene;
+        if (auto e = count(1); !e.empty()) return e;
+        if (!isSceneName(std::string(args[0])))
+            return "unknown scene " + quoted(args[0]) + " (one of: " + sceneNames() + ")";
+        c.name = args[0];
+        return "";
+    }
+    if (name == "size") {
+        c.op = Op::Size;
+        if (auto e = count(1); !e.empty()) return e;
+        pf::Size size;
+        if (!parseFrameSize(std::string(args[0]), size))
+            return "bad argument " + quoted(args[0]) + ": expected WxH, from 1x1 to 8192x8192";
+        c.numbers = {size.width, size.height};
+        return "";
+    }
     if (name == "screenshot" || name == "dump") {
         c.op = name == "dump" ? Op::Dump : Op::Screenshot;
         if (rest.empty()) return quoted(name) + " needs a file name";
@@ -189,8 +215,25 @@ const std::vector<std::string>& hostQueries() {
     return names;
 }
 
+const std::vector<BridgeCall>& bridgeCalls() {
+    static const std::vector<BridgeCall> calls = {
+        {"showBanner", &showBanner},           {"showLoadingAd", &showLoadingAd},
+        {"showGameOverAd", &showGameOverAd},   {"showBackgroundAd", &showBackgroundAd},
+        {"showRewarded", &showRewarded},       {"reloadAds", &reloadAds},
+        {"showLeaderBoard", &showLeaderBoard},
+    };
+    return calls;
+}
+
+const BridgeCall* findBridgeCall(std::string_view name) {
+    for (const BridgeCall& call : bridgeCalls())
+        if (name == call.name) return &call;
+    return nullptr;
+}
+
 Script parseScript(std::string_view text) {
     Script script;
+    bool started = false; // a command other than a start-up line was seen
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3); // editors on some systems add it
     int lineNo = 0;
     std::size_t start = 0;
@@ -211,6 +254,7 @@ Script parseScript(std::string_view text) {
         std::vector<std::string_view> args(words.begin() + 1, words.end());
         Command c;
         c.line = lineNo;
+        c.text = line;
         std::string error = parseArguments(name, args, trim(line.substr(name.size())), c);
         if (!error.empty()) {
             script.commands.clear();
@@ -218,6 +262,15 @@ Script parseScript(std::string_view text) {
             script.error = std::move(error);
             return script;
         }
+        const bool startupLine = c.op == Op::Seed || c.op == Op::Scene || c.op == Op::Size;
+        if (!startupLine) started = true;
+        if (started && (c.op == Op::Scene || c.op == Op::Size)) {
+            script.commands.clear();
+            script.errorLine = lineNo;
+            script.error = quoted(name) + " is a start-up line: it must come before every other command";
+            return script;
+        }
+        if (!started) ++script.startup;
         script.commands.push_back(std::move(c));
         if (end == text.size()) break;
     }

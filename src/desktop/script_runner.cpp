@@ -3,6 +3,7 @@
 #include "board/script_probe.hpp"
 #include "bridge/bridge.hpp"
 #include "desktop/desktop_host.hpp"
+#include "desktop/recorder.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/random.hpp"
@@ -63,7 +64,8 @@ RunResult ScriptRunner::run(const Script& script, const std::string& scriptName)
         result.message = scriptName + " line " + std::to_string(script.errorLine) + ": " + script.error;
         return result;
     }
-    for (const Command& c : script.commands) {
+    for (std::size_t i = script.startup; i < script.commands.size(); ++i) {
+        const Command& c = script.commands[i];
         if (session_.closed()) break;
         int status = 0;
         std::string error = execute(c, status, result.quit);
@@ -79,6 +81,10 @@ RunResult ScriptRunner::run(const Script& script, const std::string& scriptName)
 
 std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
     const auto& n = c.numbers;
+    // Touches reach the recorder as they happen; the other input is these lines themselves.
+    const bool input = c.op == Op::Seed || c.op == Op::Host || c.op == Op::Callback || c.op == Op::Key ||
+                       c.op == Op::HostCall;
+    if (recorder_ && input) recorder_->command(c.text);
     switch (c.op) {
     case Op::Seed:
         pf::Random::seed(static_cast<std::uint32_t>(c.value));
@@ -133,12 +139,14 @@ std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
         }
         return "";
     case Op::Callback:
-        if (!bridge::deliverCallback(c.name, static_cast<int>(c.value))) {
+        if (host_ ? !host_->deliver(c.name, static_cast<int>(c.value))
+                  : !bridge::deliverCallback(c.name, static_cast<int>(c.value))) {
             status = BAD_LINE;
             return "unknown callback " + c.name;
         }
         return "";
     case Op::Background:
+        if (recorder_) recorder_->background(n[0]);
         session_.background(n[0]);
         return "";
     case Op::Key:
@@ -157,6 +165,12 @@ std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
         if (pf::Files::writeAtomically(c.name, stateDump({host_, audio_}))) return "";
         status = FAILED_LINE;
         return "cannot write " + c.name;
+    case Op::HostCall:
+        findBridgeCall(c.name)->call(); // the parser let only known names through
+        return "";
+    case Op::Scene:
+    case Op::Size:
+        return ""; // start-up lines, applied before the launch
     case Op::Quit:
         quit = true;
         return "";
@@ -165,12 +179,16 @@ std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
 }
 
 std::string ScriptRunner::tapNode(const std::string& name, int& status) {
-    pf::Scene* running = pf::Director::instance().runningScene();
-    // The game's own lookup, so where a name repeats the tap meets the node the game means.
-    pf::Node* node = pf::findNode(running, name, true);
+    // The overlay is drawn over the scene, so a finger meets its nodes first.
+    pf::Director& director = pf::Director::instance();
+    pf::Scene* running = director.runningScene();
+    // The scene is searched with the game's own lookup, so where a name repeats the tap meets the
+    // node the game means.
+    pf::Node* node = pf::findNode(&director.overlay(), name, true);
+    if (!node) node = pf::findNode(running, name, true);
     if (!node) {
         status = BAD_LINE;
-        return "no visible node named " + name + " in the running scene";
+        return "no visible node named " + name + " in the running scene or the overlay";
     }
     const pf::Rect box = node->worldBoundingBox();
     const pf::Vec2 centre =

@@ -11,6 +11,8 @@
 
 namespace desktop {
 
+class Recorder;
+
 inline constexpr float FRAME_SECONDS = float(pf::FRAME_INTERVAL); // one fixed game step
 
 // What the script drives: the headless run or the window.
@@ -44,7 +46,10 @@ public:
     // `host` answers `host` lines and shows in dumps; `audio` adds the mixer's side to dumps.
     ScriptRunner(Session& session, DesktopHost* host, const pf::SdlAudio* audio, std::ostream& out)
         : session_(session), host_(host), audio_(audio), out_(out) {}
+    // The lines of input that are not touches go to `recorder` as they run.
+    void setRecorder(Recorder* recorder) { recorder_ = recorder; }
 
+    // Runs the commands after the start-up lines (the program applied those before the launch).
     RunResult run(const Script& script, const std::string& scriptName);
 
 private:
@@ -59,6 +64,7 @@ private:
     DesktopHost* host_;
     const pf::SdlAudio* audio_;
     std::ostream& out_;
+    Recorder* recorder_ = nullptr;
 };
 
 } // namespace desktop

@@ -100,6 +100,18 @@ void writeHost(pf::DumpWriter& out, const DesktopHost& host) {
     strings(out, host.shared());
     out.key("openedUrls");
     strings(out, pf::OpenUrl::opened());
+    out.key("callbacks");
+    strings(out, host.callbacks());
+    out.key("banner").boolean(host.bannerVisible());
+    out.key("ad");
+    if (const std::string kind = host.adShowing(); kind.empty()) {
+        out.null();
+    } else {
+        out.beginObject();
+        out.key("kind").string(kind);
+        out.key("secondsLeft").number(host.adSecondsLeft());
+        out.endObject();
+    }
     out.endObject();
 }
 
@@ -131,6 +143,10 @@ std::string stateDump(const DumpSources& sources) {
 
     out.key("nodes").beginArray();
     if (running) writeNodes(out, *running);
+    out.endArray();
+    out.key("overlay").beginArray(); // what the desktop host draws over every scene
+    for (const auto& child : director.overlay().children())
+        writeNodes(out, *child);
     out.endArray();
 
     out.key("keys").beginObject();

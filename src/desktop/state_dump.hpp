@@ -4,9 +4,12 @@
 //   scene       the running scene's class name        sceneStack  class names, bottom first
 //   screen      the running scene's own part (Scene::writeDump: a play screen's board, tray...)
 //   nodes       visible named nodes of the running scene: name, type, world position, text/frame
+//   overlay     the same for the overlay layer over every scene (the desktop host's ads, banner)
 //   keys        every key of the key-value store with its value
 //   hostCalls   every host call: class, method, signature, arguments
-//   host        the desktop host's answers, ads shown, leaderboard, shared texts, opened addresses
+//   host        the desktop host's answers, ads shown, leaderboard, shared texts, opened addresses,
+//               the callbacks it made ("rewardedClosed 1"), whether the banner shows, the ad
+//               showing now {kind, secondsLeft} or null
 //   sounds      effects and music started, what plays now, and what reached the mixer
 //   telemetry   every request the HTTP client was handed
 //   frame, clock, visibleSize

@@ -1,7 +1,6 @@
 // Whole runs of the `blockgame` executable, headless, driven by scripts as CI and bots drive it.
 
-#include "child_process.hpp"
-#include "support/harness.hpp"
+#include "run_fixture.hpp"
 
 #include <SDL_image.h>
 #include <filesystem>
@@ -13,57 +12,13 @@
 namespace {
 
 using desktop_test::ChildResult;
+using desktop_test::countOf;
+using desktop_test::namedNode;
 using desktop_test::runChild;
-using Env = std::map<std::string, std::optional<std::string>>;
+using desktop_test::ScriptedRun;
 
 constexpr const char* CLICK_SOUND = "res/sound/btn_pause.mp3";
 constexpr const char* DROP_SOUND = "res/sound/blockchoose.mp3";
-
-class ScriptedRun : public ::testing::Test {
-protected:
-    void SetUp() override { dir_ = testing_support::makeTempDir("blockgame-run-"); }
-    void TearDown() override { testing_support::removeTree(dir_); }
-
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-    // Runs blockgame headless on `script` with the build's res/ named the way people name it.
-    ChildResult run(const std::string& script, const std::vector<std::string>& extra = {},
-                    const Env& env = {}) {
-        std::ofstream(path("script.txt")) << script;
-        std::vector<std::string> args = {"--headless", "--script",  path("script.txt"),      "--data-dir",
-                                         path("data"), "--res-dir", BLOCKGAME_BUILD_RES_DIR, "--seed",
-                                         "1"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        Env quiet = env;
-        quiet.emplace("BLOCKGAME_TELEMETRY_URL", "");
-        return runChild(BLOCKGAME_EXE, args, quiet);
-    }
-
-    rapidjson::Document dump(const std::string& name) const {
-        std::ifstream in(path(name));
-        std::stringstream text;
-        text << in.rdbuf();
-        rapidjson::Document doc;
-        doc.Parse(text.str().c_str());
-        EXPECT_FALSE(doc.HasParseError()) << name << " is not JSON:\n" << text.str();
-        return doc;
-    }
-
-    std::string dir_;
-};
-
-const rapidjson::Value* namedNode(const rapidjson::Document& doc, const std::string& name) {
-    for (const auto& node : doc["nodes"].GetArray())
-        if (node["name"].GetString() == name) return &node;
-    return nullptr;
-}
-
-int countOf(const rapidjson::Value& list, const std::string& text) {
-    int n = 0;
-    for (const auto& v : list.GetArray())
-        n += v.GetString() == text;
-    return n;
-}
 
 TEST_F(ScriptedRun, DemoTapsTheButtonDragsTheTileAndDumpsWhatHappened) {
     const ChildResult r = run("\xEF\xBB\xBFwait 0.2\r\n" // as a text editor on another system may save it
@@ -184,6 +139,9 @@ TEST_F(ScriptedRun, BadLineStopsTheRunWithStatusTwoNamingTheLine) {
         {"callback rewardedClosed\n", 1, "needs its integer argument"},
         {"key best 2147483648\n", 1, "32-bit integer"},
         {"callback rewardedClosed 5000000000\n", 1, "32-bit integer"},
+        {"hostcall showFireworks\n", 1, "unknown bridge call \"showFireworks\""},
+        {"size 984x0\n", 1, "expected WxH"},
+        {"seed 3\nscene classic\nwait 1\nscene demo\n", 4, "must come before every other command"},
         // Found only once the run is under way.
         {"wait 0.1\ntapnode no_such_node\n", 2, "no visible node named no_such_node"},
         {"wait 0.1\nwait 0.1\nslot 1\n", 3, "not a play screen"},

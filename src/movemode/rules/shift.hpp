@@ -5,6 +5,8 @@
 #include "board/rules/bitboard.hpp"
 
 #include <array>
+#include <random>
+#include <span>
 
 namespace rules {
 
@@ -66,6 +68,20 @@ constexpr CellGrid shiftGrid(const CellGrid& grid, int d) {
             out[to.y * kBoardSize + to.x] = grid[r * kBoardSize + c];
         }
     return out;
+}
+
+// The candidates a move-mode game draws from, in the order the screen lists them.
+inline constexpr std::array<int, 8> kDirectionList = {DirectionUp,       DirectionLeft,     DirectionDown,
+                                                      DirectionRight,    DirectionUpLeft,   DirectionUpRight,
+                                                      DirectionDownLeft, DirectionDownRight};
+
+// The next shift's direction: a uniform pick from the candidates, the same one possibly. The
+// tutorial always shifts right, but still draws, so a seeded replay stays in step either way.
+template <class Engine> int drawDirection(Engine& engine, std::span<const int> candidates, bool tutorial) {
+    if (candidates.empty()) return DirectionNone;
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(candidates.size()) - 1);
+    const int d = candidates[static_cast<std::size_t>(pick(engine))];
+    return tutorial ? DirectionRight : d;
 }
 
 } // namespace rules

@@ -49,6 +49,7 @@ TouchDispatcher::Tracked* TouchDispatcher::find(int id) {
 void TouchDispatcher::began(int id, Vec2 world) {
     prune();
     if (find(id)) cancelled(id); // a lost "up": end the old touch first
+    if (observer_) observer_(TouchPhase::Began, id, world);
     Tracked tracked{id, Touch{id, world, world, world}, {}};
 
     // Front to back: the later a node is drawn, the earlier it is asked.
@@ -86,6 +87,7 @@ void TouchDispatcher::began(int id, Vec2 world) {
 }
 
 void TouchDispatcher::moved(int id, Vec2 world) {
+    if (observer_) observer_(TouchPhase::Moved, id, world);
     Tracked* t = find(id);
     if (!t) return;
     t->touch.previousLocation = t->touch.location;
@@ -117,10 +119,12 @@ void TouchDispatcher::finish(int id, Vec2 world, bool cancel) {
 }
 
 void TouchDispatcher::ended(int id, Vec2 world) {
+    if (observer_) observer_(TouchPhase::Ended, id, world);
     finish(id, world, false);
 }
 
 void TouchDispatcher::cancelled(int id) {
+    if (observer_) observer_(TouchPhase::Cancelled, id, {});
     Tracked* t = find(id);
     if (t) finish(id, t->touch.location, true);
 }

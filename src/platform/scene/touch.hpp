@@ -25,6 +25,8 @@ struct Touch {
     Vec2 delta() const { return location - previousLocation; }
 };
 
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
 struct TouchListener {
     std::function<bool(Touch&)> onBegan;
     std::function<void(Touch&)> onMoved;
@@ -51,6 +53,11 @@ public:
 
     std::size_t listenerCount() const;
 
+    // Told of every touch event as it arrives, before any listener (a play recorder). One at a
+    // time; an empty function removes it. clear() keeps it.
+    using Observer = std::function<void(TouchPhase, int id, Vec2 world)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+
 private:
     struct Entry {
         std::weak_ptr<Node> node;
@@ -67,6 +74,7 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Tracked> tracked_;
+    Observer observer_;
 };
 
 } // namespace pf
