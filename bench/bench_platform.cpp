@@ -37,7 +37,7 @@ void BM_FrameStep200Sprites50Actions(benchmark::State& state) {
     director.runWithScene(scene);
     director.applyPendingScene();
     for (auto _ : state) {
-        director.step(1.0f / 60);
+        director.step(float(pf::FRAME_INTERVAL));
         director.draw(*renderer);
     }
     state.counters["quads"] = static_cast<double>(renderer->lastFrameQuads());

@@ -2,7 +2,7 @@
 // settings popup, and the popups' part of the state dump.
 //
 // Popups are layouts with a timeline: shown by playing "in", hidden when "out" ends. The flags
-// settingsClosing and resultClosing refuse a second press while a popup is leaving.
+// settingsClosing_ and resultClosing_ refuse a second press while a popup is leaving.
 
 #include "board/go_home.hpp"
 #include "board/keys.hpp"
@@ -61,27 +61,27 @@ bool PlayScene::initUI() {
 }
 
 void PlayScene::buildGameOverUI() {
-    resultPanel = attachPanel(root, profile_.gameOverLayout, 0, {});
-    recordBanner = attachPanel(root, RECORD_LAYOUT, 0, {});
-    continuePopup = attachPanel(root, CONTINUE_LAYOUT, 0, {});
-    onRelease(continuePopup.node, "btn_close", [this] { answerContinue(false); });
-    onRelease(continuePopup.node, "btn_n_ad", [this] { answerContinue(true); });
+    resultPanel_ = attachPanel(root_, profile_.gameOverLayout, 0, {});
+    recordBanner_ = attachPanel(root_, RECORD_LAYOUT, 0, {});
+    continuePopup_ = attachPanel(root_, CONTINUE_LAYOUT, 0, {});
+    onRelease(continuePopup_.node, "btn_close", [this] { answerContinue(false); });
+    onRelease(continuePopup_.node, "btn_n_ad", [this] { answerContinue(true); });
 }
 
 void PlayScene::buildButtons() {
-    onRelease(root, "btn_pause", [this] { openSettings(); });
+    onRelease(root_, "btn_pause", [this] { openSettings(); });
 
     // Its visibility is the layout's own.
     auto [settings, settingsTimeline] = pf::Layout::loadWithTimeline(SETTINGS_LAYOUT);
     if (settings) {
-        root->addChild(settings, 0);
-        settingsPopup = {settings.get(), std::move(settingsTimeline)};
-        if (settingsPopup.timeline) {
-            settingsPopup.timeline->runOn(*settings);
-            settingsPopup.timeline->gotoFrameAndPlay(0, 0, false);
+        root_->addChild(settings, 0);
+        settingsPopup_ = {settings.get(), std::move(settingsTimeline)};
+        if (settingsPopup_.timeline) {
+            settingsPopup_.timeline->runOn(*settings);
+            settingsPopup_.timeline->gotoFrameAndPlay(0, 0, false);
         }
     }
-    pf::Node* set = settingsPopup.node;
+    pf::Node* set = settingsPopup_.node;
     onRelease(set, "btn_shake", [set] {
         auto& sound = SoundManager::getInstance();
         setFrame(set, "icon_s_shake", sound.switchVibration() ? SHAKE_OFF_ICON : SHAKE_ICON);
@@ -101,8 +101,8 @@ void PlayScene::buildButtons() {
     });
     onRelease(set, "btn_home", [this] {
         buttonSound();
-        if (settingsPopup.timeline) settingsPopup.timeline->play("out", false);
-        settingsPopup.node->setVisible(false);
+        if (settingsPopup_.timeline) settingsPopup_.timeline->play("out", false);
+        settingsPopup_.node->setVisible(false);
         GoHome::run();
     });
     onRelease(set, "btn_restart", [this] { restartFromSettings(); });
@@ -112,44 +112,45 @@ void PlayScene::buildButtons() {
         showLeaderBoard();
     });
 
-    onRelease(resultPanel.node, "btn_result", [this] { playAgain(); });
-    onRelease(resultPanel.node, "btn_rank", [] {
+    onRelease(resultPanel_.node, "btn_result", [this] { playAgain(); });
+    onRelease(resultPanel_.node, "btn_rank", [] {
         buttonSound();
         showLeaderBoard();
     });
-    onRelease(resultPanel.node, "btn_fa", [] {
+    onRelease(resultPanel_.node, "btn_fa", [] {
         buttonSound();
         rate();
     });
-    onRelease(resultPanel.node, "btn_share", [this] {
+    onRelease(resultPanel_.node, "btn_share", [this] {
         buttonSound();
-        share(bestScore);
+        share(bestScore_);
     });
 
-    ratingPopup = attachPanel(this, RATING_LAYOUT, RATING_Z, {});
-    if (auto* text = dynamic_cast<pf::Label*>(findNode(ratingPopup.node, "Text_3")))
+    ratingPopup_ = attachPanel(this, RATING_LAYOUT, RATING_Z, {});
+    if (auto* text = dynamic_cast<pf::Label*>(findNode(ratingPopup_.node, "Text_3")))
         text->setText(bridge::takeText(getRateContent()));
     auto ratingOut = [this] {
-        if (ratingPopup.timeline) ratingPopup.timeline->play("out", false);
+        if (ratingPopup_.timeline) ratingPopup_.timeline->play("out", false);
     };
-    onRelease(ratingPopup.node, "btn_no_thanks", ratingOut); // these two play no sound
-    onRelease(ratingPopup.node, "btn_n_support", [ratingOut] {
+    onRelease(ratingPopup_.node, "btn_no_thanks", ratingOut); // these two play no sound
+    onRelease(ratingPopup_.node, "btn_n_support", [ratingOut] {
         rate();
         ratingOut();
     });
-    if (ratingPopup.timeline) {
-        pf::Node* rating = ratingPopup.node;
-        ratingPopup.timeline->setAnimationEndCallback("out", [rating] { rating->setVisible(false); });
+    if (ratingPopup_.timeline) {
+        pf::Node* rating = ratingPopup_.node;
+        ratingPopup_.timeline->setAnimationEndCallback("out", [rating] { rating->setVisible(false); });
     }
     placePopups();
 }
 
 void PlayScene::placePopups() {
-    for (Panel* p : {&resultPanel, &continuePopup, &settingsPopup, &ratingPopup})
+    for (Panel* p : {&resultPanel_, &continuePopup_, &settingsPopup_, &ratingPopup_})
         centrePanel(*p);
     // The banner is placed as loaded; its holder is pinned to the middle, so laying it out for the
     // visible size centres it on a screen of any width.
-    if (recordBanner.node) pf::Layout::applySize(*recordBanner.node, pf::Director::instance().visibleSize());
+    if (recordBanner_.node)
+        pf::Layout::applySize(*recordBanner_.node, pf::Director::instance().visibleSize());
 }
 
 void PlayScene::onShown() {
@@ -168,17 +169,17 @@ void PlayScene::onHidden() {
 }
 
 void PlayScene::resetUI() {
-    if (boardLayer) boardLayer->setVisible(true);
-    if (rootTimeline) rootTimeline->play("in", false);
-    for (Panel* p : {&newBestPanel, &newBestBadge, &scorePanel, &praisePanel, &comboPanel}) {
+    if (pf::Node* layer = state_.layer()) layer->setVisible(true);
+    if (rootTimeline_) rootTimeline_->play("in", false);
+    for (Panel* p : {&newBestPanel_, &newBestBadge_, &scorePanel_, &praisePanel_, &comboPanel_}) {
         if (!p->node) continue;
         p->node->setVisible(false);
         if (p->timeline) p->timeline->gotoFrameAndPlay(0, 0, false);
     }
     bindPopupTimelines();
     const auto& sound = SoundManager::getInstance();
-    setFrame(settingsPopup.node, "icon_s_shake", sound.isCloseVibrate ? SHAKE_OFF_ICON : SHAKE_ICON);
-    setFrame(settingsPopup.node, "icon_s_voice", sound.effectMute ? VOICE_OFF_ICON : VOICE_ICON);
+    setFrame(settingsPopup_.node, "icon_s_shake", sound.isCloseVibrate ? SHAKE_OFF_ICON : SHAKE_ICON);
+    setFrame(settingsPopup_.node, "icon_s_voice", sound.effectMute ? VOICE_OFF_ICON : VOICE_ICON);
 }
 
 namespace {
@@ -193,21 +194,21 @@ void remakeTimeline(PlayScene::Panel& popup, const std::string& file) {
 } // namespace
 
 void PlayScene::bindPopupTimelines() {
-    remakeTimeline(settingsPopup, SETTINGS_LAYOUT);
-    if (settingsPopup.timeline)
-        settingsPopup.timeline->setAnimationEndCallback("out", [this] {
-            settingsPopup.node->setVisible(false);
-            settingsClosing = false;
+    remakeTimeline(settingsPopup_, SETTINGS_LAYOUT);
+    if (settingsPopup_.timeline)
+        settingsPopup_.timeline->setAnimationEndCallback("out", [this] {
+            settingsPopup_.node->setVisible(false);
+            settingsClosing_ = false;
         });
-    remakeTimeline(recordBanner, RECORD_LAYOUT);
+    remakeTimeline(recordBanner_, RECORD_LAYOUT);
 
-    remakeTimeline(continuePopup, CONTINUE_LAYOUT);
-    if (pf::TimelinePtr t = continuePopup.timeline) {
+    remakeTimeline(continuePopup_, CONTINUE_LAYOUT);
+    if (pf::TimelinePtr t = continuePopup_.timeline) {
         t->setAnimationEndCallback("in", [this] {
-            if (continueAnswered) return;
-            continueAnswered = true; // the countdown ran out
+            if (continueAnswered_) return;
+            continueAnswered_ = true; // the countdown ran out
             realOver();
-            continuePopup.timeline->play("out", false);
+            continuePopup_.timeline->play("out", false);
         });
         t->setFrameEventCallback([](const std::string& event) {
             pf::Log::printf("%s", event.c_str());
@@ -215,49 +216,49 @@ void PlayScene::bindPopupTimelines() {
         });
         t->setAnimationEndCallback("out", [this] {
             pf::Audio::resumeMusic();
-            continueAnswered = false;
-            continuePopup.node->setVisible(false);
+            continueAnswered_ = false;
+            continuePopup_.node->setVisible(false);
         });
     }
 
-    remakeTimeline(resultPanel, profile_.gameOverLayout);
-    if (resultPanel.timeline)
-        resultPanel.timeline->setAnimationEndCallback("out", [this] {
-            resultPanel.node->setVisible(false);
-            resultClosing = false;
+    remakeTimeline(resultPanel_, profile_.gameOverLayout);
+    if (resultPanel_.timeline)
+        resultPanel_.timeline->setAnimationEndCallback("out", [this] {
+            resultPanel_.node->setVisible(false);
+            resultClosing_ = false;
         });
 }
 
 void PlayScene::openSettings() {
-    if (playState != PLAYING || paused || noviceGuide || !mayPause()) return;
+    if (playState() != PLAYING || paused_ || noviceGuide_ || !mayPause()) return;
     buttonSound();
-    paused = true;
-    showPanel(settingsPopup);
+    paused_ = true;
+    showPanel(settingsPopup_);
 }
 
 void PlayScene::closeSettings() {
-    if (settingsClosing) return;
+    if (settingsClosing_) return;
     buttonSound();
-    settingsClosing = true;
-    if (settingsPopup.timeline) settingsPopup.timeline->play("out", false);
-    paused = false;
+    settingsClosing_ = true;
+    if (settingsPopup_.timeline) settingsPopup_.timeline->play("out", false);
+    paused_ = false;
 }
 
 void PlayScene::restartFromSettings() {
-    if (settingsClosing) return;
+    if (settingsClosing_) return;
     unschedule(adbreak::TIMER_KEY);
     while (pf::Node* dialog = getChildByName(adbreak::BACKGROUND_DIALOG_NAME))
         dialog->removeFromParent();
-    settingsClosing = true;
+    settingsClosing_ = true;
     resetBoosters();
     buttonSound();
-    score = 0;
+    score_ = 0;
     keys::set(profile_.keys.newGame, true);
     keys::set(profile_.keys.score, 0);
-    reviveCount = 0;
+    reviveCount_ = 0;
     keys::set(profile_.keys.revives, 0);
     restart();
-    if (settingsPopup.timeline) settingsPopup.timeline->play("out", false);
+    if (settingsPopup_.timeline) settingsPopup_.timeline->play("out", false);
     showBackgroundAd();
 }
 
@@ -302,24 +303,24 @@ void writePopup(pf::DumpWriter& out, const char* role, const PlayScene::Panel& p
 
 void PlayScene::writePopupsDump(pf::DumpWriter& out) const {
     out.key("popups").beginArray();
-    writePopup(out, "continue", continuePopup);
-    writePopup(out, "result", resultPanel);
-    writePopup(out, "newRecord", recordBanner);
-    writePopup(out, "settings", settingsPopup);
-    writePopup(out, "rating", ratingPopup);
+    writePopup(out, "continue", continuePopup_);
+    writePopup(out, "result", resultPanel_);
+    writePopup(out, "newRecord", recordBanner_);
+    writePopup(out, "settings", settingsPopup_);
+    writePopup(out, "rating", ratingPopup_);
     out.endArray();
     // Seconds left on the continue offer's countdown while it runs, else null.
     out.key("continueCountdown");
-    const pf::Timeline* countdown = continuePopup.timeline.get();
-    if (continuePopup.node && continuePopup.node->isVisible() && countdown && !continueAnswered &&
+    const pf::Timeline* countdown = continuePopup_.timeline.get();
+    if (continuePopup_.node && continuePopup_.node->isVisible() && countdown && !continueAnswered_ &&
         countdown->hasAnimation("in") &&
         countdown->endFrame() == countdown->data().animations.at("in").second) {
         out.number(float(countdown->endFrame() - countdown->currentFrame()) / countdown->fps());
     } else {
         out.null();
     }
-    out.key("paused").boolean(paused);
-    out.key("reviveCount").integer(reviveCount);
-    out.key("pendingReward").integer(pendingReward);
+    out.key("paused").boolean(paused_);
+    out.key("reviveCount").integer(reviveCount_);
+    out.key("pendingReward").integer(pendingReward_);
     out.key("bannerRequests").integer(bannerRequests());
 }

@@ -1,6 +1,6 @@
 // The end of a game: the continue offer by rewarded ad (once per game), the revive it pays for,
 // the real end with the record check, the new-record banner, the result panel with its rolling
-// score, the rating invitation on the third record, the game-over ad and the board turning grey.
+// score_, the rating invitation on the third record, the game-over ad and the board turning grey.
 //
 //   playing --gameOver, first loss and an ad ready--> continue popup (0.3 s later)
 //   continue --watched to the end--> revive (0.5 s after the ad): playing, same game
@@ -53,8 +53,8 @@ void PlayScene::listenForRewards() {
 
 void PlayScene::onRewardedClosed(bool earned) {
     // What the ad paid for is settled once: a repeated callback grants nothing and ends nothing.
-    const int reward = pendingReward;
-    pendingReward = 0;
+    const int reward = pendingReward_;
+    pendingReward_ = 0;
     if (reward == REWARD_REVIVE) {
         if (earned)
             scheduleOnce([this] { relife(RELIFE_DELAY_S); }, RELIFE_DELAY_S, "relife");
@@ -66,69 +66,68 @@ void PlayScene::onRewardedClosed(bool earned) {
 }
 
 void PlayScene::gameOver() {
-    playState = GAME_OVER;
-    reviveCount = keys::get(profile_.keys.revives);
-    if (reviveCount > 0 || !isRewardedReady()) {
+    turn_.on(rules::TurnEvent::Stuck);
+    reviveCount_ = keys::get(profile_.keys.revives);
+    if (reviveCount_ > 0 || !isRewardedReady()) {
         realOver();
         return;
     }
     scheduleOnce(
         [this] {
             pf::Audio::pauseMusic();
-            showPanel(continuePopup);
+            showPanel(continuePopup_);
         },
         CONTINUE_DELAY_S, "continueLayer11");
 }
 
 void PlayScene::answerContinue(bool watchAd) {
-    if (continueAnswered) return;
+    if (continueAnswered_) return;
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
-    continueAnswered = true;
+    continueAnswered_ = true;
     if (watchAd) {
-        pendingReward = REWARD_REVIVE;
+        pendingReward_ = REWARD_REVIVE;
         showRewarded();
     } else {
         realOver();
     }
-    if (continuePopup.timeline) continuePopup.timeline->play("out", false);
+    if (continuePopup_.timeline) continuePopup_.timeline->play("out", false);
 }
 
 void PlayScene::relife(float /*dt*/) {
-    playState = PLAYING;
-    reviveCount += 1;
-    keys::set(profile_.keys.revives, reviveCount);
+    turn_.on(rules::TurnEvent::Start);
+    reviveCount_ += 1;
+    keys::set(profile_.keys.revives, reviveCount_);
     refreshCanEliminateBlocks(); // deals three different pieces that fit, and saves the game
-    for (Block* preview : trayPreviews)
+    for (Block* preview : state_.previews())
         if (preview) preview->setVisible(false);
 }
 
 void PlayScene::realOver() {
     const keys::ModeKeys& k = profile_.keys;
     reloadAds();
-    reviveCount = 0;
+    reviveCount_ = 0;
     keys::set(k.revives, 0);
     keys::set(k.newGame, true);
 
-    const bool record = score >= bestScore;
+    const bool record = score_ >= bestScore_;
     bool rateDue = false;
     if (record) {
         const int records = keys::get(keys::breakScoreCount) + 1;
         keys::set(keys::breakScoreCount, records);
         rateDue = records == RATING_RECORD;
-        bestScore = score;
-        reportHighScoreToGameCenter(bestScore);
-        keys::set(k.best, bestScore);
+        bestScore_ = score_;
+        reportHighScoreToGameCenter(bestScore_);
+        keys::set(k.best, bestScore_);
     }
-    lastGameRecord = record;
-    setText(resultPanel.node, "BitmapFontLabel_4", std::to_string(score));
-    setText(resultPanel.node, "BitmapFontLabel_4_0", std::to_string(bestScore));
-    setText(recordBanner.node, "BitmapFontLabel_1", std::to_string(bestScore));
+    setText(resultPanel_.node, "BitmapFontLabel_4", std::to_string(score_));
+    setText(resultPanel_.node, "BitmapFontLabel_4_0", std::to_string(bestScore_));
+    setText(recordBanner_.node, "BitmapFontLabel_1", std::to_string(bestScore_));
     keys::set(k.score, 0);
 
     if (record)
         scheduleOnce(
             [this] {
-                showPanel(recordBanner);
+                showPanel(recordBanner_);
                 SoundManager::getInstance().playEffect("res/sound/new_record.mp3");
             },
             BANNER_DELAY_S, "NewRecord");
@@ -142,66 +141,67 @@ void PlayScene::realOver() {
         panelDelay, "showGameOverAd");
 
     reportLevelFailed();
-    gameCount += 1;
-    keys::set(k.gameCount, gameCount);
+    gameCount_ += 1;
+    keys::set(k.gameCount, gameCount_);
     pf::Audio::stopMusic();
     SoundManager::getInstance().playEffect("res/sound/lose.mp3");
-    playState = GAME_OVER;
-    shownNewBest = false;
+    turn_.on(rules::TurnEvent::Stuck);
+    shownNewBest_ = false;
     keys::set(k.shownNewBest, false);
-    for (Block* preview : trayPreviews)
+    for (Block* preview : state_.previews())
         if (preview) preview->setVisible(false);
     greyBoard();
 }
 
 void PlayScene::showResults(bool record, bool rateDue) {
-    if (rateDue) showPanel(ratingPopup);
-    showPanel(resultPanel);
-    if (pf::Node* cup = findNode(resultPanel.node, "ani_bnr_cup")) cup->setVisible(record);
+    if (rateDue) showPanel(ratingPopup_);
+    showPanel(resultPanel_);
+    if (pf::Node* cup = findNode(resultPanel_.node, "ani_bnr_cup")) cup->setVisible(record);
     startScoreRoll();
 }
 
 void PlayScene::greyBoard() {
     for (int r = 0; r < boardSize; ++r)
         for (int c = 0; c < boardSize; ++c)
-            if (UBlock* cell = board[r][c]) {
+            if (UBlock* cell = state_.board()[r][c]) {
                 cell->setCascadeColorEnabled(true);
                 cell->runAction(pf::tintTo(pf::Random::realIn(0, GREY_MAX_S), GREY));
             }
 }
 
 void PlayScene::startScoreRoll() {
-    setText(resultPanel.node, "BitmapFontLabel_4", "0");
+    setText(resultPanel_.node, "BitmapFontLabel_4", "0");
     scheduleOnce(
         [this] {
             SoundManager::getInstance().playEffect("res/sound/scrollCore.mp3");
-            resultRollElapsed = 0;
+            resultRollElapsed_ = 0;
             schedule([this](float dt) { flushOverScore(dt); }, ROLL_TICK_S, "flushOverScore");
         },
         ROLL_START_S, "startScoreRoll");
 }
 
 void PlayScene::flushOverScore(float dt) {
-    resultRollElapsed += dt;
-    const bool done = resultRollElapsed >= 1;
+    resultRollElapsed_ += dt;
+    const bool done = resultRollElapsed_ >= 1;
     if (done) unschedule("flushOverScore");
-    setText(resultPanel.node, "BitmapFontLabel_4",
-            std::to_string(done ? score : static_cast<int>(static_cast<float>(score) * resultRollElapsed)));
-    if (done) score = 0;
+    setText(
+        resultPanel_.node, "BitmapFontLabel_4",
+        std::to_string(done ? score_ : static_cast<int>(static_cast<float>(score_) * resultRollElapsed_)));
+    if (done) score_ = 0;
 }
 
 void PlayScene::playAgain() {
-    if (resultClosing) return;
-    resultClosing = true;
+    if (resultClosing_) return;
+    resultClosing_ = true;
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
-    score = 0;
+    score_ = 0;
     keys::set(profile_.keys.score, 0);
     keys::set(profile_.keys.newGame, true);
-    if (resultPanel.timeline) resultPanel.timeline->play("out", false);
-    if (rootTimeline) rootTimeline->play("in", false);
-    boardLayer = findNode(this, "game_root");
-    if (boardLayer && boardLayer->parent())
-        boardLayer->setPosition(boardLayer->parent()->convertToNodeSpace({0, 0}));
+    if (resultPanel_.timeline) resultPanel_.timeline->play("out", false);
+    if (rootTimeline_) rootTimeline_->play("in", false);
+    state_.attach(findNode(this, "game_root"));
+    if (pf::Node* layer = state_.layer(); layer && layer->parent())
+        layer->setPosition(layer->parent()->convertToNodeSpace({0, 0}));
     resetBoosters();
     restart();
 }

@@ -17,7 +17,7 @@ constexpr int STAR_SPREAD_PX = 108; // anywhere on the cell's own square
 void PlayScene::showStar(float /*dt*/) {
     for (int row = 0; row < boardSize; ++row)
         for (int column = 0; column < boardSize; ++column) {
-            UBlock* cell = board[row][column];
+            UBlock* cell = state_.board()[row][column];
             if (!cell || pf::Random::intIn(0, 1) != 1) continue;
             auto [star, timeline] = pf::Layout::loadWithTimeline(STAR_LAYOUT);
             if (!star) return;

@@ -240,11 +240,11 @@ bool launch(pf::Size framePixels, const std::string& scene) {
     if (!app) return false;
     pf::Application* current = app.get();
     pf::Application::install(std::move(app));
-    current->initSurfaceAttributes();
     auto view = std::make_shared<pf::View>();
     view->name = WINDOW_TITLE;
     view->frameSize = framePixels;
     director.setView(view);
+    current->initSurfaceAttributes(); // the window is there already: the attributes go to its view
     pf::applyFrameSize(framePixels);
     if (!current->applicationDidFinishLaunching()) {
         std::cerr << "blockgame: the application did not start\n";

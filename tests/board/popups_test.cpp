@@ -35,15 +35,15 @@ TEST_F(ScreenUi, PauseOpensTheSettingsOnlyWhilePlaying) {
         s->restart();
         if (c.when == When::ContinueOffer) loseWithOffer();
         if (c.when == When::Over) s->realOver();
-        s->noviceGuide = c.when == When::Tutorial;
+        s->setNoviceGuide(c.when == When::Tutorial);
         const int clicks = played(SoundManager::BUTTON_SOUND);
         const pf::Rect box = pause->worldBoundingBox();
         h.tap({box.midX(), box.midY()});
-        EXPECT_EQ(shown(s->settingsPopup), c.opens);
-        EXPECT_EQ(s->paused, c.opens);
+        EXPECT_EQ(shown(s->settingsPopup()), c.opens);
+        EXPECT_EQ(s->paused(), c.opens);
         EXPECT_EQ(played(SoundManager::BUTTON_SOUND) - clicks, c.opens ? 1 : 0);
-        s->settingsPopup.node->setVisible(false);
-        s->noviceGuide = false;
+        s->settingsPopup().node->setVisible(false);
+        s->setNoviceGuide(false);
         h.advance(6.0f); // whatever the game over started has run its course
     }
 }
@@ -52,20 +52,20 @@ TEST_F(ScreenUi, TwoQuickPressesOfCloseLeaveTheSettingsOnce) {
     tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
     h.advance(0.4f); // "in" has ended
     const int clicks = played(SoundManager::BUTTON_SOUND);
-    tapButton(s->settingsPopup.node, "btn_close");
-    EXPECT_FALSE(s->paused);
+    tapButton(s->settingsPopup().node, "btn_close");
+    EXPECT_FALSE(s->paused());
     h.advance(0.1f);
-    tapButton(s->settingsPopup.node, "btn_close");
+    tapButton(s->settingsPopup().node, "btn_close");
     EXPECT_EQ(played(SoundManager::BUTTON_SOUND) - clicks, 1);
     h.advance(0.17f); // "out" is 15 frames from the first press
-    EXPECT_FALSE(shown(s->settingsPopup));
-    EXPECT_FALSE(s->settingsClosing);
+    EXPECT_FALSE(shown(s->settingsPopup()));
+    EXPECT_FALSE(s->settingsClosing());
 }
 
 TEST_F(ScreenUi, VibrationAndSoundIconsFollowTheSettingsOnEveryShowingAndOnTheirSwitches) {
     auto& sound = SoundManager::getInstance();
     const SoundManager saved = sound;
-    pf::Node* set = s->settingsPopup.node;
+    pf::Node* set = s->settingsPopup().node;
     for (bool off : {true, false}) {
         SCOPED_TRACE(off ? "vibration off" : "vibration on");
         sound.isCloseVibrate = off;
@@ -74,7 +74,7 @@ TEST_F(ScreenUi, VibrationAndSoundIconsFollowTheSettingsOnEveryShowingAndOnTheir
         EXPECT_EQ(frameOf(set, "icon_s_shake"), off ? "icon_s_shake_n.png" : "icon_s_shake.png");
         EXPECT_EQ(frameOf(set, "icon_s_voice"), off ? "icon_s_voice_n.png" : "icon_s_voice.png");
     }
-    s->settingsPopup.node->setVisible(true);
+    s->settingsPopup().node->setVisible(true);
     tapButton(set, "btn_shake");
     EXPECT_EQ(frameOf(set, "icon_s_shake"), "icon_s_shake_n.png");
     EXPECT_TRUE(store().getBool("isCloseVibrate"));
@@ -93,11 +93,11 @@ TEST_F(ScreenUi, RestartFromTheSettingsStartsAFreshGameAndOffersAnAdBreak) {
     answer("isBackgroundAdReady", true);
     store().setInt("reLifeCount", 1);
     setBoard({"11111111"});
-    s->score = 80;
+    PlaySceneTestAccess::setScore(*s, 80);
     tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
     h.advance(0.4f);
-    tapButton(s->settingsPopup.node, "btn_restart");
-    EXPECT_EQ(s->score, 0);
+    tapButton(s->settingsPopup().node, "btn_restart");
+    EXPECT_EQ(s->score(), 0);
     EXPECT_EQ(store().getInt("reLifeCount"), 0);
     EXPECT_EQ(store().getInt("refreshBtnCount"), 3);
     EXPECT_EQ(boardRows(), std::vector<std::string>(8, "........"));
@@ -105,7 +105,7 @@ TEST_F(ScreenUi, RestartFromTheSettingsStartsAFreshGameAndOffersAnAdBreak) {
     h.advance(1.7f);
     EXPECT_EQ(s->getChildByName("adbreak"), nullptr);
     EXPECT_EQ(callCount("showBackgroundAd"), 1);
-    EXPECT_FALSE(shown(s->settingsPopup));
+    EXPECT_FALSE(shown(s->settingsPopup()));
 }
 
 TEST_F(ScreenUi, NewRecordBannerIsCentredAtEveryWidth) {
@@ -117,13 +117,14 @@ TEST_F(ScreenUi, NewRecordBannerIsCentredAtEveryWidth) {
         h.run(screen);
         const float centre = h.director().visibleOrigin().x + h.director().visibleSize().width / 2;
         ASSERT_FLOAT_EQ(h.director().visibleSize().width, width);
-        EXPECT_FLOAT_EQ(GameScene::findNode(screen->recordBanner.node, "nr_place")->worldPosition().x,
+        EXPECT_FLOAT_EQ(GameScene::findNode(screen->recordBanner().node, "nr_place")->worldPosition().x,
                         centre);
-        EXPECT_FLOAT_EQ(GameScene::findNode(screen->resultPanel.node, "go_body")->worldPosition().x, centre);
+        EXPECT_FLOAT_EQ(GameScene::findNode(screen->resultPanel().node, "go_body")->worldPosition().x,
+                        centre);
     }
     h.run(screen_); // a window resize moves it too
     h.director().setFrameSize({984, 1750});
-    EXPECT_FLOAT_EQ(GameScene::findNode(s->recordBanner.node, "nr_place")->worldPosition().x, 492);
+    EXPECT_FLOAT_EQ(GameScene::findNode(s->recordBanner().node, "nr_place")->worldPosition().x, 492);
 }
 
 TEST_F(ScreenUi, SparkleStartsOnAboutHalfTheCellsEachUnderItsOwnTimer) {
@@ -134,9 +135,9 @@ TEST_F(ScreenUi, SparkleStartsOnAboutHalfTheCellsEachUnderItsOwnTimer) {
     std::vector<pf::Node*> started;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
-            if (pf::Node* star = s->board[r][c]->getChildByName("ani_star")) {
+            if (pf::Node* star = s->board()[r][c]->getChildByName("ani_star")) {
                 started.push_back(star);
-                EXPECT_TRUE(s->board[r][c]->isScheduled("aafhef" + std::to_string(r) + std::to_string(c)));
+                EXPECT_TRUE(s->board()[r][c]->isScheduled("aafhef" + std::to_string(r) + std::to_string(c)));
                 EXPECT_FALSE(star->isVisible());
                 EXPECT_TRUE(star->scale() == 1 || star->scale() == 2);
                 EXPECT_GE(star->position().x, 0);
@@ -147,13 +148,13 @@ TEST_F(ScreenUi, SparkleStartsOnAboutHalfTheCellsEachUnderItsOwnTimer) {
     h.advance(2.0f); // every start has come: each star shows or has played "in" and gone
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
-            if (pf::Node* star = s->board[r][c]->getChildByName("ani_star")) {
+            if (pf::Node* star = s->board()[r][c]->getChildByName("ani_star")) {
                 EXPECT_TRUE(star->isVisible());
             }
     h.advance(0.7f); // "in" is 37 frames
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
-            EXPECT_EQ(s->board[r][c]->getChildByName("ani_star"), nullptr);
+            EXPECT_EQ(s->board()[r][c]->getChildByName("ani_star"), nullptr);
 }
 
 TEST_F(ScreenUi, DumpShowsTheVisiblePopupsWithTheirButtonsAndTheCountdown) {
@@ -184,7 +185,7 @@ TEST_F(ScreenUi, DumpShowsTheVisiblePopupsWithTheirButtonsAndTheCountdown) {
     EXPECT_EQ(buttons, (std::set<std::string>{"btn_n_ad", "btn_close"}));
     EXPECT_NEAR(offer["continueCountdown"].GetDouble(), 5.0 - 1.0, 0.05);
 
-    tapButton(s->continuePopup.node, "btn_close");
+    tapButton(s->continuePopup().node, "btn_close");
     h.advance(3.5f);
     rapidjson::Document results = dump();
     bool sawResult = false;

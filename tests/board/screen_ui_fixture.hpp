@@ -2,6 +2,7 @@
 // The real classic screen with the host's answers steerable and its calls counted, and taps on the
 // buttons of its popups by name.
 
+#include "board/play_scene_test_access.hpp"
 #include "bridge/bridge.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/kvstore.hpp"
@@ -61,7 +62,7 @@ protected:
         answer("isRewardedReady", true);
         s->gameOver();
         h.advance(0.35f);
-        ASSERT_TRUE(shown(s->continuePopup));
+        ASSERT_TRUE(shown(s->continuePopup()));
     }
 };
 

@@ -67,7 +67,7 @@ Size NullRenderer::measureText(const std::string& utf8, const TextStyle& style) 
     std::size_t glyphs = 0;
     for (unsigned char c : utf8)
         if ((c & 0xC0) != 0x80) ++glyphs;
-    return {style.size * 0.6f * static_cast<float>(glyphs), style.size * 1.2f};
+    return guessTextSize(glyphs, style.size);
 }
 
 TexturePtr NullRenderer::renderText(const std::string& utf8, const TextStyle& style) {

@@ -171,7 +171,7 @@ TexturePtr SdlRenderer::renderText(const std::string& utf8, const TextStyle& sty
 Size SdlRenderer::measureText(const std::string& utf8, const TextStyle& style) {
     if (utf8.empty()) return {0, 0};
     TTF_Font* font = fonts_.get(style.font, std::max(1, static_cast<int>(std::lround(style.size))));
-    if (!font) return {style.size * 0.6f * static_cast<float>(utf8.size()), style.size * 1.2f};
+    if (!font) return guessTextSize(utf8.size(), style.size);
     int widest = 0, lines = 0;
     std::size_t start = 0;
     while (start <= utf8.size()) {
