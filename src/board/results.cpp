@@ -193,6 +193,9 @@ void PlayScene::flushOverScore(float dt) {
 void PlayScene::playAgain() {
     if (resultClosing_) return;
     resultClosing_ = true;
+    // A roll still to come would zero the score of the new game.
+    unschedule("startScoreRoll");
+    unschedule("flushOverScore");
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
     score_ = 0;
     keys::set(profile_.keys.score, 0);

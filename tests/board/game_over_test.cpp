@@ -190,7 +190,9 @@ TEST_F(ScreenUi, RealOverGreysTheBoardAndPlayAgainStartsAFreshGame) {
     EXPECT_EQ(s->playState(), GameScene::PLAYING);
     EXPECT_EQ(store().getInt("refreshBtnCount"), 3);
     EXPECT_EQ(s->score(), 0);
-    h.advance(1.0f);
+    PlaySceneTestAccess::setScore(*s, 50); // the new game scores before the old roll would end
+    h.advance(2.5f);
     EXPECT_FALSE(shown(s->resultPanel()));
     EXPECT_FALSE(s->resultClosing());
+    EXPECT_EQ(s->score(), 50);
 }
