@@ -1,7 +1,9 @@
 // The pause button and the settings popup, the icons of its switches, the new-record banner's
 // placement at any width, the board sparkle and the popups' part of the state dump.
 
+#include "board/go_home.hpp"
 #include "effects/sound_manager.hpp"
+#include "platform/base/open_url.hpp"
 #include "platform/scene/dump_writer.hpp"
 #include "platform/scene/sprite.hpp"
 #include "screen_ui_fixture.hpp"
@@ -195,4 +197,41 @@ TEST_F(ScreenUi, DumpShowsTheVisiblePopupsWithTheirButtonsAndTheCountdown) {
             EXPECT_TRUE(p["labels"].HasMember("BitmapFontLabel_4_0"));
         }
     EXPECT_TRUE(sawResult);
+}
+
+TEST_F(ScreenUi, HomeButtonTakesTheInstalledWayHome) {
+    int trips = 0;
+    GoHome::install([&trips] { ++trips; });
+    tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
+    h.advance(0.4f);
+    tapButton(s->settingsPopup().node, "btn_home");
+    EXPECT_EQ(trips, 1);
+    EXPECT_FALSE(shown(s->settingsPopup()));
+    GoHome::install({});
+}
+
+TEST_F(ScreenUi, PanelButtonsCallTheHost) {
+    PlaySceneTestAccess::setScore(*s, 40);
+    PlaySceneTestAccess::setBestScore(*s, 90);
+    s->realOver();
+    h.advance(1.8f);
+    ASSERT_TRUE(shown(s->resultPanel()));
+    struct Case {
+        const char* button;
+        const char* method; // as the host names it
+    } cases[] = {{"btn_rank", "showLeaderBoard"}, {"btn_share", "share"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const int clicks = played(SoundManager::BUTTON_SOUND);
+        tapButton(s->resultPanel().node, c.button);
+        EXPECT_EQ(callCount(c.method), 1);
+        EXPECT_EQ(played(SoundManager::BUTTON_SOUND) - clicks, 1);
+    }
+    for (const auto& call : h.host().calls())
+        if (call.method == "share") {
+            EXPECT_EQ(std::get<int>(call.args.at(0)), 90); // the best score
+        }
+    const std::size_t opened = pf::OpenUrl::opened().size();
+    tapButton(s->resultPanel().node, "btn_fa");
+    EXPECT_EQ(pf::OpenUrl::opened().size(), opened + 1); // the store page
 }
