@@ -1,6 +1,6 @@
 // libFuzzer entry: any bytes as a scripted-run file. A script is either wholly accepted, with every
 // argument inside the bounds the runner converts safely, or refused with a line and a reason.
-// Seeds: fuzz/seeds/script/*
+// Seeds: fuzzers/seeds/script/*
 
 #include "desktop/script.hpp"
 #include "platform/base/log.hpp"
