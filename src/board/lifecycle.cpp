@@ -124,15 +124,7 @@ bool PlayScene::readGameData(const std::string& path) {
     return true;
 }
 
-void PlayScene::onShown() {
-    pf::Scene::onShown();
-    unscheduleUpdate();
-    scheduleUpdate();
-}
-
-void PlayScene::onHidden() {
-    pf::Scene::onHidden();
-    unscheduleAllCallbacks(); // a pending save too: the file keeps the game as last saved
+void PlayScene::leaveGame() {
     checkOwed_ = false;
     rotateDragStarted_ = false;
     clearBoardAndTray();
