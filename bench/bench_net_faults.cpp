@@ -1,5 +1,5 @@
 // Telemetry against servers on 127.0.0.1 that refuse, never answer or answer after 5 s, beside no
-// telemetry at all:
+// telemetry at all and a server that answers at once:
 //   BM_FrameWork/<server>  the classic play screen at 60 frames a second of real time for 15 s, a
 //                          piece dragged over the board and back all the while, and an ad's two
 //                          reports every half second (far more than a game sends). Each frame's
@@ -50,16 +50,19 @@ constexpr double FRAME_S = 1.0 / 60;
 constexpr int REPORT_EVERY = 30; // frames between two ad reports
 constexpr int DRAG_FRAMES = 40;  // a drag over the board, then back to its slot and released
 
-enum Server { NONE, REFUSED, SILENT, LATE };
-const char* const SERVER_NAMES[] = {"none", "refused", "silent", "late_5s"};
+enum Server { NONE, LIVE, REFUSED, SILENT, LATE };
+const char* const SERVER_NAMES[] = {"none", "live", "refused", "silent", "late_5s"};
 
 // The servers live for the whole run: a silent one must still hold its connections when the next
 // benchmark starts.
 std::string baseUrl(Server server) {
+    static LocalHttpServer live;
     static LocalHttpServer silent(LocalHttpServer::Mode::NeverAnswer);
     static LocalHttpServer late(LocalHttpServer::Mode::AnswerLate, std::chrono::seconds(5));
     static const std::uint16_t closed = LocalHttpServer::closedPort();
     switch (server) {
+    case LIVE:
+        return live.baseUrl();
     case REFUSED:
         return "http://127.0.0.1:" + std::to_string(closed);
     case SILENT:
@@ -189,6 +192,37 @@ void BM_FrameWork(benchmark::State& state) {
 BENCHMARK(BM_FrameWork)
     ->DenseRange(NONE, LATE)
     ->Iterations(FRAMES)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// One ad's two reports on the game thread, every 10 ms (the worker idle again in between), and the
+// HTTP client's get() alone for the same two addresses.
+void BM_AdReports(benchmark::State& state) {
+    const auto server = static_cast<Server>(state.range(0));
+    const bool getOnly = state.range(1) != 0;
+    Screen::instance();
+    NetLogTool telemetry;
+    telemetry.setBaseUrl(baseUrl(server));
+    const std::string show = baseUrl(server) + "/app/AdShow.php?app_type=43&ad_type=1";
+    const std::string event = baseUrl(server) + "/app/EventCount.php?app_type=43&event_id=loadingAd";
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto start = Clock::now();
+        if (getOnly) {
+            pf::HttpClient::instance().get(event, [](const pf::HttpResponse&) {});
+            pf::HttpClient::instance().get(show, [](const pf::HttpResponse&) {});
+        } else {
+            telemetry.eventCount("loadingAd");
+            telemetry.interstitialShowed();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    pf::HttpClient::instance().pollCompleted();
+    state.SetLabel(std::string(SERVER_NAMES[server]) + (getOnly ? " get only" : ""));
+}
+BENCHMARK(BM_AdReports)
+    ->ArgsProduct({{LIVE, REFUSED}, {0, 1}})
+    ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
