@@ -8,13 +8,22 @@
 // tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the end of a turn,
 // the game-over test).
 //
+// State: the board, the tray and the held piece change only through the writer (state_writer.hpp),
+// which keeps the plain model and the nodes in step; the turn moves through the table of
+// rules/turn.hpp. The names below that the game's documents use (board, trayBlocks, holdBlock,
+// playState...) are read-only views of those two.
+//
 // Space: every position here is in world space. The board layer ("game_root") is placed so that
 // its own space is world space, and all cells and pieces are its children.
 
 #include "board/mode_profile.hpp"
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
+#include "board/rules/play_model.hpp"
+#include "board/rules/turn.hpp"
 #include "board/script_probe.hpp"
+#include "board/state_writer.hpp"
+#include "board/tunables.hpp"
 #include "pieces/block.hpp"
 #include "pieces/ublock.hpp"
 #include "platform/scene/layout.hpp"
@@ -36,36 +45,24 @@ using MapVec2 = rules::MapCell;
 
 class PlayScene : public pf::Scene, public PlayScreenProbe {
 public:
-    static constexpr int BOARD_STORAGE = 10;
-    static constexpr int TRAY_SLOTS = 3;
-    static constexpr int PLAYING = 6;
-    static constexpr int GAME_OVER = 7;
-    static constexpr float SETTLED_SCALE = 0.992f; // a 108-point cell on the 107-point pitch
-    static constexpr float SETTLE_TIME = 0.02f;
-    static constexpr float CLEAR_SPREAD = 0.2f; // cleared cells burst within this many seconds
-    static constexpr float ROLL_TIME = 0.3f;    // the score counter's roll
-    static constexpr float ROLL_TICK = 0.05f;
-    static constexpr float ROLL_DELAY = 0.9f; // after a clear, the counter waits for the panel
-    static constexpr float SHAKE_TIME = 0.3f;
-    static constexpr float SHAKE_STRENGTH = 12;
-    static constexpr float CHECK_AFTER_DEAL = 0.26f; // after the pop-in of a deal
+    static constexpr int BOARD_STORAGE = StateWriter::STORAGE;
+    static constexpr int TRAY_SLOTS = rules::kTraySlots;
+    static constexpr rules::PlayState PLAYING = rules::PLAYING;
+    static constexpr rules::PlayState GAME_OVER = rules::GAME_OVER;
+    static constexpr rules::PlayState NOT_PLAYING = rules::NOT_PLAYING;
     static constexpr int SHAKE_TAG = 0x5348414b;
-    static constexpr int ROOT_STOP_FRAME = 55; // the in-game pose of the root layout
-    static constexpr int TRAY_Z = 20;
-    static constexpr int HELD_Z = 100;
-    static constexpr float HIT_SIZE = 300;    // square around a tray piece that picks it up
-    static constexpr float LIFT_HEIGHT = 300; // a held piece is drawn above the finger
-    static constexpr float LIFT_TIME = 0.1f;
-    static constexpr float RETURN_TIME = 0.02f;
-    static constexpr int RETURN_TAG = 0x52455455;       // a piece's slide back to its slot
-    static constexpr pf::Vec2 COMPANION_OFFSET{0, 100}; // a hidden preview or ghost, from its anchor
-    static constexpr std::uint8_t PREVIEW_OPACITY = 120;
-    static constexpr float SAVE_DELAY = 0.15f;
-    static constexpr float GAME_OVER_CHECK_DELAY = 0.56f; // after a release; a drop adds the next
-    static constexpr float DROP_CHECK_EXTRA = 0.2f;
+    static constexpr int RETURN_TAG = 0x52455455; // a piece's slide back to its slot
 
     // [row][column]; only 0..7 are used.
-    using BoardGrid = std::array<std::array<UBlock*, BOARD_STORAGE>, BOARD_STORAGE>;
+    using BoardGrid = StateWriter::Grid;
+    using TraySlots = StateWriter::Slots;
+    using CellGrid = std::array<std::array<pf::Vec2, BOARD_STORAGE>, BOARD_STORAGE>;
+    using RectGrid = std::array<std::array<pf::Rect, BOARD_STORAGE>, BOARD_STORAGE>;
+
+    struct Panel {
+        pf::Node* node = nullptr;
+        pf::TimelinePtr timeline;
+    };
 
     explicit PlayScene(const ModeProfile& profile);
 
@@ -87,6 +84,38 @@ public:
     // Removes every board cell and tray piece (with its companions).
     void clearBoardAndTray();
 
+    // ---- the game's state, read-only ----
+    const rules::PlayModel& model() const { return state_.model(); }
+    const BoardGrid& board() const { return state_.board(); }
+    const TraySlots& trayBlocks() const { return state_.pieces(); }
+    const TraySlots& trayPreviews() const { return state_.previews(); }
+    const TraySlots& trayGhosts() const { return state_.ghosts(); }
+    // The piece under the finger, or null.
+    Block* holdBlock() const { return state_.held(); }
+    rules::PlayState playState() const { return turn_.playState(); }
+    rules::TurnPhase turnPhase() const { return turn_.phase(); }
+    bool paused() const { return paused_; }
+    bool hintBlocked() const { return hintBlocked_; }
+    float idleTime() const { return idleTime_; }
+    int refillCount() const { return refillCount_; }
+    bool noviceGuide() const { return noviceGuide_; }
+    // The home screen clears it before every visit.
+    void setNoviceGuide(bool on) { noviceGuide_ = on; }
+    int guideStep() const { return guideStep_; }
+    int score() const { return score_; }
+    int bestScore() const { return bestScore_; }
+    int pendingScore() const { return pendingScore_; }
+    int combo() const { return combo_; }
+    int lastLineCount() const { return lastLineCount_; }
+    const CellGrid& cellCenters() const { return cellCenters_; }
+    const RectGrid& cellRects() const { return cellRects_; }
+    const rules::BoardFrame& frame() const { return frame_; }
+    const std::array<pf::Vec2, TRAY_SLOTS>& trayAnchors() const { return trayAnchors_; }
+    pf::Node* boardLayer() const { return state_.layer(); }
+    const Panel& praisePanel() const { return praisePanel_; }
+    const Panel& scorePanel() const { return scorePanel_; }
+    const Panel& comboPanel() const { return comboPanel_; }
+
     // ---- placement (placement.cpp) ----
     MapVec2 convertToMapPosition(pf::Vec2 p) const;
     // The piece with its origin at `pos` (world space) fits: every cell strictly inside the board
@@ -102,6 +131,8 @@ public:
     // A settled cell of code `code` on an empty board cell, as a restored game puts it; null when
     // the cell is off the board or taken.
     UBlock* putBoardCell(int row, int column, int code);
+    // Every board cell moves by (dRows, dColumns), wrapping around the edges, at once.
+    void moveBoardCells(int dRows, int dColumns);
     // Every occupied cell of `grid` in a complete row or column takes `highlightCode`; every other
     // one goes back to its creation code.
     static void highlightLines(const BoardGrid& grid, int highlightCode);
@@ -109,7 +140,7 @@ public:
     static int highlightType(const Block* piece);
     // The occupied cells as a bitboard, and the searches over cell centres through it: the same
     // answers as canDropBlock at cellCenters[row][column].
-    rules::Bitboard boardBits() const;
+    rules::Bitboard boardBits() const { return model().bits(); }
     bool fitsAtCell(const Block* piece, int row, int column) const;
     bool fitsAnywhere(const Block* piece) const;
 
@@ -128,7 +159,7 @@ public:
     void refreshCanEliminateBlocks();
     // Removes a slot's piece and its two companions.
     void clearSlot(int slot);
-    bool trayEmpty() const;
+    bool trayEmpty() const { return model().trayEmpty(); }
     // A look digit for a tray piece, drawn from usableColors.
     int drawTrayLook() const;
     // Where a slot's piece of these counts sits, and its scale.
@@ -141,16 +172,10 @@ public:
     void onTouchMoved(pf::Touch& touch);
     void onTouchEnded(pf::Touch& touch);
     void onTouchCancelled(pf::Touch& touch);
-    // Lifts holdBlock to drag size, above the finger.
-    void popUpPressingBlock();
-    // While dragging over a fitting spot: the lines the drop would complete light up.
-    void tryChangeColor();
-    // Sends a held piece back to its slot.
-    void returnToSlot(Block* piece);
     // Grays the tray pieces that fit nowhere; when none fits, the game is over.
     void checkGameOver();
     // The game-over sequence; here only the state changes.
-    virtual void gameOver() { playState = GAME_OVER; }
+    virtual void gameOver() { turn_.on(rules::TurnEvent::Stuck); }
 
     // Written by the saved-game code; the revive deal saves through it.
     virtual void saveGameData() {}
@@ -161,54 +186,22 @@ public:
     std::optional<pf::Vec2> cellWorldPosition(int row, int col) const override;
     std::optional<pf::Vec2> draggedPieceOrigin() const override;
 
-    // ---- board ----
-    int boardSize = rules::kBoardSize;
-    int cellSize = 107;
-    int cellGap = 0;
-    BoardGrid board{};
-    std::array<std::array<pf::Vec2, BOARD_STORAGE>, BOARD_STORAGE> cellCenters{};
-    std::array<std::array<pf::Rect, BOARD_STORAGE>, BOARD_STORAGE> cellRects{};
-    rules::BoardFrame frame;
-    pf::Node* boardLayer = nullptr;
-    Block* holdBlock = nullptr;
-
-    // ---- tray ----
-    std::array<Block*, TRAY_SLOTS> trayBlocks{};
-    std::array<Block*, TRAY_SLOTS> trayPreviews{};
-    std::array<Block*, TRAY_SLOTS> trayGhosts{};
-    std::array<pf::Vec2, TRAY_SLOTS> trayAnchors{};
-    std::vector<int> usableColors{UBlock::LOOK_TRAY};
-    float previewScale = 0.88f;
-    float cellScale = 1.0f;
-
-    // ---- score ----
-    int score = 0;
-    int bestScore = 0;
-    int pendingScore = 0;
-    int combo = 0;
-    int lastLineCount = 0;
-    int rollStart = 0;
-    float rollElapsed = 0;
-    bool shownNewBest = false;
-    bool noviceGuide = false;
-    int gameCount = 0;
-
-    // ---- turn ----
-    int playState = PLAYING;
-    bool hintBlocked = false;
-    bool paused = false;
-    float idleTime = 0;
-    int refillCount = 0;
-    int guideStep = 0;
-
-    // ---- effect panels ----
-    struct Panel {
-        pf::Node* node = nullptr;
-        pf::TimelinePtr timeline;
-    };
-    Panel praisePanel, scorePanel, comboPanel, newBestPanel, newBestBadge;
-
 protected:
+    // ---- hooks of the turn (rows of rules/turn.hpp that a mode fills) ----
+    // The tutorial's gate on a pick.
+    virtual bool mayPick(int /*slot*/) const { return true; }
+    // The move mode slides the board after a drop; true when it did.
+    virtual bool shiftAfterDrop() { return false; }
+    // Whether the delayed game-over check may run (not in the tutorial, later not in the rotate
+    // mode).
+    virtual bool gameOverCheckAllowed() const { return !noviceGuide_; }
+
+    // Lifts the held piece to drag size, above the finger.
+    void popUpPressingBlock();
+    // While dragging over a fitting spot: the lines the drop would complete light up.
+    void tryChangeColor();
+    // Sends a held piece back to its slot.
+    void returnToSlot(Block* piece);
     // Re-places the board, its cells, the tray and the panels for the new layout.
     void onResized(pf::Size size) override;
     // The root in its in-game pose, the board layer on the world origin, the tray anchors.
@@ -221,20 +214,70 @@ protected:
     void shakeScreen();
     void startCounterRoll();
 
-    pf::Node* root = nullptr; // the root layout
-    pf::TimelinePtr rootTimeline;
-    pf::TouchListenerPtr touchListener;
-    pf::Node* nodeS = nullptr; // holder of the small new-best badge
-    pf::Label* scoreLabel = nullptr;
-    pf::Label* bestLabel = nullptr;
+    // Geometry a mode sets before the board is built.
+    int boardSize = rules::kBoardSize;
+    int cellSize = tunables::CELL_PX;
+    int cellGap = tunables::CELL_GAP_PX;
 
 private:
+    friend struct PlaySceneTestAccess;
+
     struct TrayFit {
         int pieces = 0;  // tray pieces with their preview
         int fitting = 0; // of those, the ones with a place on the board
     };
     TrayFit grayUnplaceable();
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
+    float pitch() const { return static_cast<float>(cellSize + cellGap); }
+    // Where a slot's hidden preview and ghost wait.
+    pf::Vec2 companionHome(int slot) const {
+        return trayAnchors_[slot] + pf::Vec2{0, tunables::COMPANION_RISE_PX};
+    }
+    // Every board cell back to its own look (no highlight).
+    void restoreBoardLooks();
+    // The end of a turn after the release: refill when empty, then the delayed game-over check.
+    void refillAndCheck(float checkDelay);
+
+    // ---- the game's state ----
+    StateWriter state_;
+    rules::Turn turn_;
+
+    // ---- board geometry ----
+    CellGrid cellCenters_{};
+    RectGrid cellRects_{};
+    rules::BoardFrame frame_;
+
+    // ---- tray ----
+    std::array<pf::Vec2, TRAY_SLOTS> trayAnchors_{};
+    std::vector<int> usableColors_{UBlock::LOOK_TRAY};
+
+    // ---- score ----
+    int score_ = 0;
+    int bestScore_ = 0;
+    int pendingScore_ = 0;
+    int combo_ = 0;
+    int lastLineCount_ = 0;
+    int rollStart_ = 0;
+    float rollElapsed_ = 0;
+    bool shownNewBest_ = false;
+    bool noviceGuide_ = false;
+    int gameCount_ = 0;
+
+    // ---- turn ----
+    bool hintBlocked_ = false;
+    bool paused_ = false;
+    float idleTime_ = 0;
+    int refillCount_ = 0;
+    int guideStep_ = 0;
+
+    // ---- nodes of the layout ----
+    Panel praisePanel_, scorePanel_, comboPanel_, newBestPanel_, newBestBadge_;
+    pf::Node* root_ = nullptr; // the root layout
+    pf::TimelinePtr rootTimeline_;
+    pf::TouchListenerPtr touchListener_;
+    pf::Node* nodeS_ = nullptr; // holder of the small new-best badge
+    pf::Label* scoreLabel_ = nullptr;
+    pf::Label* bestLabel_ = nullptr;
 
     const ModeProfile& profile_;
 };

@@ -20,8 +20,8 @@ GameScene::GameScene() : PlayScene(ModeProfile::classic()) {}
 void GameScene::initWithLevel(int newLevel) {
     level = newLevel;
     boardSize = rules::kBoardSize;
-    cellSize = 107;
-    cellGap = 0;
+    cellSize = tunables::CELL_PX;
+    cellGap = tunables::CELL_GAP_PX;
     BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
     initBoardGeometry();
     restart();

@@ -19,6 +19,8 @@ public:
     // Prepares a visit: geometry constants, the weight table, the board from "top_left", then
     // restart().
     void initWithLevel(int level);
+    // The home screen sets the mode before a visit; this screen plays one mode, so it keeps nothing.
+    void setSpecialLevel(bool /*moveMode*/) {}
 
     std::string className() const override { return "GameScene"; }
 

@@ -3,6 +3,7 @@
 // edges, so the board is a torus and no two cells ever collide.
 
 #include "board/rules/bitboard.hpp"
+#include "board/rules/play_model.hpp"
 
 #include <array>
 #include <random>
@@ -36,14 +37,10 @@ constexpr DirectionStep directionStep(int d) {
     return d >= 0 && d <= 8 ? steps[d] : DirectionStep{0, 0};
 }
 
-constexpr int wrapIndex(int i) {
-    return (i % kBoardSize + kBoardSize) % kBoardSize;
-}
-
 // Where the cell at (row, column) goes.
 constexpr MapCell shiftedCell(int row, int column, int d) {
     const DirectionStep s = directionStep(d);
-    return {wrapIndex(column + s.column), wrapIndex(row + s.row)};
+    return offsetCell(row, column, s.row, s.column);
 }
 
 constexpr Bitboard shiftBoard(Bitboard board, int d) {
