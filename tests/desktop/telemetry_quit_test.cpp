@@ -45,8 +45,8 @@ TEST_F(TelemetryQuit, AQuitNeverWaitsForTheServer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // The loading ad makes two reports (its event, then the host's "showed" callback); the
-        // quit comes in the same frame.
+        // The launch reports the device and the run's start; the loading ad makes two more (its
+        // event, then the host's "showed" callback); the quit comes in the same frame.
         const auto start = std::chrono::steady_clock::now();
         const ChildResult r =
             run("hostcall showLoadingAd\nquit\n", {}, {{"BLOCKGAME_TELEMETRY_URL", c.base}});
@@ -55,14 +55,18 @@ TEST_F(TelemetryQuit, AQuitNeverWaitsForTheServer) {
         // A hang, not a speed: a request alone may take 10 s before the client gives up on it.
         EXPECT_LT(took, std::chrono::seconds(9));
         EXPECT_EQ(linesWith(r.err, "abandoned at shutdown"), c.abandoned ? 1 : 0) << r.err;
-        if (c.abandoned) {
-            EXPECT_EQ(linesWith(r.err, "http: 2 requests abandoned at shutdown"), 1) << r.err;
-        }
-        if (c.server) {
-            const auto targets = c.server->targets();
-            ASSERT_EQ(targets.size(), 2u) << r.err;
-            EXPECT_NE(targets[0].find("/app/EventCount.php?"), std::string::npos);
-            EXPECT_NE(targets[1].find("/app/AdShow.php?"), std::string::npos);
+        if (!c.server) continue;
+        const auto targets = c.server->targets();
+        const char* const expected[] = {"/Device.php?", "/GameTimeLog.php?", "/app/EventCount.php?",
+                                        "/app/AdShow.php?"};
+        ASSERT_EQ(targets.size(), std::size(expected)) << r.err;
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            EXPECT_EQ(targets[i].rfind(expected[i], 0), 0u) << targets[i];
+        if (c.abandoned) { // all four, unless a slow machine let the late server answer some
+            const std::size_t left = targets.size() - c.server->answered();
+            EXPECT_EQ(linesWith(r.err, "http: " + std::to_string(left) + " requests abandoned at shutdown"),
+                      1)
+                << r.err;
         }
     }
 }
