@@ -185,6 +185,7 @@ void BM_FrameWork(benchmark::State& state) {
     state.counters["max_us"] = frameUs.back();
     std::sort(reportFrameUs.begin(), reportFrameUs.end());
     state.counters["p50_report_frame_us"] = reportFrameUs[reportFrameUs.size() / 2];
+    state.counters["max_report_frame_us"] = reportFrameUs.back();
     state.SetLabel(SERVER_NAMES[server]);
     // What a late server still owes is answered before the next server's run.
     if (server == LATE) pf::HttpClient::instance().waitIdle(15000);

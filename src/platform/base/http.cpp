@@ -108,23 +108,33 @@ std::size_t HttpClient::stop(long graceMs, bool mayLeaveWorker) {
 }
 
 void HttpClient::get(const std::string& url, Callback done) {
+    // One wake-up per batch, and only the one the worker needs: the condition variable when it
+    // waits for work, curl's when it sleeps in the poll over its transfers.
+    bool wakeWaiting = false;
+    bool wakePolling = false;
     {
         std::lock_guard lock(mutex_);
         if (stop_) return;
         if (sent_.size() >= MAX_SENT_KEPT) sent_.erase(sent_.begin(), sent_.begin() + MAX_SENT_KEPT / 2);
         sent_.push_back(url);
         queue_.push_back({url, std::move(done)});
+        if (!signalled_) {
+            signalled_ = true;
+            (polling_ ? wakePolling : wakeWaiting) = true;
+        }
     }
-    wake_.notify_one();
-    // A worker busy with other transfers sleeps in curl's poll, not on the condition variable.
-    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    if (wakeWaiting) wake_.notify_one();
+    if (wakePolling && multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void HttpClient::pollCompleted() {
+    // Once a frame: nothing finished costs no lock the worker might be holding.
+    if (!anyFinished_.load(std::memory_order_acquire)) return;
     std::vector<std::pair<HttpResponse, Callback>> ready;
     {
         std::lock_guard lock(mutex_);
         ready.swap(finished_);
+        anyFinished_.store(false, std::memory_order_relaxed);
     }
     // Unlocked: a callback may queue the next request.
     for (auto& [response, done] : ready)
@@ -168,7 +178,9 @@ void HttpClient::run() {
         Clock::time_point deadline;
         {
             std::unique_lock lock(mutex_);
+            polling_ = false;
             if (running.empty()) wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            signalled_ = false; // every request queued so far is seen from here
             stopping = stop_;
             deadline = deadline_;
             // Shutting down: go on until everything is out of the way or the grace is over.
@@ -219,16 +231,21 @@ void HttpClient::run() {
                 running.erase(it);
             }
         }
+        bool poll = false;
         {
             std::lock_guard lock(mutex_);
             busy_ = static_cast<int>(running.size());
             for (auto& d : done)
                 finished_.push_back(std::move(d));
+            if (!finished_.empty()) anyFinished_.store(true, std::memory_order_release);
+            // Requests queued meanwhile are started first, unless no transfer slot is free.
+            poll = !running.empty() && (queue_.empty() || running.size() >= MAX_TRANSFERS);
+            polling_ = poll; // from here get() wakes the poll below
         }
         idle_.notify_all();
         // Sleep until a socket needs us, a new request arrives (get() wakes the multi), the grace
         // ends or time passes.
-        if (!running.empty()) {
+        if (poll) {
             long waitMs = POLL_MS;
             if (stopping)
                 waitMs = std::clamp<long>(

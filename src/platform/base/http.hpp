@@ -9,6 +9,7 @@
 // report before quitting still goes), then they are abandoned with one log line and their
 // callbacks never run.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -83,6 +84,9 @@ private:
     bool stop_ = false;                              // shutting down: no new requests
     std::chrono::steady_clock::time_point deadline_; // when those still out are abandoned
     bool workerDone_ = false;
+    bool signalled_ = false; // a wake-up is on its way to the worker for what is queued
+    bool polling_ = false;   // the worker sleeps (or is about to) in curl's poll
+    std::atomic<bool> anyFinished_{false};
     std::size_t abandoned_ = 0;
     std::condition_variable workerDoneSignal_;
     void* multi_ = nullptr; // the worker's CURLM handle; woken from the destructor to stop at once
