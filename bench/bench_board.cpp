@@ -3,6 +3,7 @@
 // test (three tray pieces at 64 cell centres each) beside the tray's bitboard graying.
 
 #include "board/design_size.hpp"
+#include "board/play_scene_test_access.hpp"
 #include "board/rules/bitboard.hpp"
 #include "classic/game_scene.hpp"
 #include "pieces/block_factory.hpp"
@@ -65,8 +66,7 @@ public:
         std::bernoulli_distribution taken(0.4);
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c) {
-                if (UBlock* cell = screen_->board[r][c]) cell->removeFromParent();
-                screen_->board[r][c] = nullptr;
+                PlaySceneTestAccess::removeCell(*screen_, r, c);
                 if (taken(engine) && c != r) screen_->putBoardCell(r, c, 36);
             }
     }
@@ -100,7 +100,7 @@ void BM_ScreenCanDropBlockAtCellCentres(benchmark::State& state) {
         for (const BlockPtr& p : pieces)
             for (int r = 0; r < 8; ++r)
                 for (int c = 0; c < 8; ++c)
-                    fits += screen->canDropBlock(p.get(), screen->cellCenters[r][c]);
+                    fits += screen->canDropBlock(p.get(), screen->cellCenters()[r][c]);
         benchmark::DoNotOptimize(fits);
     }
     state.SetItemsProcessed(state.iterations() * rules::kShapeCount * rules::kBoardCells);
@@ -133,7 +133,7 @@ void BM_ScreenCheckGameOver(benchmark::State& state) {
     for (int slot = 0; slot < 3; ++slot)
         screen->flushPreblock(slot, shapes[slot]);
     for (auto _ : state) {
-        screen->playState = GameScene::PLAYING;
+        PlaySceneTestAccess::resume(*screen);
         screen->checkGameOver();
     }
     state.counters["placements"] = 3 * rules::kBoardCells;

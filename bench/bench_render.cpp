@@ -21,7 +21,7 @@ constexpr int SPRITES = 300;
 constexpr int COLUMNS = 15;
 constexpr int TILE_PX = 108;
 constexpr int ATLAS_PX = 256;
-constexpr float STEP = 1.0f / 60;
+constexpr float STEP = float(pf::FRAME_INTERVAL);
 
 // A sheet-like texture: one bevelled tile at (2, 2) of a bigger picture.
 SDL_Surface* paintAtlas() {

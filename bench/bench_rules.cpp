@@ -7,6 +7,7 @@
 #include "board/rules/bot_policy.hpp"
 #include "board/rules/scoring.hpp"
 #include "board/rules/tray_rules.hpp"
+#include "movemode/rules/shift.hpp"
 #include "pieces/rules/weights.hpp"
 #include "ratio_reporter.hpp"
 
@@ -192,6 +193,24 @@ void BM_BotChoiceFitsOnly(benchmark::State& state) {
 BENCHMARK(BM_BotChoiceFitsOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// The move mode's shift of a full board, as occupancy and as data codes, each direction in turn.
+void BM_ShiftFullBoard(benchmark::State& state) {
+    CellGrid codes{};
+    for (int i = 0; i < kBoardCells; ++i)
+        codes[i] = (i % 6 + 1) * 10 + 6;
+    Bitboard board = kFullBoard;
+    int d = 0;
+    for (auto _ : state) {
+        d = d % 8 + 1;
+        benchmark::DoNotOptimize(board);
+        board = shiftBoard(board, d);
+        benchmark::DoNotOptimize(board);
+        codes = shiftGrid(codes, d);
+        benchmark::DoNotOptimize(codes);
+    }
+}
+BENCHMARK(BM_ShiftFullBoard);
 
 int main(int argc, char** argv) {
     return bench::runWithFigures(

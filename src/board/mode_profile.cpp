@@ -1,35 +1,47 @@
 #include "board/mode_profile.hpp"
 
+namespace {
+
+ModeProfile withKeys(const keys::ModeKeys& k) {
+    ModeProfile p{};
+    p.keys = k;
+    p.scoreKey = k.score.name;
+    p.bestKey = k.best.name;
+    p.newGameKey = k.newGame.name;
+    p.finishGuideKey = k.finishGuide.name;
+    p.gameCountKey = k.gameCount.name;
+    p.reportedGameKey = k.reportedGame.name;
+    p.reviveKey = k.revives.name;
+    p.shownNewBestKey = k.shownNewBest.name;
+    return p;
+}
+
+} // namespace
+
 const ModeProfile& ModeProfile::classic() {
-    static const ModeProfile p{"coin",
-                               "recordCoin",
-                               "isNewGame",
-                               "isFinishGuide",
-                               "gameLevel11",
-                               "curLevel11",
-                               "reLifeCount",
-                               "isShowNewBest",
-                               "qrnblockgame.json",
-                               "res/csb/MainScene.csb",
-                               "res/csb/ani_new_best.csb",
-                               "res/csb/ani_new_best_s.csb",
-                               "res/sound/bgm1.mp3"};
+    static const ModeProfile p = [] {
+        ModeProfile m = withKeys(keys::kClassic);
+        m.savedGameFile = "qrnblockgame.json";
+        m.rootLayout = "res/csb/MainScene.csb";
+        m.newBestLayout = "res/csb/ani_new_best.csb";
+        m.newBestBadgeLayout = "res/csb/ani_new_best_s.csb";
+        m.gameOverLayout = "res/csb/Gameover.csb";
+        m.music = "res/sound/bgm1.mp3";
+        return m;
+    }();
     return p;
 }
 
 const ModeProfile& ModeProfile::moveMode() {
-    static const ModeProfile p{"coinNew",
-                               "recordCoinNew",
-                               "isNewGameNew",
-                               "isFinishGuide1New",
-                               "gameLevel11New",
-                               "curLevel11New",
-                               "reLifeCountNew",
-                               "isShowNewBestNew",
-                               "specialqrnblockgame.json",
-                               "res/csb/MainScene_subsys.csb",
-                               "res/csb/ani_new_best_subsys.csb",
-                               "res/csb/ani_new_best_s_subsys.csb",
-                               "res/sound/bgm2.mp3"};
+    static const ModeProfile p = [] {
+        ModeProfile m = withKeys(keys::kMoveMode);
+        m.savedGameFile = "specialqrnblockgame.json";
+        m.rootLayout = "res/csb/MainScene_subsys.csb";
+        m.newBestLayout = "res/csb/ani_new_best_subsys.csb";
+        m.newBestBadgeLayout = "res/csb/ani_new_best_s_subsys.csb";
+        m.gameOverLayout = "res/csb/Gameover_subsys.csb";
+        m.music = "res/sound/bgm2.mp3";
+        return m;
+    }();
     return p;
 }

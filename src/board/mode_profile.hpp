@@ -1,10 +1,13 @@
 #pragma once
-// What the two play screens do differently, as data: their keys, files, layouts and music. The
-// move mode's keys are the classic ones with "New" added.
+// What the two play screens do differently, as data: their keys, files, layouts and music.
+
+#include "board/keys.hpp"
 
 #include <string>
 
 struct ModeProfile {
+    keys::ModeKeys keys;
+    // The same keys' names, for call sites that pass the store a name.
     std::string scoreKey;        // score of the unfinished game
     std::string bestKey;         // best score
     std::string newGameKey;      // no unfinished game is stored
@@ -17,6 +20,7 @@ struct ModeProfile {
     std::string rootLayout;
     std::string newBestLayout;
     std::string newBestBadgeLayout;
+    std::string gameOverLayout; // the result panel
     std::string music;
 
     static const ModeProfile& classic();

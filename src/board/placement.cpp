@@ -4,20 +4,12 @@
 #include "platform/scene/actions.hpp"
 
 MapVec2 PlayScene::convertToMapPosition(pf::Vec2 p) const {
-    return rules::mapPosition(frame, p.x, p.y);
+    return rules::mapPosition(frame_, p.x, p.y);
 }
 
 // A tray or held piece is spaced at the board pitch, so its cells sit where the rule puts them.
 bool PlayScene::canDropBlock(const Block* piece, pf::Vec2 pos) const {
-    return piece && rules::fitsAtPoint(boardBits(), piece->shapeBits(), frame, pos.x, pos.y);
-}
-
-rules::Bitboard PlayScene::boardBits() const {
-    rules::Bitboard bits = 0;
-    for (int r = 0; r < rules::kBoardSize; ++r)
-        for (int c = 0; c < rules::kBoardSize; ++c)
-            if (board[r][c]) bits |= rules::cellBit(r, c);
-    return bits;
+    return piece && rules::fitsAtPoint(boardBits(), piece->shapeBits(), frame_, pos.x, pos.y);
 }
 
 bool PlayScene::fitsAtCell(const Block* piece, int row, int column) const {
@@ -41,6 +33,7 @@ bool PlayScene::fitsAnywhere(const Block* piece) const {
 }
 
 bool PlayScene::dropBlock(Block* piece, pf::Vec2 pos) {
+    pf::Node* boardLayer = state_.layer();
     if (!piece || !boardLayer || !canDropBlock(piece, pos)) return false;
     const MapVec2 origin = convertToMapPosition(pos);
     const rules::Anchor at = rules::anchorForOrigin(origin.y, origin.x);
@@ -49,7 +42,7 @@ bool PlayScene::dropBlock(Block* piece, pf::Vec2 pos) {
     for (int r = 0; r < Block::GRID; ++r)
         for (int c = 0; c < Block::GRID; ++c)
             if (piece->cells[r][c] &&
-                (!rules::onBoard(at.row + r, at.column + c) || board[at.row + r][at.column + c]))
+                (!rules::onBoard(at.row + r, at.column + c) || model().occupied(at.row + r, at.column + c)))
                 return false;
 
     for (int r = 0; r < Block::GRID; ++r)
@@ -59,45 +52,39 @@ bool PlayScene::dropBlock(Block* piece, pf::Vec2 pos) {
             const int row = at.row + r, column = at.column + c;
             auto cell = UBlock::create();
             cell->initWithData(source->getType() * 10 + UBlock::LOOK_BOARD);
-            cell->setScale(previewScale);
+            cell->setScale(tunables::PREVIEW_SCALE);
             cell->setPosition(boardLayer->convertToNodeSpace(source->worldPosition()));
             cell->scene = this;
-            cell->row = row;
-            cell->column = column;
-            board[row][column] = cell.get();
-            cell->runAction(pf::spawn(pf::scaleTo(SETTLE_TIME, SETTLED_SCALE),
-                                      pf::moveTo(SETTLE_TIME, cellCenters[row][column])));
-            boardLayer->addChild(cell, rules::kBoardSize - row); // lower rows draw over upper ones
+            cell->runAction(pf::spawn(pf::scaleTo(tunables::SETTLE_S, tunables::SETTLED_SCALE),
+                                      pf::moveTo(tunables::SETTLE_S, cellCenters_[row][column])));
+            state_.putCell(row, column, std::move(cell));
         }
 
     tryChangeColor1(piece);
 
-    // The slot and its companions go only when this piece is the one it holds.
+    // The slot and its companions go only when this piece is the one it holds; emptying the slot
+    // also lets go of it when it is held.
     const int s = piece->slot;
-    if (s >= 0 && s < TRAY_SLOTS && trayBlocks[s] == piece) {
-        trayBlocks[s] = nullptr;
-        for (auto* companions : {&trayPreviews, &trayGhosts}) {
-            if ((*companions)[s]) (*companions)[s]->removeFromParent();
-            (*companions)[s] = nullptr;
-        }
-    }
-    if (holdBlock == piece) holdBlock = nullptr; // never left holding a removed piece
-    piece->removeFromParent();
+    if (s >= 0 && s < TRAY_SLOTS && trayBlocks()[s] == piece)
+        state_.emptySlot(s);
+    else
+        piece->removeFromParent();
     return true;
 }
 
 UBlock* PlayScene::putBoardCell(int row, int column, int code) {
-    if (!boardLayer || !rules::onBoard(row, column) || board[row][column]) return nullptr;
+    if (!boardLayer() || model().occupied(row, column) || !rules::onBoard(row, column)) return nullptr;
     auto cell = UBlock::create();
     cell->initWithData(code);
-    cell->setScale(SETTLED_SCALE);
-    cell->setPosition(cellCenters[row][column]);
+    cell->setScale(tunables::SETTLED_SCALE);
+    cell->setPosition(cellCenters_[row][column]);
     cell->scene = this;
-    cell->row = row;
-    cell->column = column;
-    board[row][column] = cell.get();
-    boardLayer->addChild(cell, rules::kBoardSize - row);
-    return cell.get();
+    UBlock* put = cell.get();
+    return state_.putCell(row, column, std::move(cell)) ? put : nullptr;
+}
+
+void PlayScene::moveBoardCells(int dRows, int dColumns) {
+    state_.moveCells(dRows, dColumns, cellCenters_);
 }
 
 int PlayScene::highlightType(const Block* piece) {
@@ -110,7 +97,8 @@ int PlayScene::highlightType(const Block* piece) {
 }
 
 void PlayScene::tryChangeColor1(const Block* colourFrom) {
-    highlightLines(board, highlightType(colourFrom ? colourFrom : holdBlock) * 10 + UBlock::LOOK_COMPLETE);
+    highlightLines(board(),
+                   highlightType(colourFrom ? colourFrom : holdBlock()) * 10 + UBlock::LOOK_COMPLETE);
 }
 
 // A cell at a crossing is lit once, by whichever of its lines is complete. Which cells the row pass

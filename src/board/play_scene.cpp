@@ -7,26 +7,14 @@
 #include "platform/scene/action.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
 #include "platform/scene/layout.hpp"
 
 PlayScene::PlayScene(const ModeProfile& profile) : profile_(profile) {}
 
-namespace {
-// Below `node`: each child's direct children, then that child's subtree.
-pf::Node* findBelow(pf::Node& node, const std::string& name) {
-    for (const auto& child : node.children()) {
-        if (pf::Node* hit = child->getChildByName(name)) return hit;
-        if (pf::Node* hit = findBelow(*child, name)) return hit;
-    }
-    return nullptr;
-}
-} // namespace
-
 pf::Node* PlayScene::findNode(pf::Node* from, const std::string& name) {
-    if (!from) return nullptr;
-    if (pf::Node* hit = from->getChildByName(name)) return hit;
-    return findBelow(*from, name);
+    return pf::findNode(from, name);
 }
 
 bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
@@ -34,34 +22,39 @@ bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
     if (!layoutRoot) return false;
     addChild(layoutRoot);
     setLayoutRoot(layoutRoot); // laid out for the visible size, and again on every resize
-    root = layoutRoot.get();
-    rootTimeline = layout.timeline;
-    if (rootTimeline) rootTimeline->runOn(*root);
+    root_ = layoutRoot.get();
+    rootTimeline_ = layout.timeline;
+    return initUI();
+}
 
-    boardLayer = findNode(this, "game_root");
+bool PlayScene::initBoardUI() {
+    if (rootTimeline_) rootTimeline_->runOn(*root_);
+
+    state_.attach(findNode(this, "game_root"));
+    pf::Node* boardLayer = state_.layer();
     if (!boardLayer) {
         pf::Log::error("play screen: the layout has no game_root");
         return false;
     }
     placeBoardLayer();
-    nodeS = findNode(this, "Node_s");
+    nodeS_ = findNode(this, "Node_s");
     // The labels first: the effect panels bring labels of the same names into the tree.
-    scoreLabel = dynamic_cast<pf::Label*>(findNode(root, "BitmapFontLabel"));
-    bestLabel = dynamic_cast<pf::Label*>(findNode(root, "BitmapFontLabel_1"));
+    scoreLabel_ = dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel"));
+    bestLabel_ = dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel_1"));
 
-    praisePanel = attachPanel(boardLayer, "res/csb/ani_pan_good.csb", 200, {});
-    scorePanel = attachPanel(boardLayer, "res/csb/ani_score.csb", 200, {});
-    comboPanel = attachPanel(boardLayer, "res/csb/ani_pan_comb.csb", 200, {});
-    newBestPanel = attachPanel(boardLayer, profile_.newBestLayout, 200, {});
-    for (Panel* p : {&praisePanel, &scorePanel, &comboPanel, &newBestPanel})
+    praisePanel_ = attachPanel(boardLayer, "res/csb/ani_pan_good.csb", tunables::PANEL_Z, {});
+    scorePanel_ = attachPanel(boardLayer, "res/csb/ani_score.csb", tunables::PANEL_Z, {});
+    comboPanel_ = attachPanel(boardLayer, "res/csb/ani_pan_comb.csb", tunables::PANEL_Z, {});
+    newBestPanel_ = attachPanel(boardLayer, profile_.newBestLayout, tunables::PANEL_Z, {});
+    for (Panel* p : {&praisePanel_, &scorePanel_, &comboPanel_, &newBestPanel_})
         centrePanel(*p);
-    if (nodeS) {
-        const pf::Size holder = nodeS->contentSize();
-        newBestBadge =
-            attachPanel(nodeS, profile_.newBestBadgeLayout, 201, {holder.width / 2, holder.height / 2});
-        if (newBestBadge.timeline) {
-            pf::Node* badge = newBestBadge.node;
-            newBestBadge.timeline->setAnimationEndCallback("in", [badge] { badge->setVisible(false); });
+    if (nodeS_) {
+        const pf::Size holder = nodeS_->contentSize();
+        newBestBadge_ = attachPanel(nodeS_, profile_.newBestBadgeLayout, tunables::BADGE_Z,
+                                    {holder.width / 2, holder.height / 2});
+        if (newBestBadge_.timeline) {
+            pf::Node* badge = newBestBadge_.node;
+            newBestBadge_.timeline->setAnimationEndCallback("in", [badge] { badge->setVisible(false); });
         }
     }
     return true;
@@ -69,12 +62,14 @@ bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
 
 void PlayScene::placeBoardLayer() {
     // The root rests in its in-game pose; the tray anchors are read in it.
-    if (rootTimeline) rootTimeline->gotoFrameAndPlay(ROOT_STOP_FRAME, ROOT_STOP_FRAME, false);
+    if (rootTimeline_)
+        rootTimeline_->gotoFrameAndPlay(tunables::ROOT_STOP_FRAME, tunables::ROOT_STOP_FRAME, false);
     // The board logic works in world space: the layer's origin goes onto the world origin.
+    pf::Node* boardLayer = state_.layer();
     if (pf::Node* parent = boardLayer->parent()) boardLayer->setPosition(parent->convertToNodeSpace({0, 0}));
     for (int s = 0; s < TRAY_SLOTS; ++s)
-        if (pf::Node* anchor = findNode(root, "preBlock" + std::to_string(s)))
-            trayAnchors[s] = anchor->worldPosition();
+        if (pf::Node* anchor = findNode(root_, "preBlock" + std::to_string(s)))
+            trayAnchors_[s] = anchor->worldPosition();
 }
 
 PlayScene::Panel PlayScene::attachPanel(pf::Node* parent, const std::string& file, int z, pf::Vec2 position) {
@@ -112,100 +107,93 @@ void PlayScene::showPanel(Panel& panel) {
 
 void PlayScene::initBoardGeometry() {
     placeBoardGeometry();
-    for (auto& row : board)
-        for (UBlock*& cell : row) {
-            if (cell) cell->removeFromParent(); // a cell left from an earlier visit
-            cell = nullptr;
-        }
+    for (int r = 0; r < rules::kBoardSize; ++r) // a cell left from an earlier visit
+        for (int c = 0; c < rules::kBoardSize; ++c)
+            if (UBlockPtr cell = state_.takeCell(r, c)) cell->removeFromParent();
 }
 
 void PlayScene::placeBoardGeometry() {
-    if (rootTimeline) rootTimeline->gotoFrameAndPlay(ROOT_STOP_FRAME, ROOT_STOP_FRAME, false);
+    if (rootTimeline_)
+        rootTimeline_->gotoFrameAndPlay(tunables::ROOT_STOP_FRAME, tunables::ROOT_STOP_FRAME, false);
     pf::Vec2 topLeft;
-    if (pf::Node* corner = findNode(root, "top_left"))
+    if (pf::Node* corner = findNode(root_, "top_left"))
         topLeft = corner->worldPosition();
     else
         pf::Log::error("play screen: the layout has no top_left");
-    const float pitch = static_cast<float>(cellSize + cellGap);
-    frame = rules::BoardFrame::fromTopLeft(topLeft.x, topLeft.y, pitch);
+    const float pitch = this->pitch();
+    frame_ = rules::BoardFrame::fromTopLeft(topLeft.x, topLeft.y, pitch);
     const float half = cellSize / 2.0f;
-    for (auto& row : cellCenters)
+    for (auto& row : cellCenters_)
         row.fill({});
-    for (auto& row : cellRects)
+    for (auto& row : cellRects_)
         row.fill({});
     for (int r = 0; r < boardSize; ++r)
         for (int c = 0; c < boardSize; ++c) {
             const pf::Vec2 centre{topLeft.x + half + pitch * c, topLeft.y - half - pitch * r};
-            cellCenters[r][c] = centre;
-            cellRects[r][c] = {centre.x - half, centre.y - half, float(cellSize), float(cellSize)};
+            cellCenters_[r][c] = centre;
+            cellRects_[r][c] = {centre.x - half, centre.y - half, float(cellSize), float(cellSize)};
         }
 }
 
 // The pins have moved the board and the tray: everything placed from them follows. A held piece
 // stays under the finger.
 void PlayScene::onResized(pf::Size) {
-    if (!root || !boardLayer) return;
-    const pf::Vec2 before{frame.left, frame.top};
+    if (!root_ || !boardLayer()) return;
+    const pf::Vec2 before{frame_.left, frame_.top};
     placeBoardLayer();
     placeBoardGeometry();
-    const pf::Vec2 shift = pf::Vec2{frame.left, frame.top} - before;
+    const pf::Vec2 shift = pf::Vec2{frame_.left, frame_.top} - before;
     for (int r = 0; r < rules::kBoardSize; ++r)
         for (int c = 0; c < rules::kBoardSize; ++c)
-            if (UBlock* cell = board[r][c]) {
+            if (UBlock* cell = state_.cell(r, c)) {
                 cell->stopAllActions(); // a settling move would end on the old spot
-                cell->setScale(SETTLED_SCALE);
-                cell->setPosition(cellCenters[r][c]);
+                cell->setScale(tunables::SETTLED_SCALE);
+                cell->setPosition(cellCenters_[r][c]);
             }
     for (int s = 0; s < TRAY_SLOTS; ++s) {
-        for (Block* companion : {trayPreviews[s], trayGhosts[s]})
+        for (Block* companion : {trayPreviews()[s], trayGhosts()[s]})
             if (companion) // one showing sits on the board; a hidden one waits by its slot
                 companion->setPosition(companion->isVisible() ? companion->position() + shift
-                                                              : trayAnchors[s] + COMPANION_OFFSET);
-        Block* piece = trayBlocks[s];
+                                                              : companionHome(s));
+        Block* piece = trayBlocks()[s];
         if (!piece) continue;
         piece->homePosition = trayHomePosition(s, piece->getColumnCount(), piece->getRowCount());
-        if (piece == holdBlock) continue;
+        if (piece == holdBlock()) continue;
         if (pf::Action* back = piece->getActionByTag(RETURN_TAG))
-            back->step(RETURN_TIME * 2); // ends the return
+            back->step(tunables::RETURN_S * 2); // ends the return
         piece->stopActionByTag(RETURN_TAG);
         piece->setPosition(piece->homePosition);
     }
-    for (Panel* p : {&praisePanel, &scorePanel, &comboPanel, &newBestPanel})
+    for (Panel* p : {&praisePanel_, &scorePanel_, &comboPanel_, &newBestPanel_})
         centrePanel(*p);
+    placePopups();
 }
 
 void PlayScene::clearBoardAndTray() {
-    for (auto& row : board)
-        for (UBlock*& cell : row) {
-            if (cell) cell->removeFromParent();
-            cell = nullptr;
-        }
-    for (int s = 0; s < TRAY_SLOTS; ++s)
-        clearSlot(s);
-    holdBlock = nullptr;
+    state_.clear();
 }
 
 void PlayScene::restart() {
     auto& sound = SoundManager::getInstance();
     sound.playBackgroundMusic(profile_.music.c_str());
     sound.playEffect("res/sound/restart.mp3");
-    idleTime = 0;
+    idleTime_ = 0;
     clearBoardAndTray();
-    playState = PLAYING;
-    guideStep = 0;
-    paused = false;
-    refillCount = 0;
-    usableColors = {UBlock::LOOK_TRAY};
+    turn_.on(rules::TurnEvent::Start);
+    guideStep_ = 0;
+    paused_ = false;
+    refillCount_ = 0;
+    usableColors_ = {UBlock::LOOK_TRAY};
 
     auto& store = pf::KeyValueStore::instance();
-    score = store.getInt(profile_.scoreKey, 0);
-    bestScore = store.getInt(profile_.bestKey, 0);
-    shownNewBest = store.getBool(profile_.shownNewBestKey, false);
-    gameCount = store.getInt(profile_.gameCountKey, 1);
-    showScoreLabels(score, bestScore);
-    rollStart = score;
+    score_ = store.getInt(profile_.scoreKey, 0);
+    bestScore_ = store.getInt(profile_.bestKey, 0);
+    shownNewBest_ = store.getBool(profile_.shownNewBestKey, false);
+    gameCount_ = store.getInt(profile_.gameCountKey, 1);
+    showScoreLabels(score_, bestScore_);
+    rollStart_ = score_;
 
-    noviceGuide = false;
+    noviceGuide_ = false;
     flushPreBlocks(false, false);
 }
 
@@ -214,42 +202,44 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     for (int r = 0; r < boardSize; ++r) {
         out.beginArray();
         for (int c = 0; c < boardSize; ++c)
-            board[r][c] ? out.integer(board[r][c]->data) : out.null();
+            model().occupied(r, c) ? out.integer(model().cells[r][c]) : out.null();
         out.endArray();
     }
     out.endArray();
     out.key("tray").beginArray();
-    for (const Block* piece : trayBlocks)
-        piece ? out.integer(piece->shapeId) : out.null();
+    for (const rules::SlotModel& slot : model().slots)
+        slot.filled() ? out.integer(slot.shapeId) : out.null();
     out.endArray();
     out.key("trayGray").beginArray();
-    for (const Block* piece : trayBlocks)
+    for (const Block* piece : trayBlocks()) // graying is the pieces' look, worked out from the model
         piece ? out.boolean(piece->gray) : out.null();
     out.endArray();
     out.key("heldSlot");
-    holdBlock ? out.integer(holdBlock->slot) : out.null();
-    out.key("score").integer(score);
-    out.key("bestScore").integer(bestScore);
-    out.key("combo").integer(combo);
-    out.key("playState").integer(playState);
-    out.key("noviceGuide").boolean(noviceGuide);
-    out.key("guideStep").integer(guideStep);
+    model().heldSlot != rules::kNoSlot ? out.integer(model().heldSlot) : out.null();
+    out.key("score").integer(score_);
+    out.key("bestScore").integer(bestScore_);
+    out.key("combo").integer(combo_);
+    out.key("playState").integer(playState());
+    out.key("noviceGuide").boolean(noviceGuide_);
+    out.key("guideStep").integer(guideStep_);
+    writePopupsDump(out);
 }
 
 std::optional<pf::Vec2> PlayScene::slotWorldPosition(int slot) const {
     if (slot < 0 || slot >= TRAY_SLOTS) return std::nullopt;
     // Where the hit square of the slot's piece is centred; an empty slot answers its anchor.
-    if (const Block* piece = trayBlocks[slot])
+    if (const Block* piece = trayBlocks()[slot])
         return piece->worldPosition() + pf::Vec2{0, rules::kTrayScale * UBlock::SIZE};
-    return trayAnchors[slot];
+    return trayAnchors_[slot];
 }
 
 std::optional<pf::Vec2> PlayScene::cellWorldPosition(int row, int col) const {
     if (!rules::onBoard(row, col)) return std::nullopt;
-    return cellCenters[row][col];
+    return cellCenters_[row][col];
 }
 
 std::optional<pf::Vec2> PlayScene::draggedPieceOrigin() const {
-    if (!holdBlock) return std::nullopt;
-    return holdBlock->position(); // the board layer's space is world space
+    const Block* held = holdBlock();
+    if (!held) return std::nullopt;
+    return held->position(); // the board layer's space is world space
 }

@@ -6,15 +6,27 @@
 // Sources, by concern: play_scene.cpp (creation, layout, geometry, state dump, script probe),
 // placement.cpp (fit, drop, highlight), scoring.cpp (clearing, points, panels, counter roll),
 // tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the end of a turn,
-// the game-over test).
+// the game-over test), popups.cpp (the screen's build order, the settings popup, the buttons),
+// results.cpp (the continue offer, the end of a game, the result panel, the revive), sparkle.cpp
+// (the idle board sparkle). The banner and the ad breaks are the base screen's (base_scene.hpp).
+//
+// State: the board, the tray and the held piece change only through the writer (state_writer.hpp),
+// which keeps the plain model and the nodes in step; the turn moves through the table of
+// rules/turn.hpp. The names below that the game's documents use (board, trayBlocks, holdBlock,
+// playState...) are read-only views of those two.
 //
 // Space: every position here is in world space. The board layer ("game_root") is placed so that
 // its own space is world space, and all cells and pieces are its children.
 
+#include "board/base_scene.hpp"
 #include "board/mode_profile.hpp"
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
+#include "board/rules/play_model.hpp"
+#include "board/rules/turn.hpp"
 #include "board/script_probe.hpp"
+#include "board/state_writer.hpp"
+#include "board/tunables.hpp"
 #include "pieces/block.hpp"
 #include "pieces/ublock.hpp"
 #include "platform/scene/layout.hpp"
@@ -34,40 +46,29 @@ class Label;
 // A board cell coordinate: x the column, y the row.
 using MapVec2 = rules::MapCell;
 
-class PlayScene : public pf::Scene, public PlayScreenProbe {
+class PlayScene : public BaseScene, public PlayScreenProbe {
 public:
-    static constexpr int BOARD_STORAGE = 10;
-    static constexpr int TRAY_SLOTS = 3;
-    static constexpr int PLAYING = 6;
-    static constexpr int GAME_OVER = 7;
-    static constexpr float SETTLED_SCALE = 0.992f; // a 108-point cell on the 107-point pitch
-    static constexpr float SETTLE_TIME = 0.02f;
-    static constexpr float CLEAR_SPREAD = 0.2f; // cleared cells burst within this many seconds
-    static constexpr float ROLL_TIME = 0.3f;    // the score counter's roll
-    static constexpr float ROLL_TICK = 0.05f;
-    static constexpr float ROLL_DELAY = 0.9f; // after a clear, the counter waits for the panel
-    static constexpr float SHAKE_TIME = 0.3f;
-    static constexpr float SHAKE_STRENGTH = 12;
-    static constexpr float CHECK_AFTER_DEAL = 0.26f; // after the pop-in of a deal
+    static constexpr int BOARD_STORAGE = StateWriter::STORAGE;
+    static constexpr int TRAY_SLOTS = rules::kTraySlots;
+    static constexpr rules::PlayState PLAYING = rules::PLAYING;
+    static constexpr rules::PlayState GAME_OVER = rules::GAME_OVER;
+    static constexpr rules::PlayState NOT_PLAYING = rules::NOT_PLAYING;
     static constexpr int SHAKE_TAG = 0x5348414b;
-    static constexpr int ROOT_STOP_FRAME = 55; // the in-game pose of the root layout
-    static constexpr int TRAY_Z = 20;
-    static constexpr int HELD_Z = 100;
-    static constexpr float HIT_SIZE = 300;    // square around a tray piece that picks it up
-    static constexpr float LIFT_HEIGHT = 300; // a held piece is drawn above the finger
-    static constexpr float LIFT_TIME = 0.1f;
-    static constexpr float RETURN_TIME = 0.02f;
-    static constexpr int RETURN_TAG = 0x52455455;       // a piece's slide back to its slot
-    static constexpr pf::Vec2 COMPANION_OFFSET{0, 100}; // a hidden preview or ghost, from its anchor
-    static constexpr std::uint8_t PREVIEW_OPACITY = 120;
-    static constexpr float SAVE_DELAY = 0.15f;
-    static constexpr float GAME_OVER_CHECK_DELAY = 0.56f; // after a release; a drop adds the next
-    static constexpr float DROP_CHECK_EXTRA = 0.2f;
+    static constexpr int RETURN_TAG = 0x52455455; // a piece's slide back to its slot
 
     // [row][column]; only 0..7 are used.
-    using BoardGrid = std::array<std::array<UBlock*, BOARD_STORAGE>, BOARD_STORAGE>;
+    using BoardGrid = StateWriter::Grid;
+    using TraySlots = StateWriter::Slots;
+    using CellGrid = std::array<std::array<pf::Vec2, BOARD_STORAGE>, BOARD_STORAGE>;
+    using RectGrid = std::array<std::array<pf::Rect, BOARD_STORAGE>, BOARD_STORAGE>;
+
+    struct Panel {
+        pf::Node* node = nullptr;
+        pf::TimelinePtr timeline;
+    };
 
     explicit PlayScene(const ModeProfile& profile);
+    ~PlayScene() override;
 
     // ---- creation and layout (play_scene.cpp) ----
     // Depth-first search: at each node a direct child first, then each child's direct children,
@@ -87,6 +88,38 @@ public:
     // Removes every board cell and tray piece (with its companions).
     void clearBoardAndTray();
 
+    // ---- the game's state, read-only ----
+    const rules::PlayModel& model() const { return state_.model(); }
+    const BoardGrid& board() const { return state_.board(); }
+    const TraySlots& trayBlocks() const { return state_.pieces(); }
+    const TraySlots& trayPreviews() const { return state_.previews(); }
+    const TraySlots& trayGhosts() const { return state_.ghosts(); }
+    // The piece under the finger, or null.
+    Block* holdBlock() const { return state_.held(); }
+    rules::PlayState playState() const { return turn_.playState(); }
+    rules::TurnPhase turnPhase() const { return turn_.phase(); }
+    bool paused() const { return paused_; }
+    bool hintBlocked() const { return hintBlocked_; }
+    float idleTime() const { return idleTime_; }
+    int refillCount() const { return refillCount_; }
+    bool noviceGuide() const { return noviceGuide_; }
+    // The home screen clears it before every visit.
+    void setNoviceGuide(bool on) { noviceGuide_ = on; }
+    int guideStep() const { return guideStep_; }
+    int score() const { return score_; }
+    int bestScore() const { return bestScore_; }
+    int pendingScore() const { return pendingScore_; }
+    int combo() const { return combo_; }
+    int lastLineCount() const { return lastLineCount_; }
+    const CellGrid& cellCenters() const { return cellCenters_; }
+    const RectGrid& cellRects() const { return cellRects_; }
+    const rules::BoardFrame& frame() const { return frame_; }
+    const std::array<pf::Vec2, TRAY_SLOTS>& trayAnchors() const { return trayAnchors_; }
+    pf::Node* boardLayer() const { return state_.layer(); }
+    const Panel& praisePanel() const { return praisePanel_; }
+    const Panel& scorePanel() const { return scorePanel_; }
+    const Panel& comboPanel() const { return comboPanel_; }
+
     // ---- placement (placement.cpp) ----
     MapVec2 convertToMapPosition(pf::Vec2 p) const;
     // The piece with its origin at `pos` (world space) fits: every cell strictly inside the board
@@ -102,6 +135,8 @@ public:
     // A settled cell of code `code` on an empty board cell, as a restored game puts it; null when
     // the cell is off the board or taken.
     UBlock* putBoardCell(int row, int column, int code);
+    // Every board cell moves by (dRows, dColumns), wrapping around the edges, at once.
+    void moveBoardCells(int dRows, int dColumns);
     // Every occupied cell of `grid` in a complete row or column takes `highlightCode`; every other
     // one goes back to its creation code.
     static void highlightLines(const BoardGrid& grid, int highlightCode);
@@ -109,7 +144,7 @@ public:
     static int highlightType(const Block* piece);
     // The occupied cells as a bitboard, and the searches over cell centres through it: the same
     // answers as canDropBlock at cellCenters[row][column].
-    rules::Bitboard boardBits() const;
+    rules::Bitboard boardBits() const { return model().bits(); }
     bool fitsAtCell(const Block* piece, int row, int column) const;
     bool fitsAnywhere(const Block* piece) const;
 
@@ -128,7 +163,7 @@ public:
     void refreshCanEliminateBlocks();
     // Removes a slot's piece and its two companions.
     void clearSlot(int slot);
-    bool trayEmpty() const;
+    bool trayEmpty() const { return model().trayEmpty(); }
     // A look digit for a tray piece, drawn from usableColors.
     int drawTrayLook() const;
     // Where a slot's piece of these counts sits, and its scale.
@@ -141,19 +176,38 @@ public:
     void onTouchMoved(pf::Touch& touch);
     void onTouchEnded(pf::Touch& touch);
     void onTouchCancelled(pf::Touch& touch);
-    // Lifts holdBlock to drag size, above the finger.
-    void popUpPressingBlock();
-    // While dragging over a fitting spot: the lines the drop would complete light up.
-    void tryChangeColor();
-    // Sends a held piece back to its slot.
-    void returnToSlot(Block* piece);
     // Grays the tray pieces that fit nowhere; when none fits, the game is over.
     void checkGameOver();
-    // The game-over sequence; here only the state changes.
-    virtual void gameOver() { playState = GAME_OVER; }
+    // No tray piece fits: the continue offer (once per game, when a rewarded ad is ready) or the
+    // end of the game.
+    virtual void gameOver();
 
     // Written by the saved-game code; the revive deal saves through it.
     virtual void saveGameData() {}
+
+    // ---- the screen's popups and buttons (popups.cpp) ----
+    // Builds the screen in its order: result panel, new-record banner, continue popup; the board's
+    // part (initBoardUI); the mode's own nodes; the pause button, the settings popup, the result
+    // panel's buttons and the rating invitation. False when the board's part cannot be built.
+    bool initUI();
+    // Each time the screen is shown: the board shown, the effects hidden, fresh timelines for the
+    // four popups the game reuses.
+    void resetUI();
+    void onShown() override;
+    void onHidden() override;
+    // The board sparkle: a star on about half the occupied cells, each starting within 2 s.
+    void showStar(float dt);
+
+    // ---- game over and results (results.cpp) ----
+    // The end of the game for real: records, the banner, the result panel, the ads, a grey board.
+    void realOver();
+    void startScoreRoll();
+    void flushOverScore(float dt);
+    // The revive: playing again with a tray sure to fit (dt unused).
+    void relife(float dt);
+    // "rewardedClosed" reaches onRewardedClosed for the screen's life.
+    void listenForRewards();
+    void onRewardedClosed(bool earned);
 
     // ---- scripted runs (play_scene.cpp) ----
     void writeDump(pf::DumpWriter& out) const override;
@@ -161,54 +215,57 @@ public:
     std::optional<pf::Vec2> cellWorldPosition(int row, int col) const override;
     std::optional<pf::Vec2> draggedPieceOrigin() const override;
 
-    // ---- board ----
-    int boardSize = rules::kBoardSize;
-    int cellSize = 107;
-    int cellGap = 0;
-    BoardGrid board{};
-    std::array<std::array<pf::Vec2, BOARD_STORAGE>, BOARD_STORAGE> cellCenters{};
-    std::array<std::array<pf::Rect, BOARD_STORAGE>, BOARD_STORAGE> cellRects{};
-    rules::BoardFrame frame;
-    pf::Node* boardLayer = nullptr;
-    Block* holdBlock = nullptr;
-
-    // ---- tray ----
-    std::array<Block*, TRAY_SLOTS> trayBlocks{};
-    std::array<Block*, TRAY_SLOTS> trayPreviews{};
-    std::array<Block*, TRAY_SLOTS> trayGhosts{};
-    std::array<pf::Vec2, TRAY_SLOTS> trayAnchors{};
-    std::vector<int> usableColors{UBlock::LOOK_TRAY};
-    float previewScale = 0.88f;
-    float cellScale = 1.0f;
-
-    // ---- score ----
-    int score = 0;
-    int bestScore = 0;
-    int pendingScore = 0;
-    int combo = 0;
-    int lastLineCount = 0;
-    int rollStart = 0;
-    float rollElapsed = 0;
-    bool shownNewBest = false;
-    bool noviceGuide = false;
-    int gameCount = 0;
-
-    // ---- turn ----
-    int playState = PLAYING;
-    bool hintBlocked = false;
-    bool paused = false;
-    float idleTime = 0;
-    int refillCount = 0;
-    int guideStep = 0;
-
-    // ---- effect panels ----
-    struct Panel {
-        pf::Node* node = nullptr;
-        pf::TimelinePtr timeline;
-    };
-    Panel praisePanel, scorePanel, comboPanel, newBestPanel, newBestBadge;
+    // ---- game over and popups, read-only ----
+    static constexpr int REWARD_REVIVE = 1; // pendingReward: what the next rewarded ad pays for
+    int reviveCount() const { return reviveCount_; }
+    int pendingReward() const { return pendingReward_; }
+    bool continueAnswered() const { return continueAnswered_; }
+    bool resultClosing() const { return resultClosing_; }
+    bool settingsClosing() const { return settingsClosing_; }
+    const Panel& resultPanel() const { return resultPanel_; }
+    const Panel& recordBanner() const { return recordBanner_; }
+    const Panel& continuePopup() const { return continuePopup_; }
+    const Panel& settingsPopup() const { return settingsPopup_; }
+    const Panel& ratingPopup() const { return ratingPopup_; }
 
 protected:
+    // ---- what a mode adds to the shared screen ----
+    // Its own nodes, built between the board's part and the pause button (the classic screen's
+    // rotate markers and buttons, its tutorial popup).
+    virtual void buildModeUI() {}
+    // Whether the pause button may open the settings now, beyond the shared conditions (the move
+    // mode refuses while the board slides).
+    virtual bool mayPause() const { return true; }
+    // The end of a game reported to the host (the classic screen's failLevel).
+    virtual void reportLevelFailed() {}
+    // The play-again buttons give back the mode's boosters (the classic rotate stock).
+    virtual void resetBoosters() {}
+    // A rewarded ad closed that paid for something other than the revive (the classic rotation
+    // refill); `reward` is the pendingReward it was shown for.
+    virtual void grantReward(int /*reward*/, bool /*earned*/) {}
+
+    // The board's part of the build: root timeline, tray anchors, board layer, effect panels, labels.
+    bool initBoardUI();
+    // Places the popups for the visible area (again after a resize).
+    void placePopups();
+    // Visible popups with their labels and buttons, the continue countdown, the banner.
+    void writePopupsDump(pf::DumpWriter& out) const;
+
+    // ---- hooks of the turn (rows of rules/turn.hpp that a mode fills) ----
+    // The tutorial's gate on a pick.
+    virtual bool mayPick(int /*slot*/) const { return true; }
+    // The move mode slides the board after a drop; true when it did.
+    virtual bool shiftAfterDrop() { return false; }
+    // Whether the delayed game-over check may run (not in the tutorial, later not in the rotate
+    // mode).
+    virtual bool gameOverCheckAllowed() const { return !noviceGuide_; }
+
+    // Lifts the held piece to drag size, above the finger.
+    void popUpPressingBlock();
+    // While dragging over a fitting spot: the lines the drop would complete light up.
+    void tryChangeColor();
+    // Sends a held piece back to its slot.
+    void returnToSlot(Block* piece);
     // Re-places the board, its cells, the tray and the panels for the new layout.
     void onResized(pf::Size size) override;
     // The root in its in-game pose, the board layer on the world origin, the tray anchors.
@@ -221,20 +278,91 @@ protected:
     void shakeScreen();
     void startCounterRoll();
 
-    pf::Node* root = nullptr; // the root layout
-    pf::TimelinePtr rootTimeline;
-    pf::TouchListenerPtr touchListener;
-    pf::Node* nodeS = nullptr; // holder of the small new-best badge
-    pf::Label* scoreLabel = nullptr;
-    pf::Label* bestLabel = nullptr;
+    // Geometry a mode sets before the board is built.
+    int boardSize = rules::kBoardSize;
+    int cellSize = tunables::CELL_PX;
+    int cellGap = tunables::CELL_GAP_PX;
 
 private:
+    friend struct PlaySceneTestAccess;
+
     struct TrayFit {
         int pieces = 0;  // tray pieces with their preview
         int fitting = 0; // of those, the ones with a place on the board
     };
     TrayFit grayUnplaceable();
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
+    float pitch() const { return static_cast<float>(cellSize + cellGap); }
+    // Where a slot's hidden preview and ghost wait.
+    pf::Vec2 companionHome(int slot) const {
+        return trayAnchors_[slot] + pf::Vec2{0, tunables::COMPANION_RISE_PX};
+    }
+    // Every board cell back to its own look (no highlight).
+    void restoreBoardLooks();
+    // The end of a turn after the release: refill when empty, then the delayed game-over check.
+    void refillAndCheck(float checkDelay);
+
+    // ---- the game's state ----
+    StateWriter state_;
+    rules::Turn turn_;
+
+    // ---- board geometry ----
+    CellGrid cellCenters_{};
+    RectGrid cellRects_{};
+    rules::BoardFrame frame_;
+
+    // ---- tray ----
+    std::array<pf::Vec2, TRAY_SLOTS> trayAnchors_{};
+    std::vector<int> usableColors_{UBlock::LOOK_TRAY};
+
+    // ---- score ----
+    int score_ = 0;
+    int bestScore_ = 0;
+    int pendingScore_ = 0;
+    int combo_ = 0;
+    int lastLineCount_ = 0;
+    int rollStart_ = 0;
+    float rollElapsed_ = 0;
+    bool shownNewBest_ = false;
+    bool noviceGuide_ = false;
+    int gameCount_ = 0;
+
+    // ---- turn ----
+    bool hintBlocked_ = false;
+    bool paused_ = false;
+    float idleTime_ = 0;
+    int refillCount_ = 0;
+    int guideStep_ = 0;
+
+    // ---- nodes of the layout ----
+    Panel praisePanel_, scorePanel_, comboPanel_, newBestPanel_, newBestBadge_;
+    pf::Node* root_ = nullptr; // the root layout
+    pf::TimelinePtr rootTimeline_;
+    pf::TouchListenerPtr touchListener_;
+    pf::Node* nodeS_ = nullptr; // holder of the small new-best badge
+    pf::Label* scoreLabel_ = nullptr;
+    pf::Label* bestLabel_ = nullptr;
+
+    // ---- game over and popups ----
+    int reviveCount_ = 0;
+    int pendingReward_ = 0;
+    bool continueAnswered_ = false; // the continue popup was answered or ran out
+    bool resultClosing_ = false;    // play again was pressed; the panel is leaving
+    bool settingsClosing_ = false;  // the settings popup is leaving
+    float resultRollElapsed_ = 0;
+    Panel resultPanel_, recordBanner_, continuePopup_, settingsPopup_, ratingPopup_;
+
+    void buildGameOverUI();
+    void buildButtons();
+    void bindPopupTimelines();
+    void openSettings();
+    void closeSettings();
+    void restartFromSettings();
+    void playAgain();
+    void answerContinue(bool watchAd);
+    void showResults(bool record, bool rateDue);
+    void greyBoard();
 
     const ModeProfile& profile_;
+    std::uint64_t rewardListener_ = 0;
 };

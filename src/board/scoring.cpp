@@ -38,17 +38,16 @@ void PlayScene::check() {
     const rules::Lines lines = rules::completeLines(boardBits());
     for (int r = 0; r < rules::kBoardSize; ++r)
         for (int c = 0; c < rules::kBoardSize; ++c)
-            if (board[r][c] && (lines.cells & rules::cellBit(r, c))) board[r][c]->mark();
+            if (UBlock* cell = state_.cell(r, c); cell && (lines.cells & rules::cellBit(r, c))) cell->mark();
 
     checkAndAddCoin(0);
 
     int cleared = 0;
     for (int r = 0; r < rules::kBoardSize; ++r)
         for (int c = 0; c < rules::kBoardSize; ++c) {
-            UBlock* cell = board[r][c];
-            if (!cell || !cell->marked) continue;
-            board[r][c] = nullptr;
-            cell->eliminate(pf::Random::realIn(0, CLEAR_SPREAD));
+            const UBlock* seen = state_.cell(r, c);
+            if (!seen || !seen->marked) continue;
+            state_.takeCell(r, c)->eliminate(pf::Random::realIn(0, tunables::CLEAR_SPREAD_S));
             ++cleared;
         }
     if (cleared > 0)
@@ -60,50 +59,50 @@ void PlayScene::check() {
 void PlayScene::checkAndAddCoin(int extra) {
     const int lines = extra + rules::completeLines(boardBits()).count();
     if (lines < 1) {
-        score = rules::scoreTurn(score, combo, pendingScore, 0).score;
-        combo = 0;
+        score_ = rules::scoreTurn(score_, combo_, pendingScore_, 0).score;
+        combo_ = 0;
         startCounterRoll();
     } else {
-        lastLineCount = lines;
+        lastLineCount_ = lines;
         addCoinByCount(lines);
-        combo += 1;
+        combo_ += 1;
     }
 
     auto& store = pf::KeyValueStore::instance();
-    if (score >= bestScore) {
-        bestScore = score;
-        store.setInt(profile_.bestKey, bestScore);
+    if (score_ >= bestScore_) {
+        bestScore_ = score_;
+        store.setInt(profile_.bestKey, bestScore_);
     }
-    if (!noviceGuide && score >= bestScore && gameCount >= 2 && !shownNewBest) showNewBest();
+    if (!noviceGuide_ && score_ >= bestScore_ && gameCount_ >= 2 && !shownNewBest_) showNewBest();
 }
 
 void PlayScene::addCoinByCount(int lines) {
-    rollElapsed = 0;
-    rollStart = score; // the counter rolls up from the old score
-    const rules::TurnScore turn = rules::scoreTurn(score, combo, pendingScore, lines);
-    combo = turn.comboShown;
-    score = turn.score;
-    if (!noviceGuide) pf::KeyValueStore::instance().setInt(profile_.scoreKey, score);
+    rollElapsed_ = 0;
+    rollStart_ = score_; // the counter rolls up from the old score
+    const rules::TurnScore turn = rules::scoreTurn(score_, combo_, pendingScore_, lines);
+    combo_ = turn.comboShown;
+    score_ = turn.score;
+    if (!noviceGuide_) pf::KeyValueStore::instance().setInt(profile_.scoreKey, score_);
 
     const std::string points = withSign('+', turn.points);
     switch (turn.panel) {
     case rules::TurnPanel::Combo:
-        setText(findNode(comboPanel.node, "BitmapFontLabel_1"), withSign('x', turn.comboShown));
-        setText(findNode(comboPanel.node, "BitmapFontLabel_2"), points);
-        centrePanel(comboPanel);
-        showPanel(comboPanel);
+        setText(findNode(comboPanel_.node, "BitmapFontLabel_1"), withSign('x', turn.comboShown));
+        setText(findNode(comboPanel_.node, "BitmapFontLabel_2"), points);
+        centrePanel(comboPanel_);
+        showPanel(comboPanel_);
         break;
     case rules::TurnPanel::Score:
-        setText(findNode(scorePanel.node, "lb_score"), points);
-        centrePanel(scorePanel);
-        showPanel(scorePanel);
+        setText(findNode(scorePanel_.node, "lb_score"), points);
+        centrePanel(scorePanel_);
+        showPanel(scorePanel_);
         break;
     case rules::TurnPanel::Praise:
-        if (auto* word = dynamic_cast<pf::Sprite*>(findNode(praisePanel.node, "pan_soc_txt_good")))
+        if (auto* word = dynamic_cast<pf::Sprite*>(findNode(praisePanel_.node, "pan_soc_txt_good")))
             word->setSpriteFrame(PRAISE_PICTURES[rules::praiseIndex(lines)]);
-        setText(findNode(praisePanel.node, "BitmapFontLabel"), points);
-        centrePanel(praisePanel);
-        showPanel(praisePanel);
+        setText(findNode(praisePanel_.node, "BitmapFontLabel"), points);
+        centrePanel(praisePanel_);
+        showPanel(praisePanel_);
         break;
     case rules::TurnPanel::None:
         break;
@@ -111,66 +110,69 @@ void PlayScene::addCoinByCount(int lines) {
     SoundManager::getInstance().playEffect(STREAK_SOUND);
     if (turn.shake) shakeScreen();
 
-    scheduleOnce([this] { startCounterRoll(); }, ROLL_DELAY, "changecointext");
+    scheduleOnce([this] { startCounterRoll(); }, tunables::ROLL_DELAY_S, "changecointext");
 }
 
 void PlayScene::shakeScreen() {
     // A new shake replaces a running one; the stop puts the screen back before it starts, so two
     // shakes close together cannot leave the screen displaced.
     stopActionByTag(SHAKE_TAG);
-    auto shake = ShakeAction::create(SHAKE_TIME, SHAKE_STRENGTH);
+    auto shake = ShakeAction::create(tunables::SHAKE_S, tunables::SHAKE_STRENGTH_PX);
     shake->setTag(SHAKE_TAG);
     runAction(shake);
 }
 
 void PlayScene::startCounterRoll() {
     unschedule(ROLL_KEY);
-    schedule([this](float dt) { dueCoinText(dt); }, ROLL_TICK, ROLL_KEY);
+    schedule([this](float dt) { dueCoinText(dt); }, tunables::ROLL_TICK_S, ROLL_KEY);
 }
 
 void PlayScene::dueCoinText(float dt) {
-    if (!noviceGuide) pf::KeyValueStore::instance().setInt(profile_.scoreKey, score);
-    if (rollElapsed > ROLL_TIME) {
+    if (!noviceGuide_) pf::KeyValueStore::instance().setInt(profile_.scoreKey, score_);
+    if (rollElapsed_ > tunables::ROLL_S) {
         unschedule(ROLL_KEY);
-        showScoreLabels(score, bestScore);
-        rollStart = score;
+        showScoreLabels(score_, bestScore_);
+        rollStart_ = score_;
         return;
     }
-    rollElapsed += dt;
-    const int shown = static_cast<int>(std::trunc(rollElapsed / ROLL_TIME * (score - rollStart) + rollStart));
-    setText(scoreLabel, std::to_string(shown));
-    if (score >= bestScore) setText(bestLabel, std::to_string(shown));
+    rollElapsed_ += dt;
+    const int shown =
+        static_cast<int>(std::trunc(rollElapsed_ / tunables::ROLL_S * (score_ - rollStart_) + rollStart_));
+    setText(scoreLabel_, std::to_string(shown));
+    if (score_ >= bestScore_) setText(bestLabel_, std::to_string(shown));
 }
 
 void PlayScene::showScoreLabels(int shown, int best) {
-    setText(scoreLabel, std::to_string(shown));
-    setText(bestLabel, std::to_string(best));
+    setText(scoreLabel_, std::to_string(shown));
+    setText(bestLabel_, std::to_string(best));
 }
 
 void PlayScene::showNewBest() {
-    if (newBestPanel.node) {
-        centrePanel(newBestPanel);
-        newBestPanel.node->setScale(1);
+    if (newBestPanel_.node) {
+        centrePanel(newBestPanel_);
+        newBestPanel_.node->setScale(1);
         SoundManager::getInstance().playEffect("res/sound/highscore.mp3");
-        showPanel(newBestPanel);
+        showPanel(newBestPanel_);
     }
-    shownNewBest = true;
+    shownNewBest_ = true;
     pf::KeyValueStore::instance().setBool(profile_.shownNewBestKey, true);
 
     scheduleOnce(
         [this] {
-            if (newBestPanel.node && nodeS) {
-                const pf::Vec2 s = nodeS->worldPosition();
-                const pf::Vec2 to = newBestPanel.node->parent()->convertToNodeSpace({s.x - 168, s.y});
-                newBestPanel.node->runAction(pf::spawn(pf::scaleTo(0.5f, 0), pf::moveTo(0.5f, to)));
+            if (newBestPanel_.node && nodeS_) {
+                const pf::Vec2 s = nodeS_->worldPosition();
+                const pf::Vec2 to = newBestPanel_.node->parent()->convertToNodeSpace(
+                    {s.x - tunables::NEW_BEST_AIM_LEFT_PX, s.y});
+                newBestPanel_.node->runAction(pf::spawn(pf::scaleTo(tunables::NEW_BEST_FLY_S, 0),
+                                                        pf::moveTo(tunables::NEW_BEST_FLY_S, to)));
             }
             scheduleOnce(
                 [this] {
-                    if (!newBestBadge.node) return;
-                    showPanel(newBestBadge);
-                    setText(findNode(newBestBadge.node, "BitmapFontLabel"), std::to_string(bestScore));
+                    if (!newBestBadge_.node) return;
+                    showPanel(newBestBadge_);
+                    setText(findNode(newBestBadge_.node, "BitmapFontLabel"), std::to_string(bestScore_));
                 },
-                0.5f, "aniNewBest_s");
+                tunables::BADGE_DELAY_S, "aniNewBest_s");
         },
-        1.5f, "timeLine_bestImg");
+        tunables::NEW_BEST_HOLD_S, "timeLine_bestImg");
 }

@@ -10,87 +10,70 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr std::uint8_t COMPANION_OPACITY = 120;
-constexpr float POP_TIME = 0.15f;
-constexpr float POP_OVERSHOOT = 1.1f;
-
-} // namespace
-
 int PlayScene::drawTrayLook() const {
-    if (usableColors.empty()) return UBlock::LOOK_TRAY;
-    return usableColors[pf::Random::intIn(0, static_cast<int>(usableColors.size()) - 1)];
-}
-
-bool PlayScene::trayEmpty() const {
-    return std::all_of(trayBlocks.begin(), trayBlocks.end(), [](const Block* b) { return b == nullptr; });
+    if (usableColors_.empty()) return UBlock::LOOK_TRAY;
+    return usableColors_[pf::Random::intIn(0, static_cast<int>(usableColors_.size()) - 1)];
 }
 
 void PlayScene::clearSlot(int s) {
-    for (auto* slots : {&trayBlocks, &trayPreviews, &trayGhosts}) {
-        if ((*slots)[s]) (*slots)[s]->removeFromParent();
-        (*slots)[s] = nullptr;
-    }
+    state_.emptySlot(s);
 }
 
 pf::Vec2 PlayScene::trayHomePosition(int s, int columnCount, int rowCount) const {
-    const pf::Vec2 p = boardLayer ? boardLayer->convertToNodeSpace(trayAnchors[s]) : trayAnchors[s];
-    const rules::TrayPose pose =
-        rules::trayPose(columnCount, rowCount, static_cast<float>(cellSize + cellGap));
+    const pf::Node* layer = boardLayer();
+    const pf::Vec2 p = layer ? layer->convertToNodeSpace(trayAnchors_[s]) : trayAnchors_[s];
+    const rules::TrayPose pose = rules::trayPose(columnCount, rowCount, pitch());
     return {p.x + pose.dx, p.y + pose.dy};
 }
 
 void PlayScene::buildSlot(int s, int shapeId, bool byWeight, bool random) {
-    if (!boardLayer) return;
-    if (trayBlocks[s]) clearSlot(s);
+    if (!boardLayer()) return;
+    clearSlot(s);
     const int look = drawTrayLook();
     const int type = pf::Random::intIn(1, 6);
     const int code = type * 10 + look;
     auto& factory = BlockFactory::getInstance();
     BlockPtr piece = !byWeight ? factory.getNewBlock(shapeId, code)
                      : random  ? factory.getNewBlockByRandom(code)
-                               : factory.getNewBlockByWeight(code, score);
+                               : factory.getNewBlockByWeight(code, score_);
 
     const int columns = piece->getColumnCount(), rows = piece->getRowCount();
-    const float scale = rules::trayPose(columns, rows, float(cellSize + cellGap)).scale;
+    const float scale = rules::trayPose(columns, rows, pitch()).scale;
     piece->homePosition = trayHomePosition(s, columns, rows);
     piece->setPosition(piece->homePosition);
-    piece->setScale(0.1f);
-    piece->runAction(
-        pf::sequence(pf::scaleTo(POP_TIME, scale * POP_OVERSHOOT), pf::scaleTo(POP_TIME, scale)));
+    piece->setScale(tunables::POP_START_SCALE);
+    piece->runAction(pf::sequence(pf::scaleTo(tunables::POP_S, scale * tunables::POP_OVERSHOOT),
+                                  pf::scaleTo(tunables::POP_S, scale)));
     piece->setName("preBlock" + std::to_string(s));
-    boardLayer->addChild(piece, TRAY_Z);
-    piece->slot = s;
-    trayBlocks[s] = piece.get();
     piece->changeBlockColor(look);
-    piece->setDistance(static_cast<float>(cellSize + cellGap));
-    piece->setUScale(cellScale);
+    piece->setDistance(pitch());
+    piece->setUScale(tunables::TRAY_CELL_SCALE);
     piece->scene = this;
 
     auto companion = [&](int companionCode) {
         BlockPtr b = factory.getNewBlock(piece->shapeId, companionCode);
         b->setVisible(false);
-        b->setOpacity(COMPANION_OPACITY);
-        b->setDistance(static_cast<float>(cellSize + cellGap));
-        b->setUScale(previewScale);
+        b->setOpacity(tunables::COMPANION_OPACITY);
+        b->setDistance(pitch());
+        b->setUScale(tunables::PREVIEW_SCALE);
         b->scene = this;
-        b->slot = s;
-        b->setPosition(trayAnchors[s] + COMPANION_OFFSET);
-        boardLayer->addChild(b);
-        return b.get();
+        b->setPosition(companionHome(s));
+        return b;
     };
-    trayPreviews[s] = companion(type * 10 + UBlock::LOOK_PREVIEW);
-    trayGhosts[s] = companion(UBlock::LOOK_GHOST);
+    BlockPtr preview = companion(type * 10 + UBlock::LOOK_PREVIEW);
+    BlockPtr ghost = companion(UBlock::LOOK_GHOST);
+    state_.fillSlot(s, code, std::move(piece), tunables::TRAY_Z, std::move(preview), std::move(ghost));
 }
 
 void PlayScene::flushPreBlocks(bool random, bool /*assist*/) {
     do {
         for (int s = 0; s < TRAY_SLOTS; ++s)
             buildSlot(s, 0, true, random);
-    } while (trayBlocks[0] && trayBlocks[1] && trayBlocks[2] &&
-             !rules::isDealShown(trayBlocks[0]->shapeId, trayBlocks[1]->shapeId, trayBlocks[2]->shapeId));
-    scheduleOnce([this] { checkPreBlock(); }, CHECK_AFTER_DEAL, "checkPreBlock");
+    } while (
+        std::all_of(model().slots.begin(), model().slots.end(),
+                    [](const rules::SlotModel& slot) { return slot.filled(); }) &&
+        !rules::isDealShown(model().slots[0].shapeId, model().slots[1].shapeId, model().slots[2].shapeId));
+    scheduleOnce([this] { checkPreBlock(); }, tunables::CHECK_AFTER_DEAL_S, "checkPreBlock");
 }
 
 void PlayScene::flushPreblock(int s, int shapeId) {
@@ -105,10 +88,10 @@ void PlayScene::checkPreBlock() {
 PlayScene::TrayFit PlayScene::grayUnplaceable() {
     TrayFit fit;
     for (int s = 0; s < TRAY_SLOTS; ++s) {
-        Block* piece = trayBlocks[s];
-        if (!piece || !trayPreviews[s]) continue;
+        Block* piece = trayBlocks()[s];
+        if (!piece || !trayPreviews()[s]) continue;
         ++fit.pieces;
-        trayPreviews[s]->setVisible(false);
+        trayPreviews()[s]->setVisible(false);
         const bool fits = fitsAnywhere(piece);
         piece->setGray(!fits);
         fit.fitting += fits;
@@ -148,11 +131,12 @@ void PlayScene::refreshCanEliminateBlocks() {
     }
     checkPreBlock();
     for (int s = 0; s < TRAY_SLOTS; ++s) {
-        if (!trayBlocks[s] || !trayGhosts[s]) continue;
-        trayGhosts[s]->stopAllActions();
-        trayGhosts[s]->stopAllBlockActions();
-        trayGhosts[s]->setVisible(false);
+        Block* ghost = trayGhosts()[s];
+        if (!trayBlocks()[s] || !ghost) continue;
+        ghost->stopAllActions();
+        ghost->stopAllBlockActions();
+        ghost->setVisible(false);
     }
-    hintBlocked = true;
+    hintBlocked_ = true;
     saveGameData();
 }

@@ -19,8 +19,16 @@ public:
     // Prepares a visit: geometry constants, the weight table, the board from "top_left", then
     // restart().
     void initWithLevel(int level);
+    // The home screen sets the mode before a visit; this screen plays one mode, so it keeps nothing.
+    void setSpecialLevel(bool /*moveMode*/) {}
 
     std::string className() const override { return "GameScene"; }
 
     int level = 1;
+
+    static constexpr int ROTATIONS_PER_GAME = 3;
+
+protected:
+    void reportLevelFailed() override;
+    void resetBoosters() override;
 };

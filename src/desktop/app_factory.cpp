@@ -2,10 +2,10 @@
 
 #include "board/design_size.hpp"
 #include "desktop/classic_start.hpp"
-#include "desktop/demo_scene.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/scene/design_resolution.hpp"
 #include "platform/scene/director.hpp"
+#include "shell/game_application.hpp"
 
 namespace desktop {
 
@@ -28,8 +28,8 @@ void DesktopApplication::applicationWillEnterForeground() {
 
 const std::vector<SceneEntry>& sceneTable() {
     static const std::vector<SceneEntry> table = {
-        {"demo", "the platform's demo: a button, a draggable tile, pulsing tiles",
-         []() -> std::unique_ptr<pf::Application> { return std::make_unique<DemoApplication>(); }},
+        {"app", "the game from launch: the loading screen, then the home screen",
+         []() -> std::unique_ptr<pf::Application> { return std::make_unique<GameApplication>(); }},
         {"classic", "the classic play screen straight away, sheets loaded as at start-up",
          []() -> std::unique_ptr<pf::Application> { return std::make_unique<ClassicStartApplication>(); }},
     };

@@ -1,6 +1,6 @@
 #pragma once
-// The applications `blockgame --scene NAME` can start, in one table so that each new screen
-// (home, loading, the move-mode board) plugs in with one line.
+// The applications `blockgame --scene NAME` can start, in one table: the game from launch, and
+// straight starts of single screens for tests and scripts.
 
 #include "platform/scene/application.hpp"
 
@@ -32,12 +32,12 @@ struct SceneEntry {
 
 // The default first; names are unique.
 const std::vector<SceneEntry>& sceneTable();
-inline constexpr const char* DEFAULT_SCENE = "demo"; // until the game's own start-up screens exist
+inline constexpr const char* DEFAULT_SCENE = "app";
 
 // Null for a name the table does not hold.
 std::unique_ptr<pf::Application> makeApplication(const std::string& scene);
 bool isSceneName(const std::string& scene);
-// "demo, classic": for error messages.
+// "app, classic": for error messages.
 std::string sceneNames();
 
 } // namespace desktop

@@ -5,6 +5,7 @@
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/sprite_frame.hpp"
+#include "shell/screen_flow.hpp"
 #include "shell/startup_sheets.hpp"
 
 #include <string>
@@ -19,6 +20,7 @@ void loadStartupSheets() {
 
 bool ClassicStartApplication::start() {
     loadStartupSheets();
+    screen_flow::install(); // the play screen's way home
 
     // The one instance the rest of the game (callbacks, popups) reaches through getInstance().
     GameScene* scene = GameScene::getInstance();

@@ -9,20 +9,19 @@
 
 namespace {
 constexpr const char* BURST_LAYOUT = "res/csb/ani_cube_dis.csb";
-constexpr float BURST_SCALE = 0.992f; // the settled cell's scale
-constexpr int BURST_Z = 190;          // over the board cells and tray pieces, under the panels
+constexpr int BURST_Z = 190; // over the board cells and tray pieces, under the panels
 constexpr int BURST_LAST_FRAME = 53;
 constexpr float BURST_LIFE = 0.9f; // 54 frames at 60 a second
 } // namespace
 
-void playClearBurst(pf::Node& parent, pf::Vec2 position, int type) {
+void playClearBurst(pf::Node& parent, pf::Vec2 position, int type, float scale) {
     auto [burst, timeline] = pf::Layout::loadWithTimeline(BURST_LAYOUT); // parsed once, built per cell
     if (!burst) return; // a missing layout: the cell just vanishes
     if (pf::Node* holder = burst->getChildByName("Node_position"))
         if (auto* picture = dynamic_cast<pf::Sprite*>(holder->getChildByName("cube_dis")))
             picture->setSpriteFrame("cube_dis_" + std::to_string(type) + ".png");
     burst->setPosition(position);
-    burst->setScale(BURST_SCALE);
+    burst->setScale(scale);
     parent.addChild(burst, BURST_Z);
     if (timeline) {
         timeline->runOn(*burst);

@@ -104,6 +104,7 @@ void Block::playBlinkBlockActions() {
             if (!cell) continue;
             cell->picture->stopAllActions(); // one blink at a time, however often a hint is shown
             cell->picture->setOpacity(0);
-            cell->picture->runAction(pf::repeatForever(pf::sequence(pf::fadeIn(0.8f), pf::fadeOut(0.8f))));
+            cell->picture->runAction(pf::repeatForever(
+                pf::sequence(pf::fadeIn(tunables::BLINK_FADE_S), pf::fadeOut(tunables::BLINK_FADE_S))));
         }
 }

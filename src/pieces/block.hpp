@@ -8,6 +8,7 @@
 // starts one blink, not one more on top of an old one.
 
 #include "pieces/rules/shapes.hpp"
+#include "pieces/tunables.hpp"
 #include "pieces/ublock.hpp"
 #include "platform/scene/node.hpp"
 
@@ -19,7 +20,7 @@ class PlayScene;
 class Block : public pf::Node {
 public:
     static constexpr int GRID = rules::kShapeGrid;
-    static constexpr float BUILD_DISTANCE = 108; // cell spacing until setDistance
+    static constexpr float BUILD_DISTANCE = tunables::CELL_PICTURE_PX; // cell spacing until setDistance
     static constexpr pf::Color3B GRAY_TINT{120, 120, 120};
 
     static std::shared_ptr<Block> create();

@@ -52,7 +52,7 @@ void UBlock::setBlockColor1(int code) {
 }
 
 void UBlock::eliminate() {
-    if (pf::Node* p = parent()) playClearBurst(*p, position(), getType());
+    if (pf::Node* p = parent()) playClearBurst(*p, position(), getType(), tunables::SETTLED_SCALE);
     removeFromParent();
 }
 

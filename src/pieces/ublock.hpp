@@ -4,6 +4,7 @@
 // everything about its look comes from its data code, type * 10 + look digit:
 //   5 gray ghost, 6 settled on the board, 7 in the tray, 8 its line is complete, 9 drop preview.
 
+#include "pieces/tunables.hpp"
 #include "platform/scene/sprite.hpp"
 
 #include <memory>
@@ -13,7 +14,7 @@ class PlayScene;
 
 class UBlock : public pf::Sprite {
 public:
-    static constexpr float SIZE = 108; // the cell picture's edge in points
+    static constexpr float SIZE = tunables::CELL_PICTURE_PX;
     static constexpr int LOOK_GHOST = 5;
     static constexpr int LOOK_BOARD = 6;
     static constexpr int LOOK_TRAY = 7;

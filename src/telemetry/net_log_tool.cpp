@@ -31,9 +31,21 @@ std::string encoded(long long number) {
 
 } // namespace
 
+namespace {
+NetLogTool*& instanceSlot() {
+    static NetLogTool* instance = nullptr; // never destroyed in a run: host callbacks may come late
+    return instance;
+}
+} // namespace
+
 NetLogTool& NetLogTool::getInstance() {
-    static NetLogTool* instance = new NetLogTool(); // never destroyed: host callbacks may come late
-    return *instance;
+    if (!instanceSlot()) instanceSlot() = new NetLogTool();
+    return *instanceSlot();
+}
+
+void NetLogTool::resetInstance() {
+    delete instanceSlot();
+    instanceSlot() = nullptr;
 }
 
 NetLogTool::NetLogTool()
@@ -99,7 +111,9 @@ void NetLogTool::eventCount(const std::string& eventId) {
          "&event_id=" + encoded(eventId) + "&version=" + encoded(version()));
 }
 
-void NetLogTool::newUserProcess(int /*openCount*/, int /*step*/) {}
+void NetLogTool::newUserProcess(int openCount, int step) {
+    pf::Log::printf("newUserProcess open %d step %d", openCount, step);
+}
 
 void NetLogTool::send(const std::string& pathAndQuery) {
     doGet(baseUrl_ + pathAndQuery);

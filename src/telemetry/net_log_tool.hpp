@@ -22,6 +22,8 @@ public:
 
     // The process-wide client, created on first use (the launch sequence) and never destroyed.
     static NetLogTool& getInstance();
+    // Tests that launch again: the next getInstance() builds the client anew.
+    static void resetInstance();
 
     // Reads the view's frame size, the host's device id and the clock. The game uses the
     // singleton; tests build their own after setting up the host and the view.
@@ -36,7 +38,7 @@ public:
     void rewardedClicked();
     void levelRetention(int level);
     void eventCount(const std::string& eventId);
-    // New-user funnel hook (launch counter at most 2); reports nothing.
+    // New-user funnel hook (launch counter at most 2): a debug line, no report.
     void newUserProcess(int openCount, int step);
 
     // Logs the address and hands a GET to the platform's HTTP client; returns at once.

@@ -19,7 +19,7 @@ BlockPtr piece(int shape) {
 } // namespace
 
 TEST_F(PlayScreen, FitTestAtTheStrictEdgesOfTheBoard) {
-    const rules::BoardFrame& f = s->frame;
+    const rules::BoardFrame& f = s->frame();
     ASSERT_EQ(f.right - f.left, 856);
     setBoard({"1.......", "........", "........", "....1..."});
     const float midX = f.centreX(3), midY = f.centreY(5);
@@ -62,8 +62,8 @@ TEST_F(PlayScreen, FitTestAtTheStrictEdgesOfTheBoard) {
 // and at arbitrary points (where a finger lets go), grid lines included.
 TEST_F(PlayScreen, ScreenFitAgreesWithThePureRules) {
     std::mt19937 engine(314);
-    std::uniform_real_distribution<float> xs(s->frame.left - 250, s->frame.right + 250);
-    std::uniform_real_distribution<float> ys(s->frame.bottom - 250, s->frame.top + 250);
+    std::uniform_real_distribution<float> xs(s->frame().left - 250, s->frame().right + 250);
+    std::uniform_real_distribution<float> ys(s->frame().bottom - 250, s->frame().top + 250);
     std::uniform_int_distribution<int> onLine(-2, 10);
     for (int round = 0; round < 6; ++round) {
         std::bernoulli_distribution filled(round * 0.15);
@@ -78,7 +78,7 @@ TEST_F(PlayScreen, ScreenFitAgreesWithThePureRules) {
             BlockPtr p = piece(shape);
             for (int r = 0; r < 8; ++r)
                 for (int c = 0; c < 8; ++c) {
-                    const bool screen = s->canDropBlock(p.get(), s->cellCenters[r][c]);
+                    const bool screen = s->canDropBlock(p.get(), s->cellCenters()[r][c]);
                     ASSERT_EQ(screen, rules::shapeFitsAtOrigin(bits, shape, r, c)) << r << "," << c;
                     ASSERT_EQ(screen, s->fitsAtCell(p.get(), r, c)) << r << "," << c;
                 }
@@ -86,10 +86,10 @@ TEST_F(PlayScreen, ScreenFitAgreesWithThePureRules) {
             for (int i = 0; i < 60; ++i) {
                 // Every third point sits exactly on a grid line, where pixels and anchors part.
                 float x = xs(engine), y = ys(engine);
-                if (i % 3 == 0) x = s->frame.left + 107.0f * float(onLine(engine));
-                if (i % 3 == 1) y = s->frame.top - 107.0f * float(onLine(engine));
+                if (i % 3 == 0) x = s->frame().left + 107.0f * float(onLine(engine));
+                if (i % 3 == 1) y = s->frame().top - 107.0f * float(onLine(engine));
                 ASSERT_EQ(s->canDropBlock(p.get(), {x, y}),
-                          rules::fitsAtPoint(bits, rules::kShapeBits[shape], s->frame, x, y))
+                          rules::fitsAtPoint(bits, rules::kShapeBits[shape], s->frame(), x, y))
                     << x << "," << y;
             }
         }
@@ -121,17 +121,17 @@ TEST_F(PlayScreen, DropHighlightsEveryCompletedLineInThePiecesColour) {
         SCOPED_TRACE(c.what);
         setBoard(c.board);
         // An earlier highlight that no longer holds must be undone.
-        s->board[0][c.board[0][0] == '.' ? 5 : 0]->setBlockColor1(48);
+        s->board()[0][c.board[0][0] == '.' ? 5 : 0]->setBlockColor1(48);
         setTray(c.shape, 1, 1);
-        Block* held = s->trayBlocks[0];
+        Block* held = s->trayBlocks()[0];
         const int type = held->cells[4][2]->getType();
-        s->holdBlock = held;
-        ASSERT_TRUE(s->dropBlock(held, s->cellCenters[c.row][c.col]));
-        s->holdBlock = nullptr;
-        EXPECT_EQ(s->trayBlocks[0], nullptr);
+        PlaySceneTestAccess::hold(*s, held->slot);
+        ASSERT_TRUE(s->dropBlock(held, s->cellCenters()[c.row][c.col]));
+        PlaySceneTestAccess::release(*s);
+        EXPECT_EQ(s->trayBlocks()[0], nullptr);
         for (int r = 0; r < 8; ++r)
             for (int col = 0; col < 8; ++col) {
-                const UBlock* cell = s->board[r][col];
+                const UBlock* cell = s->board()[r][col];
                 if (!cell) continue;
                 const bool lit = r < int(c.lit.size()) && c.lit[r][col] == 'x';
                 SCOPED_TRACE(testing::Message() << "cell " << r << "," << col);
@@ -149,31 +149,31 @@ TEST_F(PlayScreen, DropHighlightsEveryCompletedLineInThePiecesColour) {
 TEST_F(PlayScreen, DraggedPieceLightsTheRowItWouldCompleteItsOwnCellsIncluded) {
     setBoard({"........", "........", "........", "111..111"});
     setTray(1, 0, 0); // a lying domino: cells at matrix (4, 1) and (4, 2)
-    Block* held = s->trayBlocks[0];
+    Block* held = s->trayBlocks()[0];
     const int type = held->cells[4][1]->getType();
     const pf::Vec2 grab = *s->slotWorldPosition(0);
     // Origin over (3, 4): the domino covers (3, 3) and (3, 4), the gap in row 3.
-    const pf::Vec2 over = fingerFor(0, s->cellCenters[3][4]);
+    const pf::Vec2 over = fingerFor(0, s->cellCenters()[3][4]);
     h.down(grab);
-    ASSERT_EQ(s->holdBlock, held);
+    ASSERT_EQ(s->holdBlock(), held);
     h.move(over);
     const int lit = type * 10 + UBlock::LOOK_COMPLETE;
     for (int c = 0; c < 8; ++c)
         if (c != 3 && c != 4) {
-            EXPECT_EQ(s->board[3][c]->data, lit) << c;
+            EXPECT_EQ(s->board()[3][c]->data, lit) << c;
         }
     EXPECT_EQ(held->cells[4][1]->data, lit);
     EXPECT_EQ(held->cells[4][2]->data, lit);
-    Block* preview = s->trayPreviews[0];
+    Block* preview = s->trayPreviews()[0];
     EXPECT_TRUE(preview->isVisible());
-    EXPECT_EQ(preview->position(), s->cellCenters[3][4]);
+    EXPECT_EQ(preview->position(), s->cellCenters()[3][4]);
 
     // Off the board: no preview, every cell its own look again.
     h.move(grab - pf::Vec2{0, 200});
     EXPECT_FALSE(preview->isVisible());
     for (int c = 0; c < 8; ++c)
-        if (s->board[3][c]) {
-            EXPECT_EQ(s->board[3][c]->data, s->board[3][c]->originData) << c;
+        if (s->board()[3][c]) {
+            EXPECT_EQ(s->board()[3][c]->data, s->board()[3][c]->originData) << c;
         }
     h.cancel();
 }
@@ -182,18 +182,18 @@ TEST_F(PlayScreen, DraggedPieceLightsTheRowItWouldCompleteItsOwnCellsIncluded) {
 TEST_F(PlayScreen, DropEmptiesTheDroppedPiecesSlotOnly) {
     setBoard({});
     setTray(0, 1, 2);
-    Block* held = s->trayBlocks[0];
-    Block* dropped = s->trayBlocks[1];
-    Block* heldPreview = s->trayPreviews[0];
-    s->holdBlock = held;
-    ASSERT_TRUE(s->dropBlock(dropped, s->cellCenters[7][3]));
-    EXPECT_EQ(s->trayBlocks[1], nullptr);
-    EXPECT_EQ(s->trayPreviews[1], nullptr);
-    EXPECT_EQ(s->trayGhosts[1], nullptr);
-    EXPECT_EQ(s->trayBlocks[0], held);
-    EXPECT_EQ(s->trayPreviews[0], heldPreview);
-    EXPECT_EQ(held->parent(), s->boardLayer);
-    EXPECT_EQ(s->holdBlock, held);
-    EXPECT_NE(s->board[7][2], nullptr);
-    EXPECT_NE(s->board[7][3], nullptr);
+    Block* held = s->trayBlocks()[0];
+    Block* dropped = s->trayBlocks()[1];
+    Block* heldPreview = s->trayPreviews()[0];
+    PlaySceneTestAccess::hold(*s, held->slot);
+    ASSERT_TRUE(s->dropBlock(dropped, s->cellCenters()[7][3]));
+    EXPECT_EQ(s->trayBlocks()[1], nullptr);
+    EXPECT_EQ(s->trayPreviews()[1], nullptr);
+    EXPECT_EQ(s->trayGhosts()[1], nullptr);
+    EXPECT_EQ(s->trayBlocks()[0], held);
+    EXPECT_EQ(s->trayPreviews()[0], heldPreview);
+    EXPECT_EQ(held->parent(), s->boardLayer());
+    EXPECT_EQ(s->holdBlock(), held);
+    EXPECT_NE(s->board()[7][2], nullptr);
+    EXPECT_NE(s->board()[7][3], nullptr);
 }

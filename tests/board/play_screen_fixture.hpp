@@ -2,6 +2,7 @@
 // The real classic play screen, headless: built from the resource build's layouts and sheets,
 // entered as a visit does, then driven by touches at world positions and by the clock.
 
+#include "board/play_scene_test_access.hpp"
 #include "board/rules/bitboard.hpp"
 #include "classic/game_scene.hpp"
 #include "pieces/block_factory.hpp"
@@ -36,8 +37,7 @@ protected:
     void setBoard(const std::vector<std::string>& rows) {
         for (int r = 0; r < rules::kBoardSize; ++r)
             for (int c = 0; c < rules::kBoardSize; ++c) {
-                if (UBlock* cell = s->board[r][c]) cell->removeFromParent();
-                s->board[r][c] = nullptr;
+                PlaySceneTestAccess::removeCell(*s, r, c);
                 const char ch = r < int(rows.size()) && c < int(rows[r].size()) ? rows[r][c] : '.';
                 if (ch >= '1' && ch <= '6') s->putBoardCell(r, c, (ch - '0') * 10 + UBlock::LOOK_BOARD);
             }
@@ -54,17 +54,17 @@ protected:
     // the held piece's origin to sit on `target`. Asked before the pick-up.
     pf::Vec2 fingerFor(int slot, pf::Vec2 target) {
         const pf::Vec2 grab = *s->slotWorldPosition(slot);
-        const pf::Vec2 lifted = s->trayBlocks[slot]->position() + pf::Vec2{0, GameScene::LIFT_HEIGHT};
+        const pf::Vec2 lifted = s->trayBlocks()[slot]->position() + pf::Vec2{0, 300};
         return grab + (target - lifted);
     }
 
     // Picks up the piece of `slot`, drags it until its origin is over board cell (row, col) and
     // lets go there.
     void dragTo(int slot, int row, int col) {
-        ASSERT_NE(s->trayBlocks[slot], nullptr) << "slot " << slot << " is empty";
-        const pf::Vec2 to = fingerFor(slot, s->cellCenters[row][col]);
+        ASSERT_NE(s->trayBlocks()[slot], nullptr) << "slot " << slot << " is empty";
+        const pf::Vec2 to = fingerFor(slot, s->cellCenters()[row][col]);
         h.down(*s->slotWorldPosition(slot));
-        ASSERT_EQ(s->holdBlock, s->trayBlocks[slot]) << "slot " << slot << " was not picked up";
+        ASSERT_EQ(s->holdBlock(), s->trayBlocks()[slot]) << "slot " << slot << " was not picked up";
         h.move(to);
         h.frame();
         h.up(to);
@@ -74,7 +74,7 @@ protected:
     std::set<int> dealtShapes() const {
         std::set<int> shapes;
         for (int slot = 0; slot < GameScene::TRAY_SLOTS; ++slot) {
-            if (const Block* piece = s->trayBlocks[slot])
+            if (const Block* piece = s->trayBlocks()[slot])
                 shapes.insert(piece->shapeId);
             else
                 ADD_FAILURE() << "slot " << slot << " is empty";
@@ -87,7 +87,7 @@ protected:
         std::vector<std::string> rows(rules::kBoardSize, std::string(rules::kBoardSize, '.'));
         for (int r = 0; r < rules::kBoardSize; ++r)
             for (int c = 0; c < rules::kBoardSize; ++c)
-                if (const UBlock* cell = s->board[r][c]) rows[r][c] = char('0' + cell->getType());
+                if (const UBlock* cell = s->board()[r][c]) rows[r][c] = char('0' + cell->getType());
         return rows;
     }
 

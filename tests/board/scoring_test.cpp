@@ -57,60 +57,61 @@ TEST_F(PlayScreen, PointsPanelsAndComboOfOneTurn) {
         SCOPED_TRACE(c.what);
         setBoard(c.board);
         setTray(c.shape, 0, 0);
-        s->score = c.scoreBefore;
-        s->combo = c.comboBefore;
-        s->bestScore = 50;
+        PlaySceneTestAccess::setScore(*s, c.scoreBefore);
+        PlaySceneTestAccess::setCombo(*s, c.comboBefore);
+        PlaySceneTestAccess::setBestScore(*s, 50);
         store.setInt("recordCoin", 50);
-        s->noviceGuide = c.tutorial;
+        PlaySceneTestAccess::setNoviceGuide(*s, c.tutorial);
         store.setInt("coin", -1);
-        for (auto* p : {&s->scorePanel, &s->praisePanel, &s->comboPanel})
+        for (auto* p : {&s->scorePanel(), &s->praisePanel(), &s->comboPanel()})
             p->node->setVisible(false);
 
         dragTo(0, c.row, c.col);
-        EXPECT_EQ(s->score, c.scoreAfter);
-        EXPECT_EQ(s->combo, c.comboAfter);
-        EXPECT_EQ(s->scorePanel.node->isVisible(), c.panel == SCORE);
-        EXPECT_EQ(s->praisePanel.node->isVisible(), c.panel == PRAISE);
-        EXPECT_EQ(s->comboPanel.node->isVisible(), c.panel == COMBO);
+        EXPECT_EQ(s->score(), c.scoreAfter);
+        EXPECT_EQ(s->combo(), c.comboAfter);
+        EXPECT_EQ(s->scorePanel().node->isVisible(), c.panel == SCORE);
+        EXPECT_EQ(s->praisePanel().node->isVisible(), c.panel == PRAISE);
+        EXPECT_EQ(s->comboPanel().node->isVisible(), c.panel == COMBO);
         if (c.panel == SCORE) {
-            EXPECT_EQ(labelText(s->scorePanel.node, "lb_score"), c.first);
+            EXPECT_EQ(labelText(s->scorePanel().node, "lb_score"), c.first);
         }
         if (c.panel == COMBO) {
-            EXPECT_EQ(labelText(s->comboPanel.node, "BitmapFontLabel_1"), c.first);
-            EXPECT_EQ(labelText(s->comboPanel.node, "BitmapFontLabel_2"), c.second);
+            EXPECT_EQ(labelText(s->comboPanel().node, "BitmapFontLabel_1"), c.first);
+            EXPECT_EQ(labelText(s->comboPanel().node, "BitmapFontLabel_2"), c.second);
         }
         if (c.panel == PRAISE) {
-            EXPECT_EQ(labelText(s->praisePanel.node, "BitmapFontLabel"), c.first);
+            EXPECT_EQ(labelText(s->praisePanel().node, "BitmapFontLabel"), c.first);
             auto* word =
-                dynamic_cast<pf::Sprite*>(GameScene::findNode(s->praisePanel.node, "pan_soc_txt_good"));
+                dynamic_cast<pf::Sprite*>(GameScene::findNode(s->praisePanel().node, "pan_soc_txt_good"));
             ASSERT_NE(word, nullptr);
             EXPECT_EQ(word->frameName(), c.second);
         }
         EXPECT_EQ(s->getActionByTag(GameScene::SHAKE_TAG) != nullptr, c.shake);
         // The best follows the score in the tutorial too; the score key only outside it.
-        EXPECT_EQ(s->bestScore, std::max(50, c.scoreAfter));
-        EXPECT_EQ(store.getInt("recordCoin"), s->bestScore);
+        EXPECT_EQ(s->bestScore(), std::max(50, c.scoreAfter));
+        EXPECT_EQ(store.getInt("recordCoin"), s->bestScore());
         h.advance(1.5f);
         EXPECT_EQ(store.getInt("coin"), c.tutorial ? -1 : c.scoreAfter);
         EXPECT_EQ(s->position(), pf::Vec2(0, 0)) << "the shake left the screen displaced";
-        s->noviceGuide = false;
+        PlaySceneTestAccess::setNoviceGuide(*s, false);
     }
 }
 
 TEST_F(PlayScreen, SevenClearingTurnsInARowCapTheComboShownAtFive) {
-    s->combo = 0;
+    PlaySceneTestAccess::setCombo(*s, 0);
     std::vector<std::string> shown;
     for (int turn = 0; turn < 7; ++turn) {
         setBoard({"1111111."});
         setTray(0, 0, 0);
-        s->comboPanel.node->setVisible(false);
+        s->comboPanel().node->setVisible(false);
         dragTo(0, 0, 7);
-        shown.push_back(s->comboPanel.node->isVisible() ? labelText(s->comboPanel.node, "BitmapFontLabel_1")
-                                                        : "none");
+        shown.push_back(s->comboPanel().node->isVisible()
+                            ? labelText(s->comboPanel().node, "BitmapFontLabel_1")
+                            : "none");
         h.advance(1.0f);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"none", "x1", "x2", "x3", "x4", "x5", "x5"}));
-    EXPECT_EQ(s->score, 7 * 11);
+    EXPECT_EQ(s->score(), 7 * 11);
 }
 
 TEST_F(PlayScreen, CellsAtCrossingsAreClearedOnceAndCountedInBothLines) {
@@ -142,19 +143,20 @@ TEST_F(PlayScreen, CellsAtCrossingsAreClearedOnceAndCountedInBothLines) {
         SCOPED_TRACE(c.what);
         setBoard(c.board);
         setTray(c.shape, 0, 0);
-        s->score = 0;
-        s->combo = 0;
-        const int before = bursts(s->boardLayer);
+        PlaySceneTestAccess::setScore(*s, 0);
+        PlaySceneTestAccess::setCombo(*s, 0);
+        const int before = bursts(s->boardLayer());
         dragTo(0, c.row, c.col);
-        EXPECT_EQ(s->score, c.points);
-        EXPECT_EQ(s->lastLineCount, c.points > 100 ? 6 : 2);
+        EXPECT_EQ(s->score(), c.points);
+        EXPECT_EQ(s->lastLineCount(), c.points > 100 ? 6 : 2);
         EXPECT_EQ(boardRows(), std::vector<std::string>(8, "........"))
             << "cleared cells leave the board at once";
-        auto* word = dynamic_cast<pf::Sprite*>(GameScene::findNode(s->praisePanel.node, "pan_soc_txt_good"));
+        auto* word =
+            dynamic_cast<pf::Sprite*>(GameScene::findNode(s->praisePanel().node, "pan_soc_txt_good"));
         EXPECT_EQ(word->frameName(), c.praise);
         h.advance(0.25f); // every delayed clear has fired
-        EXPECT_EQ(bursts(s->boardLayer) - before, c.cleared);
+        EXPECT_EQ(bursts(s->boardLayer()) - before, c.cleared);
         h.advance(1.0f);
-        EXPECT_EQ(bursts(s->boardLayer), 0) << "bursts are removed after 0.9 s";
+        EXPECT_EQ(bursts(s->boardLayer()), 0) << "bursts are removed after 0.9 s";
     }
 }

@@ -23,8 +23,8 @@ bool played(const std::string& sound) {
 
 TEST_F(PlayScreen, TouchPicksTheSlotWhoseSquareHoldsItLowerSlotFirst) {
     setTray(0, 0, 0);
-    const pf::Vec2 o = s->trayBlocks[0]->worldPosition();
-    ASSERT_FLOAT_EQ(s->trayBlocks[1]->worldPosition().x - o.x, 300); // squares meet at o.x + 150
+    const pf::Vec2 o = s->trayBlocks()[0]->worldPosition();
+    ASSERT_FLOAT_EQ(s->trayBlocks()[1]->worldPosition().x - o.x, 300); // squares meet at o.x + 150
     struct Case {
         const char* what;
         float dx, dy;
@@ -41,7 +41,7 @@ TEST_F(PlayScreen, TouchPicksTheSlotWhoseSquareHoldsItLowerSlotFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         h.down(o + pf::Vec2{c.dx, c.dy});
-        EXPECT_EQ(s->holdBlock, c.slot == EMPTY ? nullptr : s->trayBlocks[c.slot]);
+        EXPECT_EQ(s->holdBlock(), c.slot == EMPTY ? nullptr : s->trayBlocks()[c.slot]);
         h.cancel();
         h.advance(0.1f);
     }
@@ -49,12 +49,12 @@ TEST_F(PlayScreen, TouchPicksTheSlotWhoseSquareHoldsItLowerSlotFirst) {
 
 TEST_F(PlayScreen, HeldPieceIsLiftedAboveTheFingerAtBoardSize) {
     setTray(9, 0, 0);
-    Block* piece = s->trayBlocks[0];
+    Block* piece = s->trayBlocks()[0];
     const pf::Vec2 home = piece->position();
     h.down(*s->slotWorldPosition(0));
     EXPECT_TRUE(piece->lifted);
-    EXPECT_EQ(piece->position(), home + pf::Vec2(0, GameScene::LIFT_HEIGHT));
-    EXPECT_EQ(piece->localZOrder(), GameScene::HELD_Z);
+    EXPECT_EQ(piece->position(), home + pf::Vec2(0, 300));
+    EXPECT_EQ(piece->localZOrder(), 100);
     EXPECT_EQ(piece->cells[4][1]->getColor(), UBlock::LOOK_COMPLETE); // it fits: highlighted pictures
     EXPECT_FLOAT_EQ(piece->cells[4][1]->scale(), 0.88f);
     h.advance(0.2f);
@@ -77,26 +77,26 @@ TEST_F(PlayScreen, PieceLetGoWhereItDoesNotFitGoesBackAndTheTurnGoesOn) {
         SCOPED_TRACE(c.what);
         setBoard({"11111111", "1111111."});
         setTray(1, 0, 0);
-        if (c.over == pf::Vec2(0, 0)) c.over = s->cellCenters[c.cancel ? 3 : 0][3];
-        Block* piece = s->trayBlocks[0];
+        if (c.over == pf::Vec2(0, 0)) c.over = s->cellCenters()[c.cancel ? 3 : 0][3];
+        Block* piece = s->trayBlocks()[0];
         const pf::Vec2 home = piece->homePosition;
         pf::Audio::record() = {};
         const pf::Vec2 finger = fingerFor(0, c.over);
         h.down(*s->slotWorldPosition(0));
         h.move(finger);
         c.cancel ? h.cancel() : h.up(finger);
-        EXPECT_EQ(s->holdBlock, nullptr);
+        EXPECT_EQ(s->holdBlock(), nullptr);
         EXPECT_FALSE(piece->lifted);
         EXPECT_TRUE(played("res/sound/Block_Misplacing_Sound.mp3"));
         EXPECT_FALSE(played("res/sound/blockchoose.mp3"));
-        EXPECT_FALSE(s->trayPreviews[0]->isVisible());
+        EXPECT_FALSE(s->trayPreviews()[0]->isVisible());
         h.advance(0.1f);
         EXPECT_EQ(piece->position(), home);
         EXPECT_FLOAT_EQ(piece->scale(), 0.5f);
         EXPECT_EQ(piece->cells[4][1]->getColor(), UBlock::LOOK_TRAY);
-        EXPECT_EQ(s->trayBlocks[0], piece) << "the tray is unchanged";
-        EXPECT_EQ(s->board[1][7], nullptr);
-        EXPECT_EQ(s->board[0][0]->data, s->board[0][0]->originData) << "no highlight left behind";
+        EXPECT_EQ(s->trayBlocks()[0], piece) << "the tray is unchanged";
+        EXPECT_EQ(s->board()[1][7], nullptr);
+        EXPECT_EQ(s->board()[0][0]->data, s->board()[0][0]->originData) << "no highlight left behind";
     }
 }
 
@@ -105,40 +105,40 @@ TEST_F(PlayScreen, GrayPieceCanBeDraggedButShowsNoPreview) {
         {"1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1"});
     setTray(9, 0, 0);
     s->checkPreBlock();
-    Block* square = s->trayBlocks[0];
+    Block* square = s->trayBlocks()[0];
     ASSERT_TRUE(square->gray);
     std::vector<pf::Vec2> fingers;
     for (int r = 0; r < 8; ++r)
-        fingers.push_back(fingerFor(0, s->cellCenters[r][r]));
+        fingers.push_back(fingerFor(0, s->cellCenters()[r][r]));
     h.down(*s->slotWorldPosition(0));
-    ASSERT_EQ(s->holdBlock, square);
+    ASSERT_EQ(s->holdBlock(), square);
     EXPECT_EQ(square->cells[4][1]->getColor(), UBlock::LOOK_TRAY) << "a gray piece keeps its plain look";
     for (const pf::Vec2 finger : fingers) {
         h.move(finger);
-        EXPECT_FALSE(s->trayPreviews[0]->isVisible());
+        EXPECT_FALSE(s->trayPreviews()[0]->isVisible());
     }
     h.cancel();
 }
 
 TEST_F(PlayScreen, PlacingTheLastPieceDealsANewTrayBeforeTheGameOverTest) {
     setTray(0, EMPTY, EMPTY);
-    const int refills = s->refillCount;
+    const int refills = s->refillCount();
     dragTo(0, 4, 4);
-    ASSERT_NE(s->board[4][4], nullptr);
-    EXPECT_EQ(s->refillCount, refills + 1);
-    for (const Block* b : s->trayBlocks)
+    ASSERT_NE(s->board()[4][4], nullptr);
+    EXPECT_EQ(s->refillCount(), refills + 1);
+    for (const Block* b : s->trayBlocks())
         EXPECT_NE(b, nullptr);
     h.advance(1.0f);
-    EXPECT_EQ(s->playState, GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), GameScene::PLAYING);
 }
 
 TEST_F(PlayScreen, StateDumpAndScriptProbeDescribeTheScreen) {
     setBoard(
         {"1.......", "........", "........", "........", "........", "........", "........", ".......6"});
     setTray(24, EMPTY, 30);
-    s->score = 1234;
-    s->bestScore = 5678;
-    s->combo = 2;
+    PlaySceneTestAccess::setScore(*s, 1234);
+    PlaySceneTestAccess::setBestScore(*s, 5678);
+    PlaySceneTestAccess::setCombo(*s, 2);
     pf::DumpWriter out;
     out.beginObject();
     s->writeDump(out);
@@ -163,7 +163,7 @@ TEST_F(PlayScreen, StateDumpAndScriptProbeDescribeTheScreen) {
     EXPECT_FALSE(s->cellWorldPosition(8, 0));
     EXPECT_FALSE(s->cellWorldPosition(0, -1));
     EXPECT_FALSE(s->slotWorldPosition(3));
-    EXPECT_EQ(*s->slotWorldPosition(1), s->trayAnchors[1]) << "an empty slot answers its anchor";
+    EXPECT_EQ(*s->slotWorldPosition(1), s->trayAnchors()[1]) << "an empty slot answers its anchor";
     EXPECT_FALSE(s->draggedPieceOrigin());
 }
 
@@ -172,10 +172,10 @@ TEST_F(PlayScreen, ReleaseWhereOnlyThePerCellTestSaysItFitsSendsThePieceBack) {
     // the next column while its origin still maps to this one. Search for such a spot.
     setBoard({"", "", "", "....1..."});
     setTray(30, 0, 0);
-    Block* piece = s->trayBlocks[0];
+    Block* piece = s->trayBlocks()[0];
     std::optional<pf::Vec2> spot;
     for (int c = 2; c <= 6 && !spot; ++c) {
-        const pf::Vec2 centre = s->cellCenters[3][c];
+        const pf::Vec2 centre = s->cellCenters()[3][c];
         float x = centre.x + 53.5f; // the right edge of column c
         for (int step = 0; step < 64 && !spot; ++step, x = std::nextafter(x, 0.0f)) {
             const pf::Vec2 p{x, centre.y};
@@ -187,13 +187,13 @@ TEST_F(PlayScreen, ReleaseWhereOnlyThePerCellTestSaysItFitsSendsThePieceBack) {
 
     const auto before = boardRows();
     h.down(*s->slotWorldPosition(0));
-    ASSERT_EQ(s->holdBlock, piece);
+    ASSERT_EQ(s->holdBlock(), piece);
     piece->setPosition(*spot);
     h.up(*spot);
-    EXPECT_EQ(s->holdBlock, nullptr);
-    EXPECT_EQ(s->trayBlocks[0], piece) << "still in the tray";
+    EXPECT_EQ(s->holdBlock(), nullptr);
+    EXPECT_EQ(s->trayBlocks()[0], piece) << "still in the tray";
     EXPECT_FALSE(piece->lifted);
-    EXPECT_EQ(s->pendingScore, 0) << "no turn was scored";
+    EXPECT_EQ(s->pendingScore(), 0) << "no turn was scored";
     EXPECT_TRUE(played("res/sound/Block_Misplacing_Sound.mp3"));
     EXPECT_EQ(boardRows(), before);
 }
@@ -203,39 +203,39 @@ TEST_F(PlayScreen, ReleaseWhereOnlyThePerCellTestSaysItFitsSendsThePieceBack) {
 TEST_F(PlayScreen, ResizedWindowMovesTheBoardAndTheTrayWithTheLayout) {
     setBoard({"1.......", "", "", "", "", "", "", ".......2"});
     setTray(0, 1, 2);
-    const pf::Vec2 oldCorner = s->cellCenters[0][0];
+    const pf::Vec2 oldCorner = s->cellCenters()[0][0];
     h.down(*s->slotWorldPosition(2));
     h.up(*s->slotWorldPosition(2)); // goes back to its slot: the slide is under way
-    ASSERT_NE(s->trayBlocks[2]->numberOfRunningActions(), 0u);
+    ASSERT_NE(s->trayBlocks()[2]->numberOfRunningActions(), 0u);
 
     h.director().setFrameSize({984, 2132});
     pf::Node* corner = PlayScene::findNode(s, "top_left");
     ASSERT_NE(corner, nullptr);
     const pf::Vec2 topLeft = corner->worldPosition();
     ASSERT_NE(topLeft + pf::Vec2(53.5f, -53.5f), oldCorner) << "this size should move the board";
-    EXPECT_EQ(s->cellCenters[0][0], topLeft + pf::Vec2(53.5f, -53.5f));
-    EXPECT_EQ(s->frame.left, topLeft.x);
-    EXPECT_EQ(s->frame.top, topLeft.y);
-    EXPECT_EQ(s->board[0][0]->position(), s->cellCenters[0][0]);
-    EXPECT_EQ(s->board[7][7]->position(), s->cellCenters[7][7]);
+    EXPECT_EQ(s->cellCenters()[0][0], topLeft + pf::Vec2(53.5f, -53.5f));
+    EXPECT_EQ(s->frame().left, topLeft.x);
+    EXPECT_EQ(s->frame().top, topLeft.y);
+    EXPECT_EQ(s->board()[0][0]->position(), s->cellCenters()[0][0]);
+    EXPECT_EQ(s->board()[7][7]->position(), s->cellCenters()[7][7]);
     for (int slot = 0; slot < GameScene::TRAY_SLOTS; ++slot) {
         SCOPED_TRACE(slot);
         pf::Node* anchor = PlayScene::findNode(s, "preBlock" + std::to_string(slot));
         ASSERT_NE(anchor, nullptr);
-        EXPECT_EQ(s->trayAnchors[slot], anchor->worldPosition());
-        Block* piece = s->trayBlocks[slot];
+        EXPECT_EQ(s->trayAnchors()[slot], anchor->worldPosition());
+        Block* piece = s->trayBlocks()[slot];
         EXPECT_EQ(piece->position(),
                   s->trayHomePosition(slot, piece->getColumnCount(), piece->getRowCount()));
     }
     h.advance(0.2f);
-    Block* returned = s->trayBlocks[2];
+    Block* returned = s->trayBlocks()[2];
     EXPECT_EQ(returned->position(), returned->homePosition) << "the slide ends at the new slot";
     EXPECT_EQ(returned->cells[4][2]->getColor(), UBlock::LOOK_TRAY) << "and the piece is at rest there";
-    EXPECT_EQ(returned->cells[4][2]->scale(), s->cellScale);
+    EXPECT_EQ(returned->cells[4][2]->scale(), 1.0f);
 
     dragTo(1, 4, 5); // a lying domino: columns 4 and 5
-    EXPECT_NE(s->board[4][4], nullptr);
-    EXPECT_NE(s->board[4][5], nullptr);
+    EXPECT_NE(s->board()[4][4], nullptr);
+    EXPECT_NE(s->board()[4][5], nullptr);
     h.advance(0.1f);
-    EXPECT_EQ(s->board[4][5]->position(), s->cellCenters[4][5]);
+    EXPECT_EQ(s->board()[4][5]->position(), s->cellCenters()[4][5]);
 }

@@ -1,7 +1,6 @@
 // The tray on the real play screen: which deals are shown, where and how big pieces sit, graying of
 // pieces that fit nowhere, and the revive deal of pieces sure to fit.
 
-#include "board/rules/tray_rules.hpp"
 #include "pieces/rules/weights.hpp"
 #include "play_screen_fixture.hpp"
 
@@ -26,8 +25,20 @@ Deal drawDeal(std::mt19937& engine, int score) {
     return d;
 }
 
+// A deal the player must never see: two or more 3 x 3 squares (shape 24), or three equal shapes.
+bool twoBigSquares(const Deal& d) {
+    return (d[0] == 24) + (d[1] == 24) + (d[2] == 24) >= 2;
+}
+bool threeEqual(const Deal& d) {
+    return d[0] == d[1] && d[1] == d[2];
+}
+bool refused(const Deal& d) {
+    return twoBigSquares(d) || threeEqual(d);
+}
+
 Deal trayShapes(const GameScene& s) {
-    return {s.trayBlocks[0]->shapeId, s.trayBlocks[1]->shapeId, s.trayBlocks[2]->shapeId};
+    const auto& slots = s.model().slots;
+    return {slots[0].shapeId, slots[1].shapeId, slots[2].shapeId};
 }
 
 } // namespace
@@ -39,11 +50,7 @@ TEST_F(PlayScreen, DealsWithTwoBigSquaresOrThreeEqualShapesAreDealtAgain) {
         const char* what;
         int score;
         bool (*rejects)(const Deal&);
-    } cases[] = {
-        {"two 3 x 3 squares", 4000,
-         [](const Deal& d) { return (d[0] == 24) + (d[1] == 24) + (d[2] == 24) >= 2; }},
-        {"three equal shapes", 0, [](const Deal& d) { return d[0] == d[1] && d[1] == d[2]; }},
-    };
+    } cases[] = {{"two 3 x 3 squares", 4000, twoBigSquares}, {"three equal shapes", 0, threeEqual}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int found = 0;
@@ -53,9 +60,9 @@ TEST_F(PlayScreen, DealsWithTwoBigSquaresOrThreeEqualShapesAreDealtAgain) {
             Deal expected;
             do
                 expected = drawDeal(twin, c.score);
-            while (!rules::isDealShown(expected[0], expected[1], expected[2]));
+            while (refused(expected));
             ++found;
-            s->score = c.score;
+            PlaySceneTestAccess::setScore(*s, c.score);
             pf::Random::seed(seed);
             s->flushPreBlocks(false, false);
             EXPECT_EQ(trayShapes(*s), expected) << "seed " << seed;
@@ -64,11 +71,11 @@ TEST_F(PlayScreen, DealsWithTwoBigSquaresOrThreeEqualShapesAreDealtAgain) {
     }
     // And over many ordinary deals, never one of them.
     pf::Random::seed(99);
-    s->score = 5000;
+    PlaySceneTestAccess::setScore(*s, 5000);
     for (int i = 0; i < 400; ++i) {
         s->flushPreBlocks(false, false);
         const Deal d = trayShapes(*s);
-        ASSERT_TRUE(rules::isDealShown(d[0], d[1], d[2])) << d[0] << " " << d[1] << " " << d[2];
+        ASSERT_FALSE(refused(d)) << d[0] << " " << d[1] << " " << d[2];
     }
 }
 
@@ -91,15 +98,15 @@ TEST_F(PlayScreen, PiecesAreCentredOnTheirSlotFiveBarsSmaller) {
         for (int slot = 0; slot < 3; ++slot) {
             s->flushPreblock(slot, c.shape);
             h.advance(0.35f);
-            const Block* b = s->trayBlocks[slot];
+            const Block* b = s->trayBlocks()[slot];
             EXPECT_FLOAT_EQ(b->scale(), c.scale);
-            const pf::Vec2 offset = b->worldPosition() - s->trayAnchors[slot];
+            const pf::Vec2 offset = b->worldPosition() - s->trayAnchors()[slot];
             EXPECT_NEAR(offset.x, c.dx, 1e-3);
             EXPECT_NEAR(offset.y, c.dy, 1e-3);
             EXPECT_EQ(b->homePosition, b->position());
             EXPECT_EQ(b->name(), "preBlock" + std::to_string(slot));
-            EXPECT_FALSE(s->trayPreviews[slot]->isVisible());
-            EXPECT_FALSE(s->trayGhosts[slot]->isVisible());
+            EXPECT_FALSE(s->trayPreviews()[slot]->isVisible());
+            EXPECT_FALSE(s->trayGhosts()[slot]->isVisible());
         }
     }
 }
@@ -110,28 +117,28 @@ TEST_F(PlayScreen, PiecesThatFitNowhereAreGrayedAndUngrayedWhenAClearMakesRoom) 
         {"11.11.11", "1.11.11.", ".11.11.1", "11.11.11", "1.11.11.", "1111111.", "1111111.", "1111111."});
     setTray(3, 24, 29); // standing three-bar, 3 x 3 square, standing five-bar
     s->checkPreBlock();
-    EXPECT_FALSE(s->trayBlocks[0]->gray);
-    EXPECT_TRUE(s->trayBlocks[1]->gray);
-    EXPECT_TRUE(s->trayBlocks[2]->gray);
-    EXPECT_EQ(s->trayBlocks[1]->cells[2][1]->picture->color(), Block::GRAY_TINT);
+    EXPECT_FALSE(s->trayBlocks()[0]->gray);
+    EXPECT_TRUE(s->trayBlocks()[1]->gray);
+    EXPECT_TRUE(s->trayBlocks()[2]->gray);
+    EXPECT_EQ(s->trayBlocks()[1]->cells[2][1]->picture->color(), Block::GRAY_TINT);
 
     // The three-bar fills column 7 of rows 5..7: they clear, and the square fits there.
     dragTo(0, 7, 7);
-    EXPECT_TRUE(s->trayBlocks[1]->gray) << "graying waits for the check after the drop";
+    EXPECT_TRUE(s->trayBlocks()[1]->gray) << "graying waits for the check after the drop";
     h.advance(0.8f);
-    EXPECT_FALSE(s->trayBlocks[1]->gray);
-    EXPECT_EQ(s->trayBlocks[1]->cells[2][1]->picture->color(), pf::Color3B::white());
-    EXPECT_TRUE(s->trayBlocks[2]->gray) << "the five-bar still has no column of five";
-    EXPECT_EQ(s->playState, GameScene::PLAYING);
+    EXPECT_FALSE(s->trayBlocks()[1]->gray);
+    EXPECT_EQ(s->trayBlocks()[1]->cells[2][1]->picture->color(), pf::Color3B::white());
+    EXPECT_TRUE(s->trayBlocks()[2]->gray) << "the five-bar still has no column of five";
+    EXPECT_EQ(s->playState(), GameScene::PLAYING);
 
     // A drop that clears nothing grays at once: the single cell cuts the only column of five.
     setBoard(
         {"........", "........", "........", ".1111111", "........", ".1111111", "........", "........"});
     setTray(0, 29, EMPTY);
     s->checkPreBlock();
-    EXPECT_FALSE(s->trayBlocks[1]->gray);
+    EXPECT_FALSE(s->trayBlocks()[1]->gray);
     dragTo(0, 4, 0);
-    EXPECT_TRUE(s->trayBlocks[1]->gray);
+    EXPECT_TRUE(s->trayBlocks()[1]->gray);
 }
 
 TEST_F(PlayScreen, NoPieceFittingEndsTheGameAfterTheLastRelease) {
@@ -140,13 +147,13 @@ TEST_F(PlayScreen, NoPieceFittingEndsTheGameAfterTheLastRelease) {
     setTray(0, 24, 30);
     dragTo(0, 7, 6); // the single cell fits; nothing else does
     h.advance(0.7f);
-    EXPECT_EQ(s->playState, GameScene::PLAYING) << "the test runs 0.76 s after a drop";
+    EXPECT_EQ(s->playState(), GameScene::PLAYING) << "the test runs 0.76 s after a drop";
     h.advance(0.1f);
-    EXPECT_EQ(s->playState, GameScene::GAME_OVER);
-    EXPECT_TRUE(s->trayBlocks[1]->gray);
-    EXPECT_TRUE(s->trayBlocks[2]->gray);
+    EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
+    EXPECT_TRUE(s->trayBlocks()[1]->gray);
+    EXPECT_TRUE(s->trayBlocks()[2]->gray);
     h.down(*s->slotWorldPosition(1));
-    EXPECT_EQ(s->holdBlock, nullptr) << "no touches once the game is over";
+    EXPECT_EQ(s->holdBlock(), nullptr) << "no touches once the game is over";
 }
 
 TEST_F(PlayScreen, ReviveDealsThreeDifferentShapesThatAllFit) {
@@ -164,13 +171,13 @@ TEST_F(PlayScreen, ReviveDealsThreeDifferentShapesThatAllFit) {
             s->refreshCanEliminateBlocks();
             const std::set<int> shapes = dealtShapes();
             for (int slot = 0; slot < 3; ++slot) {
-                ASSERT_NE(s->trayBlocks[slot], nullptr);
-                EXPECT_TRUE(s->fitsAnywhere(s->trayBlocks[slot]));
-                EXPECT_FALSE(s->trayBlocks[slot]->gray);
-                EXPECT_FALSE(s->trayGhosts[slot]->isVisible());
+                ASSERT_NE(s->trayBlocks()[slot], nullptr);
+                EXPECT_TRUE(s->fitsAnywhere(s->trayBlocks()[slot]));
+                EXPECT_FALSE(s->trayBlocks()[slot]->gray);
+                EXPECT_FALSE(s->trayGhosts()[slot]->isVisible());
             }
             EXPECT_EQ(shapes.size(), 3u);
-            EXPECT_TRUE(s->hintBlocked);
+            EXPECT_TRUE(s->hintBlocked());
         }
     }
 }

@@ -18,19 +18,28 @@ using desktop_test::runChild;
 using desktop_test::ScriptedRun;
 
 constexpr const char* CLICK_SOUND = "res/sound/btn_pause.mp3";
-constexpr const char* DROP_SOUND = "res/sound/blockchoose.mp3";
 
-TEST_F(ScriptedRun, DemoTapsTheButtonDragsTheTileAndDumpsWhatHappened) {
-    const ChildResult r = run("\xEF\xBB\xBFwait 0.2\r\n" // as a text editor on another system may save it
-                              "tapnode btn_demo\n"
-                              "tapnode btn_demo   # twice\n"
-                              "drag 246 420 700 300 0.3\n"
-                              "wait 0.1\n"
+// From launch: the loading screen, the home screen once the host is ready, the classic game one
+// second after its button, and a background ad break after a long absence.
+TEST_F(ScriptedRun, FromLaunchTheHomeScreenOpensTheClassicGame) {
+    const ChildResult r = run("\xEF\xBB\xBFwait 0.5\r\n" // as a text editor on another system may save it
                               "dump " +
-                              path("dump.json") +
+                              path("loading.json") +
+                              "\n"
+                              "wait 1.5   # the bar, the host, the home screen's entrance\n"
+                              "dump " +
+                              path("home.json") +
                               "\n"
                               "screenshot " +
-                              path("shot.png") +
+                              path("home.png") +
+                              "\n"
+                              "background 12\n"
+                              "wait 2\n"
+                              "tapnode ad_close   # the background ad the host shows\n"
+                              "tapnode btn_classic\n"
+                              "wait 1.2\n"
+                              "dump " +
+                              path("play.json") +
                               "\n"
                               "quit\n");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -38,41 +47,52 @@ TEST_F(ScriptedRun, DemoTapsTheButtonDragsTheTileAndDumpsWhatHappened) {
     EXPECT_EQ(r.err.find("not found"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ALSA"), std::string::npos) << r.err;
 
-    const auto doc = dump("dump.json");
-    ASSERT_TRUE(doc.IsObject());
-    EXPECT_STREQ(doc["scene"].GetString(), "DemoScene");
-    EXPECT_EQ(doc["screen"]["taps"].GetInt(), 2);
-    EXPECT_EQ(doc["screen"]["drops"].GetInt(), 1);
-    const auto* label = namedNode(doc, "label_taps");
-    ASSERT_NE(label, nullptr);
-    EXPECT_STREQ((*label)["text"].GetString(), "taps: 2");
-    const auto* tile = namedNode(doc, "drag_tile");
-    ASSERT_NE(tile, nullptr);
-    EXPECT_NEAR((*tile)["position"][0].GetDouble(), 700, 0.5);
-    EXPECT_NEAR((*tile)["position"][1].GetDouble(), 300, 0.5);
-    const auto& effects = doc["sounds"]["effects"];
-    EXPECT_EQ(countOf(effects, CLICK_SOUND), 2);
-    EXPECT_EQ(countOf(effects, DROP_SOUND), 1);
+    const auto loading = dump("loading.json");
+    ASSERT_TRUE(loading.IsObject());
+    EXPECT_STREQ(loading["scene"].GetString(), "LoadingScene");
+    EXPECT_GT(loading["screen"]["percent"].GetDouble(), 0);
 
-    // The picture shows the tile where the dump says it is: world y runs up, the image's down.
-    SDL_Surface* raw = IMG_Load(path("shot.png").c_str());
+    const auto home = dump("home.json");
+    ASSERT_TRUE(home.IsObject());
+    EXPECT_STREQ(home["scene"].GetString(), "HomeScene");
+    ASSERT_EQ(home["sceneStack"].Size(), 2u);
+    EXPECT_STREQ(home["sceneStack"][0].GetString(), "LoadingScene");
+    const auto* best = namedNode(home, "lb_classic_best");
+    ASSERT_NE(best, nullptr);
+    EXPECT_STREQ((*best)["text"].GetString(), "0");
+    EXPECT_EQ(home["keys"]["openAppTimes11"].GetInt(), 1);
+    EXPECT_FALSE(home["keys"]["isFirstOpen"].GetBool());
+
+    const auto play = dump("play.json");
+    ASSERT_TRUE(play.IsObject());
+    EXPECT_STREQ(play["scene"].GetString(), "GameScene");
+    ASSERT_EQ(play["sceneStack"].Size(), 2u);
+    EXPECT_EQ(countOf(play["sounds"]["effects"], CLICK_SOUND), 1);
+    int backgroundAds = 0;
+    for (const auto& call : play["hostCalls"].GetArray())
+        backgroundAds += std::string(call["method"].GetString()) == "showBackgroundAd";
+    EXPECT_EQ(backgroundAds, 1);
+
+    // The picture is the home screen: not one flat colour.
+    SDL_Surface* raw = IMG_Load(path("home.png").c_str());
     ASSERT_NE(raw, nullptr) << IMG_GetError();
     SDL_Surface* shot = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->w, 984);
     EXPECT_EQ(shot->h, 1750);
-    auto blueAt = [shot](int x, int y) {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
-        return p[2] > p[0] + 80;
-    };
-    EXPECT_TRUE(blueAt(700, 1750 - 300));
-    EXPECT_FALSE(blueAt(246, 1750 - 420)); // it left its start
+    const auto* pixels = static_cast<const Uint32*>(shot->pixels);
+    int differing = 0;
+    for (int y = 0; y < shot->h; y += 25)
+        for (int x = 0; x < shot->w; x += 25)
+            differing += pixels[y * (shot->pitch / 4) + x] != pixels[0];
+    EXPECT_GT(differing, 100);
     SDL_FreeSurface(shot);
 }
 
 TEST_F(ScriptedRun, AudioWithoutADeviceFallsBackAndStillPlays) {
-    const ChildResult r = run("tapnode btn_demo\n"
+    const ChildResult r = run("wait 2\n"
+                              "tapnode Button_rank\n"
                               "dump " +
                                   path("dump.json") + "\n",
                               {}, {{"SDL_AUDIODRIVER", "no-such-driver"}});
@@ -141,7 +161,7 @@ TEST_F(ScriptedRun, BadLineStopsTheRunWithStatusTwoNamingTheLine) {
         {"callback rewardedClosed 5000000000\n", 1, "32-bit integer"},
         {"hostcall showFireworks\n", 1, "unknown bridge call \"showFireworks\""},
         {"size 984x0\n", 1, "expected WxH"},
-        {"seed 3\nscene classic\nwait 1\nscene demo\n", 4, "must come before every other command"},
+        {"seed 3\nscene classic\nwait 1\nscene app\n", 4, "must come before every other command"},
         // Found only once the run is under way.
         {"wait 0.1\ntapnode no_such_node\n", 2, "no visible node named no_such_node"},
         {"wait 0.1\nwait 0.1\nslot 1\n", 3, "not a play screen"},

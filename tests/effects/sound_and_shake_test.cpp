@@ -85,8 +85,8 @@ TEST(ShakeAction, StaysWithinItsGrowingBoundMovesEveryThirdStepAndReturns) {
     pf::Vec2 last = node->position();
     float elapsed = 0;
     while (!shake->isDone()) {
-        shake->step(1.0f / 60);
-        elapsed += 1.0f / 60;
+        shake->step(testing_support::FRAME);
+        elapsed += testing_support::FRAME;
         const pf::Vec2 p = node->position();
         if (shake->isDone()) break;
         const float bound = 12 * std::min(1.0f, elapsed / 0.3f) + 1e-4f;
@@ -106,7 +106,7 @@ TEST(ShakeAction, CopiesShakeAlikeAndStoppingEarlyPutsTheNodeBack) {
         action->startWithTarget(node.get());
         std::vector<pf::Vec2> seen;
         for (int i = 0; i < 12; ++i) {
-            action->step(1.0f / 60);
+            action->step(testing_support::FRAME);
             seen.push_back(node->position());
         }
         return seen;
@@ -121,7 +121,7 @@ TEST(ShakeAction, CopiesShakeAlikeAndStoppingEarlyPutsTheNodeBack) {
     auto shake = ShakeAction::create(1.0f, 30);
     shake->startWithTarget(node.get());
     for (int i = 0; i < 30; ++i)
-        shake->step(1.0f / 60);
+        shake->step(testing_support::FRAME);
     EXPECT_NE(node->position(), pf::Vec2(5, 6));
     shake->stop();
     EXPECT_EQ(node->position(), pf::Vec2(5, 6));

@@ -2,6 +2,7 @@
 // lands, the lines it clears, the hint the game would show, the carry-over between classic steps and
 // the move mode's right shifts. A board that breaks a step shows up here rather than as a stuck tutorial.
 
+#include "board/saved_game.hpp"
 #include "layout_tree.hpp"
 #include "pieces/rules/shapes.hpp"
 
@@ -130,59 +131,37 @@ struct Guide {
     std::vector<std::pair<Cell, int>> cells;
 };
 
-// Reads a tutorial file with the game's parser and holds it to the shipped files' schema: strict JSON
-// without a byte-order mark, only "blocks" and "boards", every member present, settled colour codes,
-// slots and cells within range and not repeated, cells in row-major order.
+// Reads a tutorial file with the game's own reader and holds it to the shipped files' schema: the
+// very text the game would write for it (compact, members in order, no byte-order mark, nothing
+// the reader leaves out or reads as 0), settled colour codes, and cells in row-major order. A last
+// line break is the only extra a hand-edited file may have.
 Guide readGuide(const std::string& file) {
     Guide g;
     bool found = false;
-    const std::string text = readFile(guidePath(file), &found);
+    std::string text = readFile(guidePath(file), &found);
     EXPECT_TRUE(found) << file;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
     EXPECT_FALSE(text.empty()) << file;
-    if (text.empty()) return g;
-    EXPECT_EQ(text[0], '{') << file << ": no byte-order mark or leading text";
-    rapidjson::Document d;
-    d.Parse(text.c_str(), text.size());
-    EXPECT_FALSE(d.HasParseError()) << file << " does not parse; the game would restore nothing";
-    if (d.HasParseError() || !d.IsObject()) return g;
-    for (const auto& m : d.GetObject()) {
-        const std::string key = m.name.GetString();
-        EXPECT_TRUE(key == "blocks" || key == "boards") << file << ": member " << key;
-    }
-    EXPECT_TRUE(d.HasMember("blocks") && d["blocks"].IsArray()) << file;
-    EXPECT_TRUE(d.HasMember("boards") && d["boards"].IsArray()) << file;
-    if (!d.HasMember("blocks") || !d["blocks"].IsArray() || !d.HasMember("boards") || !d["boards"].IsArray())
-        return g;
+    const savedgame::ReadResult read = savedgame::fromText(text);
+    EXPECT_TRUE(read.parsed) << file << " does not parse; the game would restore nothing";
+    EXPECT_EQ(read.dropped, 0) << file << ": entries the game would leave out";
+    EXPECT_EQ(read.defaulted, 0) << file << ": members missing";
+    EXPECT_EQ(savedgame::toText(read.game), text) << file << ": not in the form the game writes";
 
-    EXPECT_LE(d["blocks"].Size(), 3u) << file;
     int lastSlot = -1;
-    for (const auto& b : d["blocks"].GetArray()) {
-        EXPECT_TRUE(b.IsObject() && b.MemberCount() == 2 && b.HasMember("indexBlock") &&
-                    b.HasMember("preIndex") && b["indexBlock"].IsInt() && b["preIndex"].IsInt())
-            << file;
-        if (!b.IsObject() || !b.HasMember("indexBlock") || !b.HasMember("preIndex")) continue;
-        const int shape = b["indexBlock"].GetInt(), slot = b["preIndex"].GetInt();
-        EXPECT_TRUE(shape >= 0 && shape <= 30) << file << ": shape " << shape;
-        EXPECT_GT(slot, lastSlot) << file << ": slots in order, each once";
-        EXPECT_TRUE(slot >= 0 && slot <= 2) << file << ": slot " << slot;
-        lastSlot = slot;
-        if (shape >= 0 && shape <= 30 && slot >= 0 && slot <= 2) g.tray[slot] = shape;
+    for (const savedgame::Piece& p : read.game.blocks) {
+        EXPECT_GT(p.preIndex, lastSlot) << file << ": slots in order";
+        lastSlot = p.preIndex;
+        g.tray[p.preIndex] = p.indexBlock;
     }
     Cell last{-1, N};
     const std::set<int> settled = {16, 26, 36, 46, 56, 66};
-    for (const auto& e : d["boards"].GetArray()) {
-        EXPECT_TRUE(e.IsObject() && e.MemberCount() == 3 && e.HasMember("color") && e.HasMember("row") &&
-                    e.HasMember("column") && e["color"].IsInt() && e["row"].IsInt() && e["column"].IsInt())
-            << file;
-        if (!e.IsObject() || !e.HasMember("color") || !e.HasMember("row") || !e.HasMember("column")) continue;
-        const int code = e["color"].GetInt();
-        const Cell k{e["row"].GetInt(), e["column"].GetInt()};
-        EXPECT_TRUE(settled.count(code)) << file << ": colour " << code;
-        EXPECT_TRUE(k.r >= 0 && k.r < N && k.c >= 0 && k.c < N) << file << ": cell " << k.r << "," << k.c;
-        EXPECT_TRUE(last < k) << file << ": cells in row-major order, each once (" << k.r << "," << k.c
-                              << ")";
+    for (const savedgame::Cell& c : read.game.boards) {
+        const Cell k{c.row, c.column};
+        EXPECT_TRUE(settled.count(c.color)) << file << ": colour " << c.color;
+        EXPECT_TRUE(last < k) << file << ": cells in row-major order (" << k.r << "," << k.c << ")";
         last = k;
-        g.cells.push_back({k, code});
+        g.cells.push_back({k, c.color});
     }
     return g;
 }

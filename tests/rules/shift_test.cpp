@@ -71,3 +71,28 @@ TEST(Shift, BoardAndCodesMoveTogether) {
         EXPECT_EQ(shiftBoard(0, d), 0u);
     }
 }
+
+// Over many draws every one of the eight directions comes up about an eighth of the time; the
+// tutorial always gets right yet moves the engine just as a real draw does.
+TEST(Shift, DirectionDrawIsUniformAndTheTutorialAlwaysShiftsRight) {
+    std::mt19937 engine(11), twin(11);
+    int seen[9] = {};
+    constexpr int draws = 8000;
+    for (int i = 0; i < draws; ++i) {
+        const int d = drawDirection(engine, kDirectionList, false);
+        ASSERT_GE(d, 1);
+        ASSERT_LE(d, 8);
+        ++seen[d];
+        EXPECT_EQ(drawDirection(twin, kDirectionList, true), DirectionRight);
+    }
+    EXPECT_EQ(seen[0], 0);
+    for (int d = 1; d <= 8; ++d)
+        EXPECT_NEAR(seen[d], draws / 8, draws / 80) << "direction " << d;
+    EXPECT_EQ(engine(), twin());
+
+    const int onlyLeft[] = {DirectionLeft};
+    EXPECT_EQ(drawDirection(engine, onlyLeft, false), DirectionLeft);
+    std::mt19937 untouched(5), reference(5);
+    EXPECT_EQ(drawDirection(untouched, std::span<const int>{}, false), DirectionNone);
+    EXPECT_EQ(untouched(), reference());
+}

@@ -6,6 +6,7 @@
 #include "platform/backend/null/null_renderer.hpp"
 #include "platform/base/geometry.hpp"
 #include "platform/base/host_calls.hpp"
+#include "platform/scene/design_resolution.hpp" // FRAME_INTERVAL
 #include "platform/scene/director.hpp"
 
 #include <memory>
@@ -13,7 +14,7 @@
 
 namespace testing_support {
 
-inline constexpr float FRAME = 1.0f / 60;
+inline constexpr float FRAME = float(pf::FRAME_INTERVAL);
 inline constexpr std::uint32_t DEFAULT_SEED = 20261223;
 inline constexpr std::int64_t START_TIME = 1'800'000'000; // a fixed wall-clock start
 

@@ -3,8 +3,11 @@
 // edges, so the board is a torus and no two cells ever collide.
 
 #include "board/rules/bitboard.hpp"
+#include "board/rules/play_model.hpp"
 
 #include <array>
+#include <random>
+#include <span>
 
 namespace rules {
 
@@ -34,14 +37,10 @@ constexpr DirectionStep directionStep(int d) {
     return d >= 0 && d <= 8 ? steps[d] : DirectionStep{0, 0};
 }
 
-constexpr int wrapIndex(int i) {
-    return (i % kBoardSize + kBoardSize) % kBoardSize;
-}
-
 // Where the cell at (row, column) goes.
 constexpr MapCell shiftedCell(int row, int column, int d) {
     const DirectionStep s = directionStep(d);
-    return {wrapIndex(column + s.column), wrapIndex(row + s.row)};
+    return offsetCell(row, column, s.row, s.column);
 }
 
 constexpr Bitboard shiftBoard(Bitboard board, int d) {
@@ -66,6 +65,20 @@ constexpr CellGrid shiftGrid(const CellGrid& grid, int d) {
             out[to.y * kBoardSize + to.x] = grid[r * kBoardSize + c];
         }
     return out;
+}
+
+// The candidates a move-mode game draws from, in the order the screen lists them.
+inline constexpr std::array<int, 8> kDirectionList = {DirectionUp,       DirectionLeft,     DirectionDown,
+                                                      DirectionRight,    DirectionUpLeft,   DirectionUpRight,
+                                                      DirectionDownLeft, DirectionDownRight};
+
+// The next shift's direction: a uniform pick from the candidates, the same one possibly. The
+// tutorial always shifts right, but still draws, so a seeded replay stays in step either way.
+template <class Engine> int drawDirection(Engine& engine, std::span<const int> candidates, bool tutorial) {
+    if (candidates.empty()) return DirectionNone;
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(candidates.size()) - 1);
+    const int d = candidates[static_cast<std::size_t>(pick(engine))];
+    return tutorial ? DirectionRight : d;
 }
 
 } // namespace rules

@@ -64,6 +64,7 @@ void Audio::playEffect(const std::string& path) {
     backend().playEffect(path);
 }
 void Audio::preloadEffect(const std::string& path) {
+    keep(record().preloaded, path);
     backend().preloadEffect(path);
 }
 void Audio::pauseAll() {

@@ -27,9 +27,10 @@ public:
 struct AudioRecord {
     // A long session must not grow the lists forever: at this many the oldest half goes.
     static constexpr std::size_t MAX_KEPT = 4096;
-    std::vector<std::string> effects; // the effects started, in order (the newest MAX_KEPT)
-    std::vector<std::string> music;   // the music tracks started, in order (the newest MAX_KEPT)
-    std::string currentMusic;         // playing now, "" when stopped
+    std::vector<std::string> effects;   // the effects started, in order (the newest MAX_KEPT)
+    std::vector<std::string> music;     // the music tracks started, in order (the newest MAX_KEPT)
+    std::vector<std::string> preloaded; // effects preloaded, in order (the newest MAX_KEPT)
+    std::string currentMusic;           // playing now, "" when stopped
     bool musicPaused = false;
     bool allPaused = false;
 };

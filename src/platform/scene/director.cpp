@@ -13,7 +13,7 @@ public:
     TexturePtr loadTexture(const std::string&) override { return nullptr; }
     TexturePtr renderText(const std::string&, const TextStyle&) override { return nullptr; }
     Size measureText(const std::string& text, const TextStyle& style) override {
-        return {style.size * 0.6f * static_cast<float>(text.size()), style.size * 1.2f};
+        return guessTextSize(text.size(), style.size);
     }
     void beginFrame(Color4B) override {}
     void drawQuad(const Quad&) override {}

@@ -4,6 +4,7 @@
 
 #include "platform/base/geometry.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,14 @@ struct TextStyle {
     Color3B outlineColor = Color3B::black();
     int outline = 0; // outline width in points, 0 for none
 };
+
+// A text's size guessed from its length where no font measures it: each glyph 0.6 of the font
+// size wide, one line 1.2 of it high.
+inline constexpr float GUESS_GLYPH_WIDTH_EM = 0.6f;
+inline constexpr float GUESS_LINE_HEIGHT_EM = 1.2f;
+inline Size guessTextSize(std::size_t glyphs, float fontSize) {
+    return {fontSize * GUESS_GLYPH_WIDTH_EM * static_cast<float>(glyphs), fontSize * GUESS_LINE_HEIGHT_EM};
+}
 
 // A textured quad: `corners` are bottom-left, bottom-right, top-right, top-left in world space;
 // `source` is in texture pixels with its origin at the texture's top-left.

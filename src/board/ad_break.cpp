@@ -1,0 +1,42 @@
+#include "board/ad_break.hpp"
+
+#include "bridge/bridge.hpp"
+#include "platform/scene/director.hpp"
+#include "platform/scene/layout.hpp"
+
+namespace adbreak {
+
+bool offerBackgroundAd(pf::Scene& screen) {
+    if (!isBackgroundAdReady()) return false;
+    const pf::LoadedLayout dialog = pf::Layout::loadWithTimeline(DIALOG_LAYOUT);
+    if (!dialog.root) return false;
+    const pf::Director& director = pf::Director::instance();
+    dialog.root->setPosition(director.visibleOrigin() +
+                             pf::Vec2{director.visibleSize().width / 2, director.visibleSize().height / 2});
+    dialog.root->setName(BACKGROUND_DIALOG_NAME);
+    screen.addChild(dialog.root);
+    if (dialog.timeline) {
+        dialog.timeline->runOn(*dialog.root);
+        dialog.timeline->play(DIALOG_IN, false);
+    }
+    // A second break within the 1.6 s replaces the first one's timer, so every dialog of that name
+    // goes, not only the newest: none is left on the screen for good.
+    pf::Scene* on = &screen; // the timer dies with the screen
+    screen.scheduleOnce(
+        [on] {
+            while (pf::Node* shown = on->getChildByName(BACKGROUND_DIALOG_NAME))
+                shown->removeFromParent();
+            ::showBackgroundAd();
+        },
+        DIALOG_SECONDS, TIMER_KEY);
+    return true;
+}
+
+} // namespace adbreak
+
+void showBackgroundAdOn(pf::Scene& screen) {
+    if (auto* own = dynamic_cast<AdBreakScreen*>(&screen))
+        own->showBackgroundAd();
+    else
+        adbreak::offerBackgroundAd(screen);
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The turn as one state machine. The touch handlers and the game-over check report events; a
+// row of the table below moves the turn on, and an event no row takes is refused (the phase
+// stays). What the screen does on each step sits in touch.cpp beside the event it reports.
+//
+//   from                 event     to          the screen
+//   Idle, Checking       Pick      Holding     lifts the piece (the tutorial's gate decides first)
+//   Holding, Dragging    Move      Dragging    the piece follows the finger, the preview shows
+//   Holding, Dragging    Drop      Dropped     cells onto the board, the slot empties
+//   Holding, Dragging    Return    Returned    the piece slides back (a miss or a cancelled touch)
+//   Over                 Return    Over        a piece held when the game ended goes back
+//   Returned             Rest      Idle        a cancelled touch ends the turn here
+//   Dropped              Clear     Clearing    score, clear complete lines, save
+//   Clearing             Shift     Shifting    the move mode's board slide (a hook; classic skips)
+//   Clearing, Shifting,  Refill    Refilling   a new tray when all three slots are empty
+//     Returned, Idle,
+//     Checking
+//   Refilling            Check     Checking    the game-over check is due in a moment
+//   Idle, Checking       Fits      Idle        the check found a place for a piece
+//   any                  Stuck     Over        no tray piece fits: the game is over
+//   any                  Start     Idle        a new game or a revive
+//   any                  Leave     Away        the screen is left; touches are ignored
+//
+// The check is scheduled at the release and may fall due while the next piece is held; then
+// Fits takes no row and the drag goes on.
+//
+// Places kept for the modes, filled as rows here or as the play screen's hooks: the tutorial's
+// gate on Pick (mayPick) and on the check (gameOverCheckAllowed); the move mode's Shift
+// (shiftAfterDrop); the rotate mode's unlifted hold, its long press and its tap, which will be
+// rows from Holding.
+
+#include <array>
+#include <cstdint>
+
+namespace rules {
+
+// playState's values (touches are ignored in the last two).
+enum PlayState : int {
+    PLAYING = 6,
+    GAME_OVER = 7,
+    NOT_PLAYING = 8,
+};
+
+enum class TurnPhase : std::uint8_t {
+    Idle,
+    Holding,
+    Dragging,
+    Dropped,
+    Returned,
+    Clearing,
+    Shifting,
+    Refilling,
+    Checking,
+    Over,
+    Away,
+};
+
+enum class TurnEvent : std::uint8_t {
+    Pick,
+    Move,
+    Drop,
+    Return,
+    Rest,
+    Clear,
+    Shift,
+    Refill,
+    Check,
+    Fits,
+    Stuck,
+    Start,
+    Leave
+};
+
+namespace turn_detail {
+using P = TurnPhase;
+using E = TurnEvent;
+struct Row {
+    P from;
+    E event;
+    P to;
+};
+inline constexpr Row kRows[] = {
+    {P::Idle, E::Pick, P::Holding},
+    {P::Checking, E::Pick, P::Holding},
+    {P::Holding, E::Move, P::Dragging},
+    {P::Dragging, E::Move, P::Dragging},
+    {P::Holding, E::Drop, P::Dropped},
+    {P::Dragging, E::Drop, P::Dropped},
+    {P::Holding, E::Return, P::Returned},
+    {P::Dragging, E::Return, P::Returned},
+    {P::Over, E::Return, P::Over},
+    {P::Returned, E::Rest, P::Idle},
+    {P::Dropped, E::Clear, P::Clearing},
+    {P::Clearing, E::Shift, P::Shifting},
+    {P::Clearing, E::Refill, P::Refilling},
+    {P::Shifting, E::Refill, P::Refilling},
+    {P::Returned, E::Refill, P::Refilling},
+    {P::Idle, E::Refill, P::Refilling},
+    {P::Checking, E::Refill, P::Refilling},
+    {P::Refilling, E::Check, P::Checking},
+    {P::Idle, E::Fits, P::Idle},
+    {P::Checking, E::Fits, P::Idle},
+};
+} // namespace turn_detail
+
+// The phase `event` leads to from `from`; false when no row takes it.
+constexpr bool nextPhase(TurnPhase from, TurnEvent event, TurnPhase& to) {
+    using E = TurnEvent;
+    if (event == E::Leave) return to = TurnPhase::Away, true;
+    if (event == E::Start) return to = TurnPhase::Idle, true;
+    if (event == E::Stuck) return to = TurnPhase::Over, true;
+    for (const turn_detail::Row& row : turn_detail::kRows)
+        if (row.from == from && row.event == event) return to = row.to, true;
+    return false;
+}
+
+class Turn {
+public:
+    TurnPhase phase() const { return phase_; }
+    PlayState playState() const {
+        return phase_ == TurnPhase::Over ? GAME_OVER : phase_ == TurnPhase::Away ? NOT_PLAYING : PLAYING;
+    }
+    // Whether a row takes the event now, without taking it.
+    bool can(TurnEvent event) const {
+        TurnPhase to{};
+        return nextPhase(phase_, event, to);
+    }
+    // Moves the turn on; false, and the phase stays, when no row takes the event.
+    bool on(TurnEvent event) { return nextPhase(phase_, event, phase_); }
+
+private:
+    TurnPhase phase_ = TurnPhase::Idle;
+};
+
+} // namespace rules

@@ -1,0 +1,69 @@
+#pragma once
+// The unfinished game on disk, and the tutorial boards, which share its format: compact JSON
+// {"blocks":[{"indexBlock":shape,"preIndex":slot}...],"boards":[{"color":code,"row":r,"column":c}...]}.
+// Only the tray's shapes and the board's cells are kept; scores and counters live in the key-value
+// store. The text half is pure; the file half goes through the platform's files.
+//
+// Reading is forgiving, as a file from an older build or a damaged disk must never crash the game
+// or put anything outside the board or the tray:
+// - a member that is missing reads as 0;
+// - an entry that is not an object, or whose member is not a 32-bit integer (a fraction, a string,
+//   a number past int), is dropped;
+// - an entry outside the board (row or column not 0..7), the tray (slot not 0..2), the catalogue
+//   (shape not 0..30) or the two-digit data codes (color not 0..99) is dropped;
+// - a cell or slot that an earlier entry already filled is dropped (the first one stays);
+// - text that is not JSON, or whose root is not an object, restores nothing.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace savedgame {
+
+// One tray piece: its catalogue shape and its slot. Its colour is dealt anew on restore.
+struct Piece {
+    int indexBlock = 0;
+    int preIndex = 0;
+    bool operator==(const Piece&) const = default;
+};
+
+// One occupied board cell: its data code and where it is.
+struct Cell {
+    int color = 0;
+    int row = 0;
+    int column = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+struct SavedGame {
+    std::vector<Piece> blocks; // in slot order when written by the game
+    std::vector<Cell> boards;  // in row-major order when written by the game
+    bool operator==(const SavedGame&) const = default;
+};
+
+// Builds the saved game of a board model: a shape per slot (negative for an empty slot) and a data
+// code per cell, index row * 8 + column (0 for an empty cell). Slot and row-major order follow.
+SavedGame fromModel(const std::array<int, 3>& trayShapes, const std::array<int, 64>& cellCodes);
+
+// What a read kept, and how much of the text it had to pass over.
+struct ReadResult {
+    SavedGame game;
+    bool parsed = false; // the text was JSON with an object at its root
+    int dropped = 0;     // entries left out by the rules above
+    int defaulted = 0;   // members that were missing and read as 0
+};
+
+// The compact text, members in the order of the format, no trailing newline.
+std::string toText(const SavedGame& game);
+ReadResult fromText(std::string_view text);
+
+// Writes the file whole: a temporary file beside it, flushed to disk, renamed over the old one.
+// False when it could not be written; the previous file is then exactly as it was.
+bool saveGameData(const std::string& path, const SavedGame& game);
+// A full path (the saved game) or a resource name ("res/guide/guide0.json"); nullopt when there is
+// no such file.
+std::optional<ReadResult> readGameData(const std::string& path);
+
+} // namespace savedgame

@@ -1,0 +1,96 @@
+#include "shell/loading_scene.hpp"
+
+#include "bridge/bridge.hpp"
+#include "platform/base/audio.hpp"
+#include "platform/base/kvstore.hpp"
+#include "platform/base/log.hpp"
+#include "platform/scene/director.hpp"
+#include "platform/scene/dump_writer.hpp"
+#include "platform/scene/layout.hpp"
+#include "platform/scene/sprite_frame.hpp"
+#include "shell/game_application.hpp"
+#include "shell/home_scene.hpp"
+#include "shell/startup_sheets.hpp"
+#include "telemetry/net_log_tool.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The new-user funnel follows the first launches only.
+void funnel(int step) {
+    const int launches = pf::KeyValueStore::instance().getInt(GameApplication::LAUNCH_COUNT_KEY, 0);
+    if (launches <= GameApplication::FUNNEL_LAUNCHES)
+        NetLogTool::getInstance().newUserProcess(launches, step);
+}
+
+} // namespace
+
+std::shared_ptr<LoadingScene> LoadingScene::create() {
+    auto scene = std::make_shared<LoadingScene>();
+    return scene->init() ? scene : nullptr;
+}
+
+bool LoadingScene::init() {
+    // Built before the sheets: the layout brings its own pictures.
+    if (pf::NodePtr layout = pf::Layout::load(LAYOUT)) {
+        pf::Layout::applySize(*layout, pf::Director::instance().visibleSize());
+        addChild(layout);
+        setLayoutRoot(layout);
+        if (pf::Node* prog = layout->getChildByName("Node_prog"))
+            loadingBar = dynamic_cast<pf::LoadingBar*>(prog->getChildByName("LoadingBar"));
+    }
+    if (loadingBar) loadingBar->setPercent(0);
+    elapsed = 0;
+
+    // A missing file is the loaders' to report; the screen goes on without it.
+    auto& frames = pf::SpriteFrameCache::instance();
+    for (const StartupSheet& sheet : STARTUP_SHEETS)
+        frames.addSheet(sheet.sheet, sheet.texture);
+    for (const char* texture : TEXTURES)
+        pf::TextureCache::instance().get(texture);
+    for (const char* sound : SOUNDS)
+        pf::Audio::preloadEffect(sound);
+    return true;
+}
+
+void LoadingScene::onShown() {
+    pf::Scene::onShown();
+    funnel(2);
+    scheduleOnce([this] { startAds(); }, START_DELAY_S, START_TIMER);
+}
+
+void LoadingScene::startAds() {
+    auto& store = pf::KeyValueStore::instance();
+    if (store.getBool(FIRST_OPEN_KEY, true)) {
+        loadingInitAdNoLoading(); // no start-up ad on the very first start
+        store.setBool(FIRST_OPEN_KEY, false);
+    } else {
+        loadingInitAd();
+    }
+    scheduleUpdate();
+}
+
+void LoadingScene::update(float /*dt*/) {
+    elapsed += STEP_S;
+    ++steps;
+    if (loadingBar) loadingBar->setPercent(std::min(elapsed * 100, 100.0f));
+    // No time limit: a host that never gets ready keeps the player here with a full bar.
+    if (elapsed >= ASK_HOST_AFTER_S && isAdReady())
+        if (auto home = HomeScene::create()) pf::Director::instance().pushScene(home);
+}
+
+void LoadingScene::onHidden() {
+    pf::Scene::onHidden();
+    funnel(3);
+}
+
+void LoadingScene::showBackgroundAd() {
+    adbreak::offerBackgroundAd(*this);
+}
+
+void LoadingScene::writeDump(pf::DumpWriter& out) const {
+    out.key("elapsed").number(elapsed);
+    out.key("percent").number(loadingBar ? loadingBar->percent() : 0.0);
+}
