@@ -8,8 +8,8 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <optional>
+#include <vector>
 
 namespace pf {
 namespace {
