@@ -38,6 +38,7 @@ public:
     void setShowBanner(bool show);
 
     void onShown() override;
+    void onHidden() override;
     void showBackgroundAd() override;
     std::string className() const override { return "HomeScene"; }
     void writeDump(pf::DumpWriter& out) const override;
