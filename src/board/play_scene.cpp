@@ -184,6 +184,7 @@ void PlayScene::restart() {
     auto& sound = SoundManager::getInstance();
     sound.playBackgroundMusic(profile_.music.c_str());
     sound.playEffect("res/sound/restart.mp3");
+    onGameBegins();
     idleTime_ = 0;
     clearBoardAndTray();
     turn_.on(rules::TurnEvent::Start);
@@ -201,7 +202,18 @@ void PlayScene::restart() {
     rollStart_ = score_;
 
     noviceGuide_ = false;
-    flushPreBlocks(false, false);
+    if (tutorialDue())
+        startTutorial();
+    else
+        flushPreBlocks(false, false);
+    afterRestart();
+}
+
+void PlayScene::resetScores(int score, int best) {
+    score_ = score;
+    bestScore_ = best;
+    rollStart_ = score;
+    showScoreLabels(score_, bestScore_);
 }
 
 void PlayScene::writeDump(pf::DumpWriter& out) const {

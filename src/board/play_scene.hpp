@@ -195,9 +195,49 @@ protected:
     // Whether the delayed game-over check may run (not in the tutorial, later not in the rotate
     // mode).
     virtual bool gameOverCheckAllowed() const { return !noviceGuide_; }
+    // ---- tutorial ----
+    // The rectangle (world space) inside which the tutorial lets the held piece preview and drop;
+    // nullopt: no restriction (no tutorial, or a step without a target).
+    virtual std::optional<pf::Rect> guideTarget() const { return std::nullopt; }
+    // After a placement while the tutorial runs (instead of the save): the mode advances its steps.
+    virtual void afterGuidedDrop() {}
+    // restart(): whether the first-game tutorial is due, and starting it (reads its first board).
+    virtual bool tutorialDue() const { return false; }
+    virtual void startTutorial() {}
+    // ---- rotate mode (classic only) ----
+    virtual bool rotateModeOn() const { return false; }
+    // A tap (no drag) on the held piece in rotate mode: turn it.
+    virtual void onRotateTap() {}
+    // Rotate mode: the long press or the 20 px move turned the hold into a drag (slot of the piece).
+    virtual void onRotateDragStarted(int /*slot*/) {}
+    // Rotate mode: a drag ended (before the drop or return steps).
+    virtual void onRotateDragEnded() {}
+    // A drop while rotate mode is on commits the rotations (before the sound and check()).
+    virtual void commitRotations() {}
+    // ---- lifecycle ----
+    // restart(), before the keys are read: startLevel(level) in the classic mode only.
+    virtual void onGameBegins() {}
+    // restart(), after the start is chosen: refreshBtn() in the classic mode only.
+    virtual void afterRestart() {}
+    // A successful drop outside the tutorial: the new-player funnel (classic only).
+    virtual void onDropFunnel() {}
+
+    // ---- what a mode's tutorial and boosters change ----
+    void setGuideStep(int step) { guideStep_ = step; }
+    void countRefill() { ++refillCount_; }
+    // The held piece stays in its slot and is no longer held.
+    void releaseHold() { state_.release(); }
+    // The score and best score, their labels and the counter roll's start (the store is the
+    // caller's).
+    void resetScores(int score, int best);
+    // The slot's piece rebuilt in another shape at once (no pop-in), in the colour it had, at the
+    // tray's z-order 0, with a new hidden preview and ghost. Nothing when the slot is empty.
+    void reshapeSlot(int slot, int shapeId);
+    pf::Node* rootLayout() const { return root_; }
 
     // Lifts the held piece to drag size, above the finger.
     void popUpPressingBlock();
+    void startRotateDrag();
     // While dragging over a fitting spot: the lines the drop would complete light up.
     void tryChangeColor();
     // Sends a held piece back to its slot.
@@ -228,6 +268,8 @@ private:
     };
     TrayFit grayUnplaceable();
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
+    // A slot's hidden drop preview or gray ghost of `code`, waiting by the slot.
+    BlockPtr makeCompanion(int slot, int shapeId, int code);
     float pitch() const { return static_cast<float>(cellSize + cellGap); }
     // Where a slot's hidden preview and ghost wait.
     pf::Vec2 companionHome(int slot) const {
@@ -265,6 +307,8 @@ private:
 
     // ---- turn ----
     bool hintBlocked_ = false;
+    bool rotateDragStarted_ = false;
+    pf::Vec2 rotateMoveSum_;
     bool paused_ = false;
     float idleTime_ = 0;
     int refillCount_ = 0;

@@ -9,6 +9,8 @@
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
 
+#include <cmath>
+
 namespace {
 constexpr const char* DROP_SOUND = "res/sound/blockchoose.mp3";
 constexpr const char* RETURN_SOUND = "res/sound/Block_Misplacing_Sound.mp3";
@@ -43,7 +45,16 @@ bool PlayScene::onTouchBegan(pf::Touch& touch) {
                 touch.location))
             chosen = s;
     }
-    if (chosen == rules::kNoSlot || !mayPick(chosen)) return false;
+    if (chosen == rules::kNoSlot) return false;
+    if (rotateModeOn()) {
+        rotateDragStarted_ = false;
+        rotateMoveSum_ = {};
+        state_.hold(chosen);
+        turn_.on(TurnEvent::Pick);
+        scheduleOnce([this] { startRotateDrag(); }, 0.5f, "popUpPressingBlock11");
+        return true;
+    }
+    if (!mayPick(chosen)) return false;
     for (int s = 0; s < TRAY_SLOTS; ++s) {
         Block* ghost = trayGhosts()[s];
         if (!trayBlocks()[s] || !ghost) continue;
@@ -74,12 +85,20 @@ void PlayScene::popUpPressingBlock() {
 void PlayScene::onTouchMoved(pf::Touch& touch) {
     Block* piece = holdBlock();
     if (!piece) return;
+    if (rotateModeOn() && !rotateDragStarted_) {
+        rotateMoveSum_ = rotateMoveSum_ + touch.delta();
+        if (std::abs(rotateMoveSum_.x) > 20 || std::abs(rotateMoveSum_.y) > 20) {
+            rotateMoveSum_ = {};
+            startRotateDrag();
+        }
+    }
     piece->setPosition(piece->position() + touch.delta());
     if (paused_ || !turn_.on(TurnEvent::Move)) return; // a game that ended under the finger
 
     Block* preview = trayPreviews()[piece->slot];
     const pf::Vec2 origin = piece->position();
-    if (canDropBlock(piece, origin)) {
+    const std::optional<pf::Rect> target = guideTarget();
+    if ((!target || target->containsPoint(origin)) && canDropBlock(piece, origin)) {
         if (preview) {
             const MapVec2 m = convertToMapPosition(origin);
             preview->setPosition(cellCenters_[m.y][m.x]);
@@ -110,21 +129,51 @@ void PlayScene::tryChangeColor() {
     highlightLines(preview, highlightType(piece) * 10 + UBlock::LOOK_COMPLETE);
 }
 
+void PlayScene::startRotateDrag() {
+    rotateDragStarted_ = true;
+    unschedule("popUpPressingBlock11");
+    if (Block* piece = holdBlock()) onRotateDragStarted(piece->slot);
+    for (Block* ghost : trayGhosts())
+        if (ghost) {
+            ghost->stopAllBlockActions();
+            ghost->setVisible(false);
+        }
+    hintBlocked_ = true;
+    popUpPressingBlock();
+}
+
 void PlayScene::onTouchEnded(pf::Touch&) {
+    unschedule("popUpPressingBlock11");
+    if (rotateModeOn() && holdBlock() && !rotateDragStarted_) {
+        onRotateTap();
+        if (holdBlock()) state_.release();
+        turn_.on(TurnEvent::Return);
+        turn_.on(TurnEvent::Rest);
+        return;
+    }
+    const bool rotating = rotateModeOn();
+    if (rotating && holdBlock()) onRotateDragEnded();
     hintBlocked_ = false;
     idleTime_ = 0;
     float checkDelay = 0;
     if (Block* piece = holdBlock()) {
         const int cells = piece->getBlockCount();
+        const std::optional<pf::Rect> target = guideTarget();
         // dropBlock refuses a miss, and also a release a hair from a grid line where the per-cell
         // test and the anchored copy round apart; the piece then goes back.
-        if (turn_.can(TurnEvent::Drop) && dropBlock(piece, piece->position())) {
+        if (turn_.can(TurnEvent::Drop) && (!target || target->containsPoint(piece->position())) &&
+            dropBlock(piece, piece->position())) {
             turn_.on(TurnEvent::Drop);
             pendingScore_ = cells; // the piece is gone now
+            if (rotating) commitRotations();
             SoundManager::getInstance().playEffect(DROP_SOUND);
             turn_.on(TurnEvent::Clear);
             check();
             if (!noviceGuide_) scheduleOnce([this] { saveGameData(); }, tunables::SAVE_DELAY_S, SAVE_KEY);
+            if (noviceGuide_)
+                afterGuidedDrop();
+            else
+                onDropFunnel();
             if (shiftAfterDrop()) turn_.on(TurnEvent::Shift);
             checkDelay = tunables::DROP_CHECK_EXTRA_S;
         } else {

@@ -1,7 +1,24 @@
 #include "classic/game_scene.hpp"
 
+#include "board/ad_break.hpp"
+#include "board/keys.hpp"
+#include "bridge/bridge.hpp"
+#include "classic/classic_tunables.hpp"
 #include "pieces/block_factory.hpp"
+#include "platform/base/custom_events.hpp"
+#include "platform/scene/button.hpp"
+#include "platform/scene/director.hpp"
+#include "platform/scene/dump_writer.hpp"
+#include "platform/scene/label.hpp"
 #include "platform/scene/layout.hpp"
+#include "telemetry/net_log_tool.hpp"
+
+namespace {
+// Whether the start-up (loading) ad has been asked for in this run.
+bool startUpAdRequested() {
+    return false;
+}
+} // namespace
 
 GameScene* GameScene::getInstance() {
     static std::shared_ptr<GameScene> instance = create(); // never released while the process runs
@@ -11,11 +28,23 @@ GameScene* GameScene::getInstance() {
 std::shared_ptr<GameScene> GameScene::create() {
     auto scene = std::make_shared<GameScene>();
     if (!scene->setupLayout(pf::Layout::loadWithTimeline(scene->profile().rootLayout))) return nullptr;
+    scene->openAppTimes_ = keys::get(keys::openAppTimes11);
+    scene->buildModeUI();
     scene->initListener();
+    GameScene* self = scene.get();
+    scene->rewardListener_ =
+        pf::CustomEvents::instance().addListener("rewardedClosed", [self](pf::CustomEvent& e) {
+            const bool earned = e.userData && *static_cast<const std::int32_t*>(e.userData) != 0;
+            if (self->pendingReward_ == classic::REWARD_REFILL) self->grantRefill(earned);
+        });
     return scene;
 }
 
 GameScene::GameScene() : PlayScene(ModeProfile::classic()) {}
+
+GameScene::~GameScene() {
+    if (rewardListener_) pf::CustomEvents::instance().removeListener(rewardListener_);
+}
 
 void GameScene::initWithLevel(int newLevel) {
     level = newLevel;
@@ -25,4 +54,115 @@ void GameScene::initWithLevel(int newLevel) {
     BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
     initBoardGeometry();
     restart();
+}
+
+void GameScene::onShown() {
+    PlayScene::onShown();
+    if (!isUpdateScheduled()) scheduleUpdate();
+}
+
+void GameScene::onHidden() {
+    PlayScene::onHidden();
+    unscheduleAllCallbacks();
+    clearBoardAndTray();
+    while (pf::Node* dialog = getChildByName(adbreak::BACKGROUND_DIALOG_NAME))
+        dialog->removeFromParent();
+}
+
+void GameScene::update(float dt) {
+    PlayScene::update(dt);
+    runTime_ += dt;
+    if (runTime_ >= classic::REFILL_FOLLOWS_AD_S && rotationsLeft_ <= 0) showRefillButton();
+}
+
+void GameScene::buildModeUI() {
+    pf::Node* root = rootLayout();
+    if (!root) return;
+    for (int s = 0; s < TRAY_SLOTS; ++s) {
+        markers_[s] = findNode(this, "ani_rotate_loop_" + std::to_string(s));
+        if (!markers_[s]) continue;
+        markerTimelines_[s] = pf::Timeline::load(classic::MARKER_LAYOUT);
+        if (!markerTimelines_[s]) continue;
+        markerTimelines_[s]->runOn(*markers_[s]);
+        markerTimelines_[s]->gotoFrameAndPlay(0, 0, false);
+    }
+
+    auto [popup, timeline] = pf::Layout::loadWithTimeline(classic::TUTORIAL_POPUP);
+    if (popup) {
+        const pf::Director& director = pf::Director::instance();
+        const pf::Size visible = director.visibleSize();
+        const pf::Size own = popup->contentSize();
+        popup->setPosition(
+            root->convertToNodeSpace(director.visibleOrigin() + pf::Vec2{(visible.width - own.width) / 2,
+                                                                         (visible.height - own.height) / 2}));
+        popup->setVisible(false);
+        root->addChild(popup, classic::TUTORIAL_POPUP_Z);
+        tutorialPopup_.node = popup.get();
+        tutorialPopup_.timeline = std::move(timeline);
+        if (tutorialPopup_.timeline) {
+            tutorialPopup_.timeline->runOn(*popup);
+            tutorialPopup_.timeline->gotoFrameAndPlay(0, 0, false);
+        }
+        tutorialOk_ = dynamic_cast<pf::Button*>(findNode(popup.get(), "btn_n_ok"));
+        if (tutorialOk_) {
+            tutorialOk_->setEnabled(true);
+            tutorialOk_->addClickEventListener([this](pf::Button&) { finishTutorial(); });
+        }
+    }
+
+    refillButton_ = dynamic_cast<pf::Button*>(findNode(root, "btn_r_ad"));
+    rotateButton_ = dynamic_cast<pf::Button*>(findNode(root, "btn_r"));
+    if (refillButton_) refillButton_->addClickEventListener([this](pf::Button&) { pressRefill(); });
+    if (rotateButton_) rotateButton_->addClickEventListener([this](pf::Button&) { pressRotate(); });
+    stockLabel_ = dynamic_cast<pf::Label*>(findNode(root, "BitmapFontLabel_2"));
+    costLabel_ = dynamic_cast<pf::Label*>(findNode(root, "BitmapFontLabel_reduce"));
+    if (costLabel_) costLabel_->setString("");
+}
+
+// ---- the turn's hooks ----
+
+bool GameScene::mayPick(int slot) const {
+    if (!noviceGuide()) return true;
+    return guideStep() < classic::GUIDED_STEPS && slot == classic::GUIDE_SLOT;
+}
+
+bool GameScene::gameOverCheckAllowed() const {
+    return !noviceGuide() && !rotateMode_;
+}
+
+void GameScene::onGameBegins() {
+    startLevel(level);
+    removeHand();
+    rotateMode_ = false; // a visit or a new game starts with the booster off
+    rotationsLeft_ = keys::get(keys::refreshBtnCount);
+    rewardRefills_ = keys::get(keys::curUseCount);
+    rewardRefillsUsed_ = keys::get(keys::curRewardRefreshCount);
+    hideTutorialPopup();
+    reportGameNumber();
+}
+
+void GameScene::reportGameNumber() {
+    const int gameCount = keys::get(profile().keys.gameCount);
+    if (keys::get(profile().keys.reportedGame) == gameCount) return;
+    keys::set(profile().keys.reportedGame, gameCount);
+    NetLogTool::getInstance().levelRetention(gameCount);
+}
+
+void GameScene::onDropFunnel() {
+    if (openAppTimes_ > classic::FUNNEL_LAUNCHES) return;
+    const bool afterAd = startUpAdRequested();
+    bool& sent = afterAd ? funnelAfterAdSent_ : funnelSent_;
+    if (sent) return;
+    sent = true;
+    NetLogTool::getInstance().newUserProcess(openAppTimes_,
+                                             afterAd ? classic::FUNNEL_DROP_AFTER_AD : classic::FUNNEL_DROP);
+}
+
+void GameScene::writeDump(pf::DumpWriter& out) const {
+    PlayScene::writeDump(out);
+    out.key("rotateMode").boolean(rotateMode_);
+    out.key("rotationsLeft").integer(rotationsLeft_);
+    out.key("rotationsPending").integer(rotationsPending());
+    out.key("rewardRefillsUsed").integer(rewardRefillsUsed_);
+    out.key("pendingReward").integer(pendingReward_);
 }

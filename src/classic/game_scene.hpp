@@ -1,11 +1,21 @@
 #pragma once
-// The classic play screen. For now it holds only what the board needs to be played: its root
-// layout, its touch listener, and a visit that begins a new game. The saved game, the tutorial and
-// the boosters build on this.
+// The classic play screen: the shared play screen with what only this mode has, the first-game
+// tutorial with its pointing hand and popup, the rotate booster with its refill by rewarded ad,
+// the report of each new game number and the new-player funnel.
+//
+// Sources: game_scene.cpp (creation, visits, the turn's hooks, telemetry), tutorial.cpp (the
+// three guided placements), rotate.cpp (the booster and its buttons).
 
 #include "board/play_scene.hpp"
+#include "classic/rotate_book.hpp"
 
+#include <array>
 #include <memory>
+
+namespace pf {
+class Button;
+class Label;
+} // namespace pf
 
 class GameScene : public PlayScene {
 public:
@@ -16,6 +26,7 @@ public:
     static std::shared_ptr<GameScene> create();
 
     GameScene();
+    ~GameScene() override;
     // Prepares a visit: geometry constants, the weight table, the board from "top_left", then
     // restart().
     void initWithLevel(int level);
@@ -23,6 +34,98 @@ public:
     void setSpecialLevel(bool /*moveMode*/) {}
 
     std::string className() const override { return "GameScene"; }
+    void writeDump(pf::DumpWriter& out) const override;
+
+    void onShown() override;
+    // The board and tray go (the game lives on in its file) and every timer is cancelled.
+    void onHidden() override;
+    void update(float dt) override;
+
+    // ---- tutorial (tutorial.cpp) ----
+    // The pointing hand for the current step, from the middle slot to the step's target.
+    void flushTutorialTip();
+    // After a guided placement: the next step's board 0.5 s later, or after the third the last
+    // tray and the popup 1.7 s after that.
+    void nextStep();
+
+    // ---- rotate booster (rotate.cpp) ----
+    // The rotate and refill buttons, both labels and the slot markers, in line with the stock.
+    void refreshBtn();
+    void isShowRefresh(bool show);
+    // Records the tray's shapes; rotate mode itself is switched by the button.
+    void enterRotateMode();
+    // The held piece turned to its successor shape, when the stock allows.
+    void refreshRotateBlock();
+    // Every tray piece rebuilt in its current shape; the bookkeeping starts afresh.
+    void exitRotateMode();
+    // The refill branch of "rewardedClosed".
+    void grantRefill(bool earned);
+
+    bool rotateMode() const { return rotateMode_; }
+    int rotationsLeft() const { return rotationsLeft_; }
+    int rotationsPending() const { return book_.turnedCount(); }
+    int rewardRefillsUsed() const { return rewardRefillsUsed_; }
+    int pendingReward() const { return pendingReward_; }
+    const classic::RotateBook& rotateBook() const { return book_; }
 
     int level = 1;
+
+protected:
+    bool mayPick(int slot) const override;
+    bool gameOverCheckAllowed() const override;
+    std::optional<pf::Rect> guideTarget() const override;
+    void afterGuidedDrop() override;
+    bool tutorialDue() const override;
+    void startTutorial() override;
+    bool rotateModeOn() const override { return rotateMode_; }
+    void onRotateTap() override;
+    void onRotateDragStarted(int slot) override;
+    void onRotateDragEnded() override;
+    void commitRotations() override;
+    void onGameBegins() override;
+    void afterRestart() override { refreshBtn(); }
+    void onDropFunnel() override;
+
+private:
+    // The classic nodes: rotate markers, tutorial popup with "btn_n_ok", rotate and refill buttons
+    // with their labels.
+    void buildModeUI();
+    void reportGameNumber();
+    // Adds a tutorial board's cells and pieces to the board and tray.
+    bool readGuideBoard(const std::string& resource);
+    void removeHand();
+    void finishTutorial();
+    void hideTutorialPopup();
+
+    void pressRotate();
+    void pressRefill();
+    // refreshBtn's half for a used-up stock: the refill button in place of the rotate button.
+    void showRefillButton();
+    void setRotateTextures(bool on);
+    std::array<int, TRAY_SLOTS> trayShapes() const;
+
+    // ---- rotate booster ----
+    bool rotateMode_ = false;
+    int rotationsLeft_ = 0;
+    int rewardRefills_ = 0;
+    int rewardRefillsUsed_ = 0;
+    int pendingReward_ = 0;
+    classic::RotateBook book_;
+    float runTime_ = 0; // shown time since creation; the refill button follows the ad after 2 s
+
+    // ---- telemetry ----
+    int openAppTimes_ = 0;
+    bool funnelAfterAdSent_ = false;
+    bool funnelSent_ = false;
+
+    // ---- nodes ----
+    pf::Button* rotateButton_ = nullptr;
+    pf::Button* refillButton_ = nullptr;
+    pf::Label* stockLabel_ = nullptr;
+    pf::Label* costLabel_ = nullptr;
+    std::array<pf::Node*, TRAY_SLOTS> markers_{};
+    std::array<pf::TimelinePtr, TRAY_SLOTS> markerTimelines_{};
+    Panel tutorialPopup_;
+    pf::Button* tutorialOk_ = nullptr;
+    std::uint64_t rewardListener_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "board/rules/bitboard.hpp"
 #include "child_process.hpp"
+#include "run_fixture.hpp"
 #include "support/harness.hpp"
 
 #include <fstream>
@@ -40,6 +41,7 @@ protected:
         const std::string dump = dir_ + "/dump.json";
         std::ofstream(dir_ + "/script.txt") << "wait 0.5\n" << moves << "dump " << dump << "\n";
         testing_support::removeTree(dir_ + "/data");
+        desktop_test::skipTutorial(dir_ + "/data");
         const auto r = desktop_test::runChild(BLOCKGAME_EXE,
                                               {"--headless", "--scene", "classic", "--script",
                                                dir_ + "/script.txt", "--data-dir", dir_ + "/data",
