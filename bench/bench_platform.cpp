@@ -1,12 +1,18 @@
-// Frame step of a busy scene through the platform: 200 sprites, 50 of them running actions.
+// Frame step of a busy scene through the platform: 200 sprites, 50 of them running actions; and a
+// store write while another connection holds the store's write lock (what that costs a frame).
 
 #include "board/design_size.hpp"
 #include "platform/backend/null/null_renderer.hpp"
+#include "platform/base/kvstore.hpp"
+#include "platform/base/log.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/sprite.hpp"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <sqlite3.h>
 
 namespace {
 
@@ -44,6 +50,33 @@ void BM_FrameStep200Sprites50Actions(benchmark::State& state) {
     director.reset();
 }
 BENCHMARK(BM_FrameStep200Sprites50Actions)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreWrite(benchmark::State& state) {
+    char dir[] = "/tmp/bg-bench-XXXXXX";
+    if (!::mkdtemp(dir)) return state.SkipWithError("no temp dir");
+    const std::string path = std::string(dir) + "/store.sqlite";
+    {
+        pf::KeyValueStore store(path);
+        store.setInt("coin", 0);
+        sqlite3* other = nullptr;
+        const bool locked = state.range(0) != 0;
+        if (locked) {
+            sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        }
+        pf::Log::setEcho(false);
+        int i = 0;
+        for (auto _ : state)
+            store.setInt("coin", ++i);
+        pf::Log::setEcho(true);
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(other);
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StoreWrite)->Arg(0)->Arg(1)->ArgNames({"locked"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,24 +1,16 @@
 #include "classic/game_scene.hpp"
 
-#include "board/ad_break.hpp"
+#include "board/base_scene.hpp"
 #include "board/keys.hpp"
 #include "bridge/bridge.hpp"
 #include "classic/classic_tunables.hpp"
 #include "pieces/block_factory.hpp"
-#include "platform/base/custom_events.hpp"
 #include "platform/scene/button.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
 #include "platform/scene/label.hpp"
 #include "platform/scene/layout.hpp"
 #include "telemetry/net_log_tool.hpp"
-
-namespace {
-// Whether the start-up (loading) ad has been asked for in this run.
-bool startUpAdRequested() {
-    return false;
-}
-} // namespace
 
 GameScene* GameScene::getInstance() {
     static std::shared_ptr<GameScene> instance = create(); // never released while the process runs
@@ -27,24 +19,15 @@ GameScene* GameScene::getInstance() {
 
 std::shared_ptr<GameScene> GameScene::create() {
     auto scene = std::make_shared<GameScene>();
+    if (!scene->setUp()) return nullptr;
     if (!scene->setupLayout(pf::Layout::loadWithTimeline(scene->profile().rootLayout))) return nullptr;
     scene->openAppTimes_ = keys::get(keys::openAppTimes11);
-    scene->buildModeUI();
     scene->initListener();
-    GameScene* self = scene.get();
-    scene->rewardListener_ =
-        pf::CustomEvents::instance().addListener("rewardedClosed", [self](pf::CustomEvent& e) {
-            const bool earned = e.userData && *static_cast<const std::int32_t*>(e.userData) != 0;
-            if (self->pendingReward_ == classic::REWARD_REFILL) self->grantRefill(earned);
-        });
+    scene->listenForRewards();
     return scene;
 }
 
 GameScene::GameScene() : PlayScene(ModeProfile::classic()) {}
-
-GameScene::~GameScene() {
-    if (rewardListener_) pf::CustomEvents::instance().removeListener(rewardListener_);
-}
 
 void GameScene::initWithLevel(int newLevel) {
     level = newLevel;
@@ -54,19 +37,6 @@ void GameScene::initWithLevel(int newLevel) {
     BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
     initBoardGeometry();
     restart();
-}
-
-void GameScene::onShown() {
-    PlayScene::onShown();
-    if (!isUpdateScheduled()) scheduleUpdate();
-}
-
-void GameScene::onHidden() {
-    PlayScene::onHidden();
-    unscheduleAllCallbacks();
-    clearBoardAndTray();
-    while (pf::Node* dialog = getChildByName(adbreak::BACKGROUND_DIALOG_NAME))
-        dialog->removeFromParent();
 }
 
 void GameScene::update(float dt) {
@@ -150,7 +120,7 @@ void GameScene::reportGameNumber() {
 
 void GameScene::onDropFunnel() {
     if (openAppTimes_ > classic::FUNNEL_LAUNCHES) return;
-    const bool afterAd = startUpAdRequested();
+    const bool afterAd = BaseScene::loadingShowed; // the start-up ad was asked for in this run
     bool& sent = afterAd ? funnelAfterAdSent_ : funnelSent_;
     if (sent) return;
     sent = true;
@@ -164,5 +134,19 @@ void GameScene::writeDump(pf::DumpWriter& out) const {
     out.key("rotationsLeft").integer(rotationsLeft_);
     out.key("rotationsPending").integer(rotationsPending());
     out.key("rewardRefillsUsed").integer(rewardRefillsUsed_);
-    out.key("pendingReward").integer(pendingReward_);
+}
+
+void GameScene::reportLevelFailed() {
+    failLevel(level);
+}
+
+void GameScene::resetBoosters() {
+    rotateMode_ = false;
+    keys::set(keys::curUseCount, 0);
+    keys::set(keys::refreshBtnCount, classic::ROTATIONS_PER_GAME);
+    keys::set(keys::curRewardRefreshCount, 0);
+}
+
+void GameScene::grantReward(int reward, bool earned) {
+    if (reward == classic::REWARD_REFILL) grantRefill(earned);
 }

@@ -26,7 +26,6 @@ public:
     static std::shared_ptr<GameScene> create();
 
     GameScene();
-    ~GameScene() override;
     // Prepares a visit: geometry constants, the weight table, the board from "top_left", then
     // restart().
     void initWithLevel(int level);
@@ -36,9 +35,6 @@ public:
     std::string className() const override { return "GameScene"; }
     void writeDump(pf::DumpWriter& out) const override;
 
-    void onShown() override;
-    // The board and tray go (the game lives on in its file) and every timer is cancelled.
-    void onHidden() override;
     void update(float dt) override;
 
     // ---- tutorial (tutorial.cpp) ----
@@ -65,7 +61,6 @@ public:
     int rotationsLeft() const { return rotationsLeft_; }
     int rotationsPending() const { return book_.turnedCount(); }
     int rewardRefillsUsed() const { return rewardRefillsUsed_; }
-    int pendingReward() const { return pendingReward_; }
     const classic::RotateBook& rotateBook() const { return book_; }
 
     int level = 1;
@@ -85,11 +80,16 @@ protected:
     void onGameBegins() override;
     void afterRestart() override { refreshBtn(); }
     void onDropFunnel() override;
+    // The rotate markers, the tutorial popup with "btn_n_ok", the rotate and refill buttons with
+    // their labels.
+    void buildModeUI() override;
+    void reportLevelFailed() override;
+    // Play again: the rotate stock whole, the refill offered again, the booster off.
+    void resetBoosters() override;
+    // The refill branch of "rewardedClosed".
+    void grantReward(int reward, bool earned) override;
 
 private:
-    // The classic nodes: rotate markers, tutorial popup with "btn_n_ok", rotate and refill buttons
-    // with their labels.
-    void buildModeUI();
     void reportGameNumber();
     // Adds a tutorial board's cells and pieces to the board and tray.
     bool readGuideBoard(const std::string& resource);
@@ -109,7 +109,6 @@ private:
     int rotationsLeft_ = 0;
     int rewardRefills_ = 0;
     int rewardRefillsUsed_ = 0;
-    int pendingReward_ = 0;
     classic::RotateBook book_;
     float runTime_ = 0; // shown time since creation; the refill button follows the ad after 2 s
 
@@ -127,5 +126,4 @@ private:
     std::array<pf::TimelinePtr, TRAY_SLOTS> markerTimelines_{};
     Panel tutorialPopup_;
     pf::Button* tutorialOk_ = nullptr;
-    std::uint64_t rewardListener_ = 0;
 };

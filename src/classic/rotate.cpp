@@ -58,7 +58,7 @@ void GameScene::pressRotate() {
 void GameScene::pressRefill() {
     if (playState() == GAME_OVER) return;
     SoundManager::getInstance().playEffect(BUTTON_SOUND);
-    pendingReward_ = classic::REWARD_REFILL;
+    setPendingReward(classic::REWARD_REFILL);
     showRewarded();
 }
 

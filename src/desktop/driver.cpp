@@ -24,6 +24,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -59,6 +60,33 @@ void goToBackground(double seconds, const std::function<void(double)>& wait) {
     if (pf::Application* app = pf::Application::current()) app->applicationWillEnterForeground();
 }
 
+// ---- signals ---------------------------------------------------------------------------------
+
+// SIGTERM or SIGINT asks the run to end; the loop notices between frames and shuts down in order.
+// The first one is handled; a second one ends the program at once (the handler resets itself).
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int sig) {
+    stopSignal = sig;
+}
+
+void installSignalHandlers() {
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+    // Past a file-size limit writes fail with EFBIG, which the store handles like a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // SDL's own handlers would turn the signals into quit events that a headless run never reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+bool stopRequested() {
+    return stopSignal != 0;
+}
+
 // ---- sessions --------------------------------------------------------------------------------
 
 // No display: fixed frames, the manual clock moves with game time, pictures only when asked.
@@ -76,6 +104,7 @@ public:
         pf::Director::instance().draw(renderer_);
         return renderer_.saveScreenshot(path, error);
     }
+    bool closed() const override { return stopRequested(); }
 
 private:
     pf::SdlRenderer& renderer_;
@@ -97,7 +126,7 @@ public:
     void background(double seconds) override {
         goToBackground(seconds, [this](double s) {
             const Uint64 end = SDL_GetTicks64() + Uint64(s * 1000);
-            while (!closed_ && SDL_GetTicks64() < end) {
+            while (!closed() && SDL_GetTicks64() < end) {
                 pump();
                 SDL_Delay(10);
             }
@@ -109,14 +138,14 @@ public:
         window_.renderer()->present();
         return ok;
     }
-    bool closed() const override { return closed_; }
+    bool closed() const override { return closed_ || stopRequested(); }
 
     // Until the window closes (or `maxFrames` frames): real time, fixed steps, one picture a loop.
     void loop(std::optional<long> maxFrames) {
         long frames = 0;
         Uint64 last = SDL_GetPerformanceCounter();
         double pending = 0;
-        while (!closed_ && (!maxFrames || frames < *maxFrames)) {
+        while (!closed() && (!maxFrames || frames < *maxFrames)) {
             pump();
             const Uint64 now = SDL_GetPerformanceCounter();
             pending += double(now - last) / double(SDL_GetPerformanceFrequency());
@@ -221,6 +250,10 @@ std::uint32_t installServices(const Settings& settings, const Options& options) 
 }
 
 void shutDown() {
+    if (pf::Application* app = pf::Application::current()) app->applicationWillTerminate();
+    if (stopRequested())
+        pf::Log::write(std::string("blockgame: stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") +
+                       "; the game was asked to save");
     pf::Audio::shutdown();
     pf::Audio::install(nullptr);
     pf::Director::instance().reset();
@@ -311,7 +344,7 @@ int runHeadless(const Run& run) {
     const long extra = run.options.frames.value_or(0);
     const int status =
         !launch(renderer->outputSize(), run.options.scene) ? EXIT_FAILED : finish(session, run, [&] {
-            for (long i = 0; i < extra; ++i)
+            for (long i = 0; i < extra && !session.closed(); ++i)
                 session.frame();
         });
     shutDown();
@@ -391,6 +424,7 @@ int runProgram(const std::vector<std::string>& args) {
         return EXIT_FAILED;
     }
 
+    installSignalHandlers();
     if (options.headless) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << (options.headless ? "blockgame: " + std::string(SDL_GetError())
@@ -413,7 +447,8 @@ int runProgram(const std::vector<std::string>& args) {
     const int status = options.headless ? runHeadless(run) : runWindowed(run);
     audio.reset();
     SDL_Quit();
-    return status;
+    // Stopped by a signal: the status a shell shows for one, though the game ended in order.
+    return status == 0 && stopRequested() ? 128 + int(stopSignal) : status;
 }
 
 } // namespace desktop

@@ -134,6 +134,7 @@ TEST_F(Tutorial, ThirdPlacementShowsTheRotateButtonThenTheTrayAndPopupAndOkStart
     EXPECT_FALSE(keys::get(keys::isFinishGuide));
 
     pf::Audio::record().effects.clear();
+    const int banners = hostCalls("showBanner");
     tapNode("btn_n_ok");
     EXPECT_FALSE(s->noviceGuide());
     EXPECT_TRUE(keys::get(keys::isFinishGuide));
@@ -147,9 +148,9 @@ TEST_F(Tutorial, ThirdPlacementShowsTheRotateButtonThenTheTrayAndPopupAndOkStart
     EXPECT_FALSE(node<pf::Button>("btn_n_ok")->isEnabled());
     const auto& effects = pf::Audio::record().effects;
     EXPECT_EQ(std::count(effects.begin(), effects.end(), "res/sound/btn_pause.mp3"), 1);
-    EXPECT_EQ(hostCalls("showBanner"), 0);
+    EXPECT_EQ(hostCalls("showBanner"), banners);
     h.advance(0.55f);
-    EXPECT_EQ(hostCalls("showBanner"), 1);
+    EXPECT_EQ(hostCalls("showBanner"), banners + 1);
 
     // The game goes on from the tutorial's board with the tray it dealt.
     h.down(*s->slotWorldPosition(0));

@@ -1,6 +1,7 @@
 // Visits of the classic screen: leaving it removes the board and tray and cancels its timers; the
 // new-player funnel on the first drops of the first two launches.
 
+#include "board/base_scene.hpp"
 #include "classic_fixture.hpp"
 
 #include <algorithm>
@@ -37,18 +38,22 @@ TEST_F(Visit, LeavingRemovesTheBoardAndTrayAndCancelsTheScreensTimers) {
 TEST_F(Visit, FirstDropOfEachOfTheFirstTwoLaunchesFeedsTheFunnelOnce) {
     struct Case {
         int launches;
-        int reports;
-    } cases[] = {{1, 1}, {2, 1}, {3, 0}};
+        bool startUpAdAsked;
+        int step; // 0: no report
+    } cases[] = {{1, false, 4}, {2, false, 4}, {3, false, 0}, {1, true, 6}, {3, true, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.launches);
+        SCOPED_TRACE(std::to_string(c.launches) + (c.startUpAdAsked ? ", start-up ad asked" : ""));
         keys::set(keys::openAppTimes11, c.launches);
+        BaseScene::loadingShowed = c.startUpAdAsked;
         pf::Log::clearRecent();
         enterGame();
         clearBoard();
         setTray(0, 0, 0);
         dragTo(0, 3, 3);
         dragTo(1, 3, 5);
-        const std::string line = "newUserProcess open " + std::to_string(c.launches) + " step 4";
-        EXPECT_EQ(loggedCount(line), c.reports);
+        const std::string open = "newUserProcess open " + std::to_string(c.launches);
+        for (int step : {4, 6})
+            EXPECT_EQ(loggedCount(open + " step " + std::to_string(step)), step == c.step ? 1 : 0) << step;
     }
+    BaseScene::loadingShowed = false;
 }

@@ -19,7 +19,8 @@ int filledSlots(const rapidjson::Value& screen) {
 }
 
 TEST_F(ScriptedRun, FirstLaunchPlaysThroughTheTutorialIntoAGameProper) {
-    const ChildResult r = run("wait 2\n"
+    const ChildResult r = run("host isLoadingAdReady false\n" // no start-up ad over the lesson
+                              "wait 2\n"
                               "tapnode btn_classic\n"
                               "wait 1.2\n"
                               "dump " +

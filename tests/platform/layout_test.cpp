@@ -7,6 +7,7 @@
 #include "platform/scene/sprite.hpp"
 #include "platform/scene/timeline.hpp"
 #include "platform/scene/widgets.hpp"
+#include "support/corpora.hpp"
 #include "support/frames.hpp"
 #include "support/harness.hpp"
 
@@ -334,13 +335,8 @@ TEST(Layout, BrokenFilesAreRefusedAndBadFieldsAreSkipped) {
 TEST(Layout, TheJsonTestSuiteNeverCrashesTheLoaders) {
     Harness h;
     useFixtures();
-    std::string corpora;
-    if (const char* env = std::getenv("BLOCKGAME_CORPORA")) corpora = env;
-    for (const char* candidate : {BLOCKGAME_SOURCE_DIR "/../shared/corpora", "/work/shared/corpora"})
-        if (corpora.empty() && std::filesystem::is_directory(candidate)) corpora = candidate;
-    const std::filesystem::path dir = std::filesystem::path(corpora) / "json-test-suite" / "test_parsing";
-    if (corpora.empty() || !std::filesystem::is_directory(dir))
-        GTEST_SKIP() << "no JSON test suite at " << dir;
+    const std::filesystem::path dir = testing_support::jsonTestSuiteDir();
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << "the JSON test suite is missing: " << dir;
 
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -4,6 +4,7 @@
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/sprite_frame.hpp"
+#include "support/corpora.hpp"
 #include "support/frames.hpp"
 #include "support/harness.hpp"
 
@@ -83,4 +84,23 @@ TEST(SpriteSheet, BadSheetsAndFramesAreRefusedWithALogLine) {
         EXPECT_FALSE(pf::SpriteFrameCache::instance().get(name)) << name;
         EXPECT_TRUE(logged(std::string("bad frame ") + name)) << name;
     }
+}
+
+TEST(SpriteSheet, TheJsonTestSuiteAndDeepNestingAreRefusedWithoutACrash) {
+    Sheets s;
+    const auto dir = testing_support::jsonTestSuiteDir();
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << "the JSON test suite is missing: " << dir;
+    const auto files = testing_support::readCorpus(dir);
+    ASSERT_GT(files.size(), 300u);
+    for (const auto& f : files)
+        EXPECT_FALSE(s.add("corpus.plist", f.bytes)) << f.name << ": none of them is a sheet";
+
+    // Deep inside an otherwise good sheet: the whole sheet is refused, nothing is added.
+    pf::Log::clearRecent();
+    pf::SpriteFrameCache::instance().clear();
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_FALSE(s.add("deep.plist", R"({"texture": "pic.png", "frames": {"a.png": {"rect": [0, 0, 1, 1]},
+        "b.png": {"rect": )" + deep + "}}}"));
+    EXPECT_TRUE(logged("nested deeper than 64 levels"));
+    EXPECT_TRUE(pf::SpriteFrameCache::instance().names().empty());
 }

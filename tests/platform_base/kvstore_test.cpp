@@ -4,9 +4,13 @@
 #include "platform_base/temp_dir.hpp"
 
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +21,57 @@ using testing_support::readFile;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
-bool hasErrorLine() {
+int errorLines() {
+    int n = 0;
     for (const auto& line : pf::Log::recent())
-        if (line.rfind("ERROR: key-value store", 0) == 0) return true;
-    return false;
+        n += line.rfind("ERROR: key-value store", 0) == 0;
+    return n;
 }
+
+bool hasErrorLine() {
+    return errorLines() > 0;
+}
+
+// Another process's connection holding the write lock (SQLite keeps the lock between two
+// connections of one process as it does between processes).
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path) {
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~WriteLock() {
+        release();
+        sqlite3_close_v2(db_);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    void release() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+    // What the file holds for a key, as this connection reads it; -1 when absent.
+    long long fileValue(const std::string& key) {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT value FROM kv WHERE key = ?1", -1, &q, nullptr);
+        sqlite3_bind_text(q, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        const long long v = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : -1;
+        sqlite3_finalize(q);
+        return v;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Runs `body` in a forked child and returns its exit code (what the child found, as a number);
+// -1 when it did not exit normally.
+template <class Body> int inChild(Body body) {
+    const pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+constexpr uid_t NOBODY = 65534;
 
 class KeyValueStoreTest : public ::testing::Test {
 protected:
@@ -189,6 +239,133 @@ TEST_F(KeyValueStoreTest, UnopenablePathKeepsValuesForTheSessionAndMovesNothing)
     EXPECT_TRUE(hasErrorLine());
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1"));
+}
+
+TEST_F(KeyValueStoreTest, ZeroLengthFileIsAnEmptyStore) {
+    writeFile(path, "");
+    {
+        KeyValueStore store(path);
+        EXPECT_TRUE(store.all().empty());
+        store.setInt("coin", 4);
+    }
+    EXPECT_FALSE(hasErrorLine());
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1"));
+    EXPECT_EQ(KeyValueStore(path).getInt("coin", 0), 4);
+}
+
+// The lock is held by someone else: writes return at once with the value readable, it is said
+// once, and the next write after the lock is gone commits everything that waited.
+TEST_F(KeyValueStoreTest, ALockedStoreKeepsChangesInMemoryUntilAWriteGetsThrough) {
+    KeyValueStore store(path);
+    store.setInt("recordCoin", 300);
+    {
+        WriteLock other(path);
+        for (int i = 1; i <= 50; ++i)
+            store.setInt("coin", i);
+        store.setBool("musicMute", true);
+        EXPECT_EQ(store.getInt("coin", 0), 50);
+        EXPECT_TRUE(store.getBool("musicMute", false));
+        EXPECT_EQ(errorLines(), 1) << "one line for the whole locked spell";
+        EXPECT_EQ(other.fileValue("coin"), -1);
+
+        other.release();
+        store.setInt("coin", 51);
+        EXPECT_EQ(other.fileValue("coin"), 51);
+        EXPECT_EQ(other.fileValue("musicMute"), 1) << "what waited went in with the next write";
+    }
+    EXPECT_EQ(errorLines(), 1);
+    KeyValueStore reopened(path);
+    EXPECT_EQ(reopened.getInt("recordCoin", 0), 300);
+    EXPECT_TRUE(reopened.getBool("musicMute", false));
+}
+
+TEST_F(KeyValueStoreTest, AtCloseWaitingChangesGetOneMoreTry) {
+    {
+        KeyValueStore store(path);
+        store.setInt("recordCoin", 300);
+        WriteLock other(path);
+        store.setInt("coin", 9);
+        other.release(); // gone before the store closes: what waited is committed then
+    }
+    {
+        auto store = std::make_unique<KeyValueStore>(path);
+        WriteLock other(path);
+        store->setInt("recordCoin", 301);
+        store.reset(); // closed while still locked: only that change is lost
+    }
+    EXPECT_EQ(errorLines(), 2) << "one line for each locked spell";
+    KeyValueStore reopened(path);
+    EXPECT_EQ(reopened.getInt("recordCoin", 0), 300);
+    EXPECT_EQ(reopened.getInt("coin", 0), 9);
+}
+
+// Tests run as root, for whom permissions do not hold: the child gives up root first.
+TEST_F(KeyValueStoreTest, AStoreThatCannotBeWrittenIsStillRead) {
+    struct Case {
+        const char* what;
+        mode_t dirMode;
+    };
+    const Case cases[] = {
+        {"read-only folder", 0755},
+        {"read-only file in a folder anyone may write", 01777},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        const std::string file = here.file("store.sqlite");
+        {
+            KeyValueStore store(file);
+            store.setInt("recordCoin", 812);
+            store.setBool("musicMute", true);
+        }
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        ASSERT_EQ(::chmod(here.path().c_str(), ::geteuid() == 0 ? c.dirMode : 0555), 0);
+        const int found = inChild([&] {
+            if (::geteuid() == 0 && (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)) return 90;
+            pf::Log::clearRecent();
+            KeyValueStore store(file);
+            if (store.getInt("recordCoin", 0) != 812 || !store.getBool("musicMute", false)) return 1;
+            store.setInt("recordCoin", 900);
+            store.setInt("coin", 5);
+            if (store.getInt("recordCoin", 0) != 900) return 2; // the session sees its own changes
+            return errorLines() == 1 ? 0 : 3;
+        });
+        ::chmod(here.path().c_str(), 0700);
+        EXPECT_EQ(found, 0);
+        KeyValueStore after(file);
+        EXPECT_EQ(after.getInt("recordCoin", 0), 812);
+        EXPECT_FALSE(after.has("coin"));
+    }
+}
+
+// A disk that fills up: a file-size limit (writes past it fail with EFBIG once SIGXFSZ is ignored).
+TEST_F(KeyValueStoreTest, AFullDiskLosesOnlyNewWrites) {
+    for (long limit : {0L, 4096L, 40000L}) {
+        SCOPED_TRACE(limit);
+        TempDir here;
+        const std::string file = here.file("store.sqlite");
+        {
+            KeyValueStore store(file);
+            store.setInt("recordCoin", 812);
+            store.setBool("musicMute", true);
+        }
+        const int found = inChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit cap{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_FSIZE, &cap);
+            pf::Log::clearRecent();
+            KeyValueStore store(file);
+            if (store.getInt("recordCoin", 0) != 812 || !store.getBool("musicMute", false)) return 1;
+            for (int i = 0; i < 400; ++i)
+                store.setInt("key-with-a-longish-name-" + std::to_string(i), i);
+            if (store.getInt("key-with-a-longish-name-399", 0) != 399) return 2;
+            return errorLines() == 1 ? 0 : 3;
+        });
+        EXPECT_EQ(found, 0);
+        KeyValueStore after(file);
+        EXPECT_EQ(after.getInt("recordCoin", 0), 812);
+        EXPECT_TRUE(after.getBool("musicMute", false));
+    }
 }
 
 TEST_F(KeyValueStoreTest, KeysAreDataNeverSql) {

@@ -53,6 +53,13 @@ bool writeAll(int fd, const std::string& content) {
     return true;
 }
 
+bool writeInPlace(const std::string& path, const std::string& content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = writeAll(fd, content);
+    return (::close(fd) == 0) && ok;
+}
+
 // After a rename the directory entry itself must reach the disk for the new file to survive a crash.
 void syncDirectory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -134,13 +141,17 @@ bool Files::writeAtomically(const std::string& path, const std::string& content)
     std::size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 
+    // A device or a pipe (/dev/stdout, /dev/full) cannot be replaced: it is written in place.
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? false : writeInPlace(path, content);
+
     std::string temp = path + ".tmp-XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
 
     // mkstemp makes the file private; keep the old file's mode, or the usual one for a new file.
-    struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
 
     bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

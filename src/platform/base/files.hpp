@@ -37,7 +37,8 @@ public:
     static std::optional<std::string> readPath(const std::string& path);
 
     // Writes the whole file so that a crash leaves either the old or the new content (temp file,
-    // flush, rename). False when it could not be written; the old file is then untouched.
+    // flush, rename). False when it could not be written; the old file is then untouched. A path
+    // naming a device or a pipe is written in place (never replaced by a file); a directory is refused.
     static bool writeAtomically(const std::string& path, const std::string& content);
     // True when no file is left at `path` (removed, or there was none).
     static bool removeFile(const std::string& path);

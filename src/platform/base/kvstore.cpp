@@ -8,16 +8,39 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-// Durability: WAL with synchronous=FULL. Each set is its own autocommit transaction, and in WAL
-// mode a FULL commit fsyncs the log before returning, so the value survives a crash or power loss
-// the moment set*() returns. WAL needs one fsync per commit where the rollback journal needs
-// several, which matters because the game writes keys on the game thread during play.
+// Durability: WAL with synchronous=FULL. Each set commits its own transaction, and in WAL mode a
+// FULL commit fsyncs the log before returning, so the value survives a crash or power loss the
+// moment set*() returns. WAL needs one fsync per commit where the rollback journal needs several,
+// which matters because the game writes keys on the game thread during play.
+//
+// When the file cannot take a write (another process holds the write lock, the disk is full or
+// read-only), the value stays in memory as pending and the next write commits it with its own;
+// the first failure of a run of them is logged once. Waiting for a lock is bounded by a few
+// milliseconds during play, so a locked store never stalls a frame, and a little longer at close.
 
 namespace pf {
 namespace {
 
-constexpr int BUSY_TIMEOUT_MS = 2000;
+constexpr int OPEN_WAIT_MS = 1000; // once, at start-up
+constexpr int WRITE_WAIT_MS = 5;   // inside a frame
+constexpr int CLOSE_WAIT_MS = 250; // the last chance for pending values
 constexpr const char* SIDE_FILES[] = {"-wal", "-shm", "-journal"};
+
+// A path as the path part of an SQLite file: URI.
+std::string uriPath(const std::string& path) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c <= ' ' || c >= 0x7F) {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 bool fileExists(const std::string& path) {
     struct stat st {};
@@ -88,16 +111,40 @@ void KeyValueStore::open() {
         why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         close();
     }
+    if (fileExists(path_) && openReadOnly()) {
+        Log::error("key-value store " + path_ + " cannot be written (" + why +
+                   "); stored values are read, changes are kept for this session only");
+        troubled_ = true;
+        return;
+    }
     Log::error("key-value store " + path_ + " cannot be opened (" + why +
                "); values are kept in memory only");
     openInMemory();
+}
+
+// Reads what the file holds when it cannot be written. A WAL store in a read-only folder cannot
+// make its shared-memory file, so the last try reads it as immutable (without its log).
+bool KeyValueStore::openReadOnly() {
+    for (const std::string& name : {path_, "file:" + uriPath(path_) + "?immutable=1"}) {
+        const int flags = SQLITE_OPEN_READONLY | (name == path_ ? 0 : SQLITE_OPEN_URI);
+        if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            sqlite3_busy_timeout(db_, OPEN_WAIT_MS);
+            if (loadCache() == SQLITE_OK) {
+                readOnly_ = true;
+                return true;
+            }
+        }
+        close();
+    }
+    return false;
 }
 
 int KeyValueStore::openFile() {
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return rc;
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+    sqlite3_busy_timeout(db_, OPEN_WAIT_MS);
 
     // The first read of the file: a file that is not a database fails here.
     sqlite3_stmt* check = nullptr;
@@ -123,7 +170,15 @@ int KeyValueStore::openFile() {
         "INSERT INTO kv(key, value, is_bool) VALUES(?1, ?2, ?3) "
         "ON CONFLICT(key) DO UPDATE SET value = excluded.value, is_bool = excluded.is_bool",
         -1, &upsert_, nullptr);
-    return rc == SQLITE_OK ? loadCache() : rc;
+    if (rc == SQLITE_OK) rc = loadCache();
+    if (rc == SQLITE_OK) sqlite3_busy_timeout(db_, WRITE_WAIT_MS);
+    // A file that refuses writes (SQLite falls back to reading it) is a read-only store.
+    readOnly_ = rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") == 1;
+    if (readOnly_) {
+        Log::error("key-value store " + path_ + " is read-only; changes are kept for this session only");
+        troubled_ = true;
+    }
+    return rc;
 }
 
 void KeyValueStore::openInMemory() {
@@ -138,6 +193,12 @@ void KeyValueStore::openInMemory() {
 }
 
 void KeyValueStore::close() {
+    if (db_ && !pending_.empty() && !readOnly_) {
+        sqlite3_busy_timeout(db_, CLOSE_WAIT_MS);
+        flush();
+    }
+    pending_.clear();
+    readOnly_ = troubled_ = false;
     sqlite3_finalize(upsert_);
     upsert_ = nullptr;
     cache_.clear();
@@ -202,19 +263,50 @@ std::map<std::string, KeyValueStore::Value> KeyValueStore::all() const {
 
 void KeyValueStore::write(const std::string& key, int value, bool isBool) {
     if (const Stored* s = find(key); s && s->value == value && s->isBool == isBool) return;
-    if (!upsert_) {
-        Log::error("key-value store: \"" + key + "\" not written, no store is open");
+    // Reads see the new value at once, whether or not the file takes it now.
+    cache_[key] = {value, isBool};
+    pending_[key] = {value, isBool};
+    if (readOnly_) {
+        pending_.clear();
+        troubleOnce("\"" + key +
+                    "\" and later changes are kept for this session only (the store is read-only)");
         return;
     }
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(upsert_, 2, value);
-    sqlite3_bind_int(upsert_, 3, isBool ? 1 : 0);
-    if (sqlite3_step(upsert_) == SQLITE_DONE)
-        cache_[key] = {value, isBool}; // only what reached the file is remembered
-    else
-        Log::error("key-value store: writing \"" + key + "\" failed: " + sqlite3_errmsg(db_));
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
+    if (!upsert_) {
+        pending_.clear();
+        troubleOnce("\"" + key + "\" not written, no store is open");
+        return;
+    }
+    flush();
+}
+
+// Every pending value in one transaction; on failure they all stay pending.
+void KeyValueStore::flush() {
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) {
+        sqlite3_bind_text(upsert_, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(upsert_, 2, it->second.value);
+        sqlite3_bind_int(upsert_, 3, it->second.isBool ? 1 : 0);
+        rc = sqlite3_step(upsert_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        pending_.clear();
+        troubled_ = false;
+        return;
+    }
+    const std::string why = sqlite3_errstr(rc);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    troubleOnce("writing failed (" + why +
+                "); changes are kept in memory and tried again with each write, lost if the game ends first");
+}
+
+void KeyValueStore::troubleOnce(const std::string& what) {
+    if (troubled_) return;
+    troubled_ = true;
+    Log::error("key-value store " + path_ + ": " + what);
 }
 
 } // namespace pf

@@ -2,6 +2,10 @@
 // The persistent key-value store: typed integers and bools with defaults, each write durable when
 // the call returns. Backed by one SQLite file in the writable directory. A missing or corrupt file
 // starts an empty store (the corrupt one is moved aside, never overwritten in place).
+// When the file cannot take a write, nothing blocks and nothing already stored is lost: a locked
+// or full store keeps changed values in memory and commits them with the next write that gets
+// through (or at close); a store that can only be read (read-only folder or file) shows what it
+// holds and keeps changes for the session. Each run of failures is logged once.
 // Values are cached: reads never touch the file, and writing a value that is already stored is
 // skipped (the game rewrites the same counters many times a turn). The file is read once, at open,
 // so one process keeps one store per file.
@@ -42,9 +46,12 @@ public:
 private:
     void open();
     int openFile();      // SQLite result code; SQLITE_OK when the file is a usable store
+    bool openReadOnly(); // the file's values, when it cannot be opened for writing
     void openInMemory(); // last resort: the session still works, nothing persists
     void close();
     void write(const std::string& key, int value, bool isBool);
+    void flush();
+    void troubleOnce(const std::string& what);
     int loadCache(); // SQLite result code
 
     struct Stored {
@@ -56,7 +63,10 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
-    std::map<std::string, Stored> cache_;
+    std::map<std::string, Stored> cache_;   // what reads see
+    std::map<std::string, Stored> pending_; // in the cache, not yet in the file
+    bool readOnly_ = false;
+    bool troubled_ = false; // a failure was logged and nothing has been written since
 };
 
 } // namespace pf

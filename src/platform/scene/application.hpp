@@ -1,6 +1,7 @@
 #pragma once
 // The application object the program drives: told before the drawing surface exists, when
-// launching has finished, and when it goes to the background and comes back.
+// launching has finished, when it goes to the background and comes back, and once before the
+// program ends (the window closed, the script ended, SIGTERM or SIGINT).
 
 #include "platform/base/geometry.hpp"
 
@@ -27,6 +28,9 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
+    // The last word before the scenes, the caches and the store close: save what must survive.
+    // Called once, on the game thread, with the running scene still in place.
+    virtual void applicationWillTerminate() {}
 
     // The one installed application (the program's entry point sets it).
     static Application* current();

@@ -1,8 +1,15 @@
 #pragma once
 // Text labels. The text is rendered once into a texture by the drawing back end and kept until
-// the text, font, size, colour or outline changes; drawing only shows that texture. The content
-// size is the measured text, or the fixed box set with setDimensions (the text aligned inside it,
-// vertically centred).
+// the text, font, size, colour, outline or box changes; drawing only shows that texture. The
+// content size is the measured text, or the fixed box set with setDimensions (the text aligned
+// inside it, vertically centred).
+//
+// Long texts: lines break at "\n", and in a box of two lines or more (or a width alone) also
+// between words to fit its width (a word wider than the box breaks between characters). A box one
+// line tall, such as a score's, keeps its one line whole however wide it grows. Lines that do not
+// fit the box's height, and any past MAX_LINES, are dropped and the last line shown ends with "…". Dropping
+// keeps the font the layout chose, and its cost is bounded by what is shown, where shrinking the font would
+// make a long text unreadable and need a measure pass per size tried.
 
 #include "platform/scene/node.hpp"
 #include "platform/scene/render.hpp"
@@ -18,6 +25,8 @@ class Label : public Node {
 public:
     static constexpr float DEFAULT_FONT_SIZE = 24;
     static constexpr float MAX_FONT_SIZE = 512;
+    // A screen of text at the smallest size we use; also the bound on a box-less label.
+    static constexpr std::size_t MAX_LINES = 64;
 
     static std::shared_ptr<Label> create(const std::string& text = "", const std::string& font = "",
                                          float fontSize = DEFAULT_FONT_SIZE);
@@ -28,6 +37,8 @@ public:
     void setText(std::string_view utf8);
     void setString(std::string_view utf8) { setText(utf8); }
     const std::string& text() const { return text_; }
+    // What is drawn: the text wrapped and cut to the box.
+    const std::string& shownText() const { return shown_; }
 
     // A TTF resource name; empty for the back end's default font.
     void setFontName(const std::string& font);
@@ -43,7 +54,8 @@ public:
 
     void setAlignment(TextAlign align) { align_ = align; }
     TextAlign alignment() const { return align_; }
-    // A zero size (the default) lets the box follow the text.
+    // A zero size (the default) lets the box follow the text. A width wraps the text to it and a
+    // height cuts it (either alone works; both make the content size).
     void setDimensions(Size box);
     Size dimensions() const { return dimensions_; }
 
@@ -59,8 +71,10 @@ protected:
 
 private:
     void render();
+    std::size_t linesThatFit(RenderBackend& renderer) const;
 
     std::string text_;
+    std::string shown_;
     TextStyle style_;
     TextAlign align_ = TextAlign::Center;
     Size dimensions_;

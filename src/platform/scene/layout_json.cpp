@@ -1,30 +1,17 @@
 #include "platform/scene/layout_json.hpp"
 
+#include "platform/base/bounded_json.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 
 #include <cmath>
-#include <rapidjson/error/en.h>
 
 namespace pf::layout_json {
 
 bool parseText(std::string_view text, const std::string& file, rapidjson::Document& doc) {
-    if (text.size() > MAX_FILE_BYTES) {
-        Log::error("layout " + file + ": file too large (" + std::to_string(text.size()) + " bytes)");
-        return false;
-    }
-    // rapidjson quietly skips a leading 0xEF 0xBB even when the third BOM byte is missing.
-    constexpr std::string_view BOM = "\xEF\xBB\xBF";
-    if (text.starts_with(BOM)) text.remove_prefix(BOM.size());
-    if (!text.empty() && static_cast<unsigned char>(text.front()) >= 0x80) {
-        Log::error("layout " + file + ": not valid JSON at byte 0 (stray bytes before the value)");
-        return false;
-    }
-    constexpr unsigned FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
-    doc.Parse<FLAGS>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        Log::error("layout " + file + ": not valid JSON at byte " + std::to_string(doc.GetErrorOffset()) +
-                   " (" + rapidjson::GetParseError_En(doc.GetParseError()) + ")");
+    std::string why;
+    if (!json::parseBounded(text, doc, why)) {
+        Log::error("layout " + file + ": " + why);
         return false;
     }
     if (!doc.IsObject()) {

@@ -13,13 +13,11 @@ namespace pf::layout_json {
 
 using Value = rapidjson::Value;
 
-// Bigger files are refused before parsing; ours are tens of kilobytes.
-inline constexpr std::size_t MAX_FILE_BYTES = 2u << 20;
 // Coordinates, sizes and distances beyond this are taken for garbage.
 inline constexpr float MAX_COORDINATE = 1e6f;
 
-// Reads and parses a layout file (UTF-8 validated, without recursion, so nesting depth cannot
-// exhaust the stack). False, with a log line naming the file, when it is missing or malformed.
+// Reads and parses a layout file through json::parseBounded (size, depth and UTF-8 checked).
+// False, with a log line naming the file, when it is missing, malformed or not an object.
 bool parseText(std::string_view text, const std::string& file, rapidjson::Document& doc);
 bool readAndParse(const std::string& file, rapidjson::Document& doc);
 

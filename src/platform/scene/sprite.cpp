@@ -27,7 +27,9 @@ Sprite::Sprite() {
 bool Sprite::setSpriteFrame(const std::string& frameName) {
     auto frame = SpriteFrameCache::instance().get(frameName);
     if (!frame) {
-        Log::error("sprite frame not found: " + frameName);
+        // Once per name: a sheet that failed to load would otherwise log every cell, every turn.
+        if (SpriteFrameCache::instance().firstMiss(frameName))
+            Log::error("sprite frame not found: " + frameName);
         return false;
     }
     setSpriteFrame(frame);

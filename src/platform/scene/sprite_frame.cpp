@@ -1,5 +1,6 @@
 #include "platform/scene/sprite_frame.hpp"
 
+#include "platform/base/bounded_json.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
@@ -65,9 +66,13 @@ bool SpriteFrameCache::addSheet(const std::string& sheetName, const std::string&
         return false;
     }
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseValidateEncodingFlag>(text->data(), text->size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("frames") || !doc["frames"].IsObject()) {
-        Log::error("sprite sheet malformed: " + sheetName);
+    std::string why;
+    if (!json::parseBounded(*text, doc, why)) {
+        Log::error("sprite sheet malformed: " + sheetName + ": " + why);
+        return false;
+    }
+    if (!doc.IsObject() || !doc.HasMember("frames") || !doc["frames"].IsObject()) {
+        Log::error("sprite sheet malformed: " + sheetName + ": no \"frames\" object");
         return false;
     }
     std::string texName = textureName;

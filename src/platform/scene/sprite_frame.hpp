@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,16 @@ public:
     SpriteFramePtr get(const std::string& name) const; // null when unknown
     bool contains(const std::string& name) const { return frames_.count(name) > 0; }
     std::vector<std::string> names() const;
-    void clear() { frames_.clear(); }
+    void clear() {
+        frames_.clear();
+        missed_.clear();
+    }
+    // True the first time a name that is not in the cache is asked for (until clear()).
+    bool firstMiss(const std::string& name) { return missed_.insert(name).second; }
 
 private:
     std::map<std::string, SpriteFramePtr> frames_;
+    std::set<std::string> missed_;
 };
 
 struct Animation {

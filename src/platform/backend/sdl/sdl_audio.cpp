@@ -2,10 +2,12 @@
 
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
+#include "platform/base/sound_check.hpp"
 
 #include <SDL.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace pf {
 
@@ -28,6 +30,22 @@ bool worthTrying(const std::string& driver) {
     if (driver == "sndio") return hasAlsaCard() || std::filesystem::exists("/tmp/sndio", ec); // or its server
     if (driver == "dsp") return std::filesystem::exists("/dev/dsp", ec);
     return true;
+}
+
+// The file's full path when it exists and is whole, else empty with a log line naming it.
+std::string checkedSound(const std::string& path, const char* kind) {
+    const std::string full = Files::instance().fullPath(path);
+    if (full.empty()) {
+        Log::error(std::string("cannot load ") + kind + " " + path + ": not found");
+        return "";
+    }
+    const std::optional<std::string> bytes = Files::readPath(full);
+    const std::string problem = bytes ? soundProblem(*bytes) : "unreadable";
+    if (!problem.empty()) {
+        Log::error(std::string("cannot load ") + kind + " " + path + ": " + problem);
+        return "";
+    }
+    return full;
 }
 
 } // namespace
@@ -95,11 +113,8 @@ void SdlAudio::playMusic(const std::string& path, bool loop) {
     if (music_) Mix_FreeMusic(music_);
     music_ = nullptr;
     musicPaused_ = false;
-    const std::string full = Files::instance().fullPath(path);
-    if (full.empty()) {
-        Log::error("music not found: " + path);
-        return;
-    }
+    const std::string full = checkedSound(path, "music");
+    if (full.empty()) return;
     music_ = Mix_LoadMUS(full.c_str());
     if (!music_) {
         Log::error("cannot decode music " + path + ": " + Mix_GetError());
@@ -125,11 +140,9 @@ void SdlAudio::resumeMusic() {
 
 Mix_Chunk* SdlAudio::chunk(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
-    const std::string full = Files::instance().fullPath(path);
+    const std::string full = checkedSound(path, "sound");
     Mix_Chunk* c = full.empty() ? nullptr : Mix_LoadWAV(full.c_str());
-    if (!c)
-        Log::error("cannot load sound " + path +
-                   (full.empty() ? ": not found" : ": " + std::string(Mix_GetError())));
+    if (!c && !full.empty()) Log::error("cannot load sound " + path + ": " + Mix_GetError());
     chunks_[path] = c;
     return c;
 }

@@ -1,11 +1,14 @@
 #include "platform/backend/sdl/sdl_renderer.hpp"
 
+#include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
+#include "platform/base/picture_check.hpp"
 #include "platform/scene/director.hpp"
 
 #include <SDL_image.h>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace pf {
 namespace {
@@ -34,6 +37,26 @@ SDL_Surface* renderStyled(TTF_Font* font, const std::string& text, const TextSty
     SDL_BlitSurface(fill, nullptr, back, &at);
     SDL_FreeSurface(fill);
     return back;
+}
+
+// The PNG bytes of a surface: SDL_image's file writer does not report a failed write (a full disk
+// gives a short file and success), so the picture is made in memory and written by us.
+std::optional<std::string> encodePng(SDL_Surface* surface) {
+    SDL_RWops* out = SDL_AllocRW();
+    if (!out) return std::nullopt;
+    std::string bytes;
+    out->hidden.unknown.data1 = &bytes;
+    out->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    out->close = [](SDL_RWops* rw) {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    if (IMG_SavePNG_RW(surface, out, 1) != 0) return std::nullopt;
+    return bytes;
 }
 
 } // namespace
@@ -132,7 +155,17 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, const std::string& n
 }
 
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
-    SDL_Surface* surface = IMG_Load(fullPath.c_str());
+    // Checked before decoding: a huge size in a header, or a cut-off file the decoder would pad.
+    const std::optional<std::string> bytes = Files::readPath(fullPath);
+    if (!bytes) {
+        Log::error("cannot read picture " + fullPath);
+        return nullptr;
+    }
+    if (const std::string problem = pictureProblem(*bytes); !problem.empty()) {
+        Log::error("cannot load picture " + fullPath + ": " + problem);
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
     if (!surface) {
         Log::error("cannot load picture " + fullPath + ": " + IMG_GetError());
         return nullptr;
@@ -311,8 +344,13 @@ bool SdlRenderer::saveScreenshot(const std::string& path, std::string& error) {
     bool ok =
         SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
     if (!ok) error = std::string("cannot read the frame: ") + SDL_GetError();
-    if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + IMG_GetError();
+    const std::optional<std::string> png = ok ? encodePng(shot) : std::nullopt;
+    if (ok && !png) {
+        error = std::string("cannot make a PNG of the frame: ") + IMG_GetError();
+        ok = false;
+    }
+    if (ok && !Files::writeAtomically(path, *png)) {
+        error = "cannot write " + path;
         ok = false;
     }
     SDL_FreeSurface(shot);

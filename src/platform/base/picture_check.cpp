@@ -1,0 +1,81 @@
+#include "platform/base/picture_check.hpp"
+
+#include <cstdint>
+
+namespace pf {
+namespace {
+
+std::uint32_t be32(std::string_view b, std::size_t at) {
+    auto u = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(b[at + i])); };
+    return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
+}
+
+unsigned byteAt(std::string_view b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]);
+}
+
+constexpr std::string_view PNG_SIGNATURE = "\x89PNG\r\n\x1A\n";
+
+bool isPng(std::string_view b) {
+    return b.starts_with(PNG_SIGNATURE);
+}
+
+bool isJpeg(std::string_view b) {
+    return b.size() >= 2 && byteAt(b, 0) == 0xFF && byteAt(b, 1) == 0xD8;
+}
+
+std::optional<PictureSize> pngSize(std::string_view b) {
+    if (b.size() < 24 || b.substr(12, 4) != "IHDR") return std::nullopt;
+    const std::uint32_t w = be32(b, 16), h = be32(b, 20);
+    if (w == 0 || h == 0 || w > INT32_MAX || h > INT32_MAX) return std::nullopt;
+    return PictureSize{int(w), int(h)};
+}
+
+std::optional<PictureSize> jpegSize(std::string_view b) {
+    std::size_t i = 2;
+    while (i + 9 < b.size()) {
+        if (byteAt(b, i) != 0xFF) return std::nullopt;
+        const unsigned marker = byteAt(b, i + 1);
+        const std::size_t len = std::size_t(byteAt(b, i + 2)) << 8 | byteAt(b, i + 3);
+        // Start-of-frame markers carry the size (C0..CF except C4, C8, CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            const int h = int(byteAt(b, i + 5) << 8 | byteAt(b, i + 6));
+            const int w = int(byteAt(b, i + 7) << 8 | byteAt(b, i + 8));
+            if (w == 0 || h == 0) return std::nullopt;
+            return PictureSize{w, h};
+        }
+        if (len < 2) return std::nullopt;
+        i += 2 + len;
+    }
+    return std::nullopt;
+}
+
+// The last chunk of a PNG is IEND (empty, so its length, type and CRC are the last 12 bytes); a
+// JPEG ends with FF D9, sometimes followed by padding.
+bool isWhole(std::string_view b) {
+    if (isPng(b)) return b.size() >= 12 && b.substr(b.size() - 8, 4) == "IEND";
+    while (!b.empty() && b.back() == '\0')
+        b.remove_suffix(1);
+    return b.size() >= 4 && byteAt(b, b.size() - 2) == 0xFF && byteAt(b, b.size() - 1) == 0xD9;
+}
+
+} // namespace
+
+std::optional<PictureSize> pictureSize(std::string_view bytes) {
+    if (isPng(bytes)) return pngSize(bytes);
+    if (isJpeg(bytes)) return jpegSize(bytes);
+    return std::nullopt;
+}
+
+std::string pictureProblem(std::string_view bytes) {
+    if (!isPng(bytes) && !isJpeg(bytes)) return "not a PNG or JPEG picture";
+    const std::optional<PictureSize> size = pictureSize(bytes);
+    if (!size) return "cut short or damaged (no size in its header)";
+    if (size->width > MAX_PICTURE_SIDE || size->height > MAX_PICTURE_SIDE)
+        return std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels is more than " +
+               std::to_string(MAX_PICTURE_SIDE) + " on a side";
+    if (!isWhole(bytes)) return "cut short";
+    return "";
+}
+
+} // namespace pf

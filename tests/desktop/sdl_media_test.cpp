@@ -1,0 +1,92 @@
+// The SDL back end on damaged pictures and sounds: refused with a line naming the file, the game
+// goes on, and nothing leaks (LeakSanitizer checks at exit).
+
+#include "platform/backend/sdl/sdl_audio.hpp"
+#include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/base/files.hpp"
+#include "platform/base/log.hpp"
+#include "support/frames.hpp"
+#include "support/harness.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(SdlMedia, DamagedPicturesAreRefusedAndGoodOnesStillLoad) {
+    testing_support::Harness h;
+    std::string error;
+    auto renderer = pf::SdlRenderer::createOffscreen({64, 64}, error);
+    ASSERT_TRUE(renderer) << error;
+    const std::string png = readAll(BLOCKGAME_SOURCE_DIR "/tests/fixtures/layouts/pic.png");
+    const std::string jpeg = readAll(BLOCKGAME_BUILD_RES_DIR "/image/aniad_zarovel.jpg");
+    ASSERT_FALSE(png.empty());
+    ASSERT_FALSE(jpeg.empty());
+    std::string huge = png;
+    for (std::size_t at : {16u, 20u}) // 100,000 = 0x000186A0 wide and tall
+        huge.replace(at, 4, std::string("\x00\x01\x86\xA0", 4));
+
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"huge.png", huge, "100000 x 100000 pixels"},
+        {"cut.png", png.substr(0, png.size() / 2), "cut short"},
+        {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), "cut short"},
+        {"empty.png", "", "not a PNG or JPEG"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = h.dataDir() + "/" + c.file;
+        write(path, c.bytes);
+        pf::Log::clearRecent();
+        EXPECT_FALSE(renderer->loadTexture(path)) << c.file;
+        EXPECT_TRUE(testing_support::logged("cannot load picture " + path + ": " + c.problem)) << c.file;
+    }
+    auto good = renderer->loadTexture(BLOCKGAME_SOURCE_DIR "/tests/fixtures/layouts/pic.png");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->width, 40);
+    good.reset();
+    renderer.reset();
+}
+
+TEST(SdlMedia, ASoundCutShortIsRefusedAndTheWholeOneStillPlays) {
+    testing_support::Harness h;
+    const std::string mp3 = readAll(BLOCKGAME_BUILD_RES_DIR "/sound/btn_pause.mp3");
+    ASSERT_GT(mp3.size(), 1000u);
+    write(h.dataDir() + "/res/sound/cut.mp3", mp3.substr(0, mp3.size() / 2));
+    write(h.dataDir() + "/res/sound/whole.mp3", mp3);
+    pf::Files::instance().setResourceRoot(h.dataDir());
+
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    pf::SdlAudio audio;
+    ASSERT_TRUE(audio.open());
+    pf::Log::clearRecent();
+    audio.playEffect("res/sound/cut.mp3");
+    audio.playMusic("res/sound/cut.mp3", false);
+    EXPECT_TRUE(testing_support::logged("cannot load sound res/sound/cut.mp3: cut short"));
+    EXPECT_TRUE(testing_support::logged("cannot load music res/sound/cut.mp3: cut short"));
+    EXPECT_EQ(audio.effectsPlayed(), 0);
+    audio.playEffect("res/sound/whole.mp3");
+    EXPECT_EQ(audio.effectsPlayed(), 1);
+    audio.shutdown();
+    ::unsetenv("SDL_AUDIODRIVER");
+}
