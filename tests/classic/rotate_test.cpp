@@ -186,3 +186,25 @@ TEST_F(Rotate, RefillButtonFollowsTheAdsReadinessFrameByFrame) {
     h.frame();
     EXPECT_FALSE(refill->isEnabled());
 }
+
+TEST_F(Rotate, SwitchingOffTestsForTheEndOfTheGame0_76sLaterAndNotWhileRotating) {
+    enterGame(3, false);
+    for (int r = 0; r < rules::kBoardSize; ++r) // one free cell: no domino fits
+        for (int c = 0; c < rules::kBoardSize; ++c)
+            if (r != 0 || c != 0) s->putBoardCell(r, c, 16);
+    setTray(1, 2, 1);
+    switchRotate();
+    tapSlot(0);
+    const pf::Vec2 grab = *s->slotWorldPosition(1); // a drag let go off the board goes back...
+    h.down(grab);
+    h.move(grab + pf::Vec2{0, 40});
+    h.frame();
+    h.up(grab + pf::Vec2{0, 40});
+    h.advance(1.0f);
+    EXPECT_EQ(s->playState(), PlayScene::PLAYING) << "...and the check waits while rotating";
+    switchRotate();
+    h.advance(0.7f);
+    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    h.advance(0.1f);
+    EXPECT_EQ(s->playState(), PlayScene::GAME_OVER);
+}
