@@ -5,10 +5,12 @@
 //
 // Sources, by concern: play_scene.cpp (creation, layout, geometry, state dump, script probe),
 // placement.cpp (fit, drop, highlight), scoring.cpp (clearing, points, panels, counter roll),
-// tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the end of a turn,
-// the game-over test), popups.cpp (the screen's build order, the settings popup, the buttons),
-// results.cpp (the continue offer, the end of a game, the result panel, the revive), sparkle.cpp
-// (the idle board sparkle). The banner and the ad breaks are the base screen's (base_scene.hpp).
+// tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the rotate mode's
+// hold), turn.cpp (the end of a turn, the game-over test, the idle hint, the per-frame step),
+// lifecycle.cpp (restart: resume, new game or tutorial; leaving; the saved game), popups.cpp (the
+// screen's build order, the settings popup, the buttons), results.cpp (the continue offer, the end
+// of a game, the result panel, the revive), sparkle.cpp (the idle board sparkle). The banner and
+// the ad breaks are the base screen's (base_scene.hpp).
 //
 // State: the board, the tray and the held piece change only through the writer (state_writer.hpp),
 // which keeps the plain model and the nodes in step; the turn moves through the table of
@@ -83,7 +85,8 @@ public:
     // The same without touching the board's cells.
     void placeBoardGeometry();
     const ModeProfile& profile() const { return profile_; }
-    // Begins a game: music, an empty board and tray, the scores from the store, a new deal.
+    // Begins or resumes a game: music, an empty board and tray, the counters from the store, then
+    // the saved game when one is stored, else the tutorial when it is due, else a new deal.
     virtual void restart();
     // Removes every board cell and tray piece (with its companions).
     void clearBoardAndTray();
@@ -102,6 +105,13 @@ public:
     bool hintBlocked() const { return hintBlocked_; }
     float idleTime() const { return idleTime_; }
     int refillCount() const { return refillCount_; }
+    bool isNewGame() const { return isNewGame_; }
+    int gameCount() const { return gameCount_; }
+    int reportedGame() const { return reportedGame_; }
+    bool rotateDragStarted() const { return rotateDragStarted_; }
+    // How the last restart() began the game.
+    enum class Start { New, Resumed, Tutorial };
+    Start startedAs() const { return startedAs_; }
     bool noviceGuide() const { return noviceGuide_; }
     // The home screen clears it before every visit.
     void setNoviceGuide(bool on) { noviceGuide_ = on; }
@@ -176,14 +186,34 @@ public:
     void onTouchMoved(pf::Touch& touch);
     void onTouchEnded(pf::Touch& touch);
     void onTouchCancelled(pf::Touch& touch);
+
+    // ---- the end of a turn, hints, the per-frame step (turn.cpp) ----
     // Grays the tray pieces that fit nowhere; when none fits, the game is over.
     void checkGameOver();
     // No tray piece fits: the continue offer (once per game, when a rewarded ad is ready) or the
     // end of the game.
     virtual void gameOver();
+    // Rows plus columns complete if `piece` had its origin at `pos` (assumed a valid placement).
+    int checkCanEliminateBlock(const Block* piece, pf::Vec2 pos);
+    // The idle hint: the best line-completing move blinks as a ghost (not in the tutorial).
+    void showBlocksTip();
+    // The same search for the tutorial's pointing hand; it leaves hintBlocked alone.
+    void showBlocksTip1();
+    // Idle time and the hint.
+    void update(float dt) override;
+    // The slot whose ghost shows (a hint), or kNoSlot.
+    int visibleGhostSlot() const;
 
-    // Written by the saved-game code; the revive deal saves through it.
-    virtual void saveGameData() {}
+    // ---- lifecycle and the saved game (lifecycle.cpp) ----
+    // Writes this mode's saved-game file from the model; true.
+    bool saveGameData();
+    // Adds the file's cells and tray pieces to the board and the tray (they are not emptied first);
+    // false when there is no such file. A full path or a resource name (the tutorial boards).
+    bool readGameData(const std::string& path);
+    std::string savedGamePath() const;
+    // Leaving the screen: the board and the tray go (the game lives on in its file), touches are
+    // ignored until the next restart().
+    void leaveGame();
 
     // ---- the screen's popups and buttons (popups.cpp) ----
     // Builds the screen in its order: result panel, new-record banner, continue popup; the board's
@@ -288,7 +318,7 @@ protected:
 
     // ---- what a mode's tutorial and boosters change ----
     void setGuideStep(int step) { guideStep_ = step; }
-    void countRefill() { ++refillCount_; }
+    void setNewGame(bool isNew) { isNewGame_ = isNew; }
     // The held piece stays in its slot and is no longer held.
     void releaseHold() { state_.release(); }
     // The score and best score, their labels and the counter roll's start (the store is the
@@ -300,10 +330,11 @@ protected:
     pf::Node* rootLayout() const { return root_; }
     // What the next rewarded ad pays for (REWARD_REVIVE or a mode's own reward).
     void setPendingReward(int reward) { pendingReward_ = reward; }
+    // A new tray after the old one ran out: counted, dealt (not saved).
+    void refillTray();
 
     // Lifts the held piece to drag size, above the finger.
     void popUpPressingBlock();
-    void startRotateDrag();
     // While dragging over a fitting spot: the lines the drop would complete light up.
     void tryChangeColor();
     // Sends a held piece back to its slot.
@@ -345,6 +376,24 @@ private:
     void restoreBoardLooks();
     // The end of a turn after the release: refill when empty, then the delayed game-over check.
     void refillAndCheck(float checkDelay);
+    // The release of a held piece: drop or return (d = 0.2 s or 0), then refill and check.
+    void endTurn();
+    // True when the piece lands: it fits, and inside the tutorial's target when there is one.
+    bool dropHeld(Block* piece);
+    // The game-over check after `delay` under its name, replacing a pending one.
+    void scheduleGameOverCheck(float delay);
+    // The delayed check itself; skipped (and owed) while a piece is held.
+    void delayedGameOverCheck();
+    // Rotate mode: the hold becomes a drag (the long press or the finger moved past 20 px).
+    void startRotateDrag();
+    // Stops every ghost's blink and hides it (this ends a hint).
+    void hideGhosts();
+    // The hint's search over the model; shows the ghost when a move completes a line.
+    bool showBestMove();
+    // The game's counters from the store; a new game number is reported once.
+    void loadCounters();
+    void startNewGame();
+    void resumeGame();
 
     // ---- the game's state ----
     StateWriter state_;
@@ -371,10 +420,17 @@ private:
     bool noviceGuide_ = false;
     int gameCount_ = 0;
 
+    // ---- counters of the game, from the store ----
+    bool isNewGame_ = true;
+    int reportedGame_ = 0;
+    Start startedAs_ = Start::New;
+
     // ---- turn ----
-    bool hintBlocked_ = false;
+    rules::Bitboard previewBoard_ = 0; // scratch board of a hypothetical placement
     bool rotateDragStarted_ = false;
-    pf::Vec2 rotateMoveSum_;
+    pf::Vec2 rotateMoveSum_{};
+    bool checkOwed_ = false; // a game-over check fell due while a piece was held
+    bool hintBlocked_ = false;
     bool paused_ = false;
     float idleTime_ = 0;
     int refillCount_ = 0;

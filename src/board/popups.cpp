@@ -163,8 +163,8 @@ void PlayScene::onShown() {
 
 void PlayScene::onHidden() {
     BaseScene::onHidden();
-    unscheduleAllCallbacks();
-    clearBoardAndTray(); // the game lives on in its file; the next visit's restart rebuilds it
+    unscheduleAllCallbacks(); // a pending save too: the file keeps the game as last saved
+    leaveGame();
     while (pf::Node* dialog = getChildByName(adbreak::BACKGROUND_DIALOG_NAME))
         dialog->removeFromParent();
 }

@@ -102,20 +102,11 @@ bool GameScene::gameOverCheckAllowed() const {
 
 void GameScene::onGameBegins() {
     startLevel(level);
-    removeHand();
     rotateMode_ = false; // a visit or a new game starts with the booster off
     rotationsLeft_ = keys::get(keys::refreshBtnCount);
     rewardRefills_ = keys::get(keys::curUseCount);
     rewardRefillsUsed_ = keys::get(keys::curRewardRefreshCount);
     hideTutorialPopup();
-    reportGameNumber();
-}
-
-void GameScene::reportGameNumber() {
-    const int gameCount = keys::get(profile().keys.gameCount);
-    if (keys::get(profile().keys.reportedGame) == gameCount) return;
-    keys::set(profile().keys.reportedGame, gameCount);
-    NetLogTool::getInstance().levelRetention(gameCount);
 }
 
 void GameScene::onDropFunnel() {

@@ -90,9 +90,6 @@ protected:
     void grantReward(int reward, bool earned) override;
 
 private:
-    void reportGameNumber();
-    // Adds a tutorial board's cells and pieces to the board and tray.
-    bool readGuideBoard(const std::string& resource);
     void removeHand();
     void finishTutorial();
     void hideTutorialPopup();

@@ -6,7 +6,6 @@
 //   3: 0.5 s + 1.7 s, no pick --> 4: tray dealt, popup shown, no pick --OK--> normal game
 
 #include "board/keys.hpp"
-#include "board/saved_game.hpp"
 #include "bridge/bridge.hpp"
 #include "classic/classic_tunables.hpp"
 #include "classic/game_scene.hpp"
@@ -41,7 +40,7 @@ bool GameScene::tutorialDue() const {
 void GameScene::startTutorial() {
     setNoviceGuide(true);
     setGuideStep(0);
-    readGuideBoard(GUIDE_BOARDS[0]);
+    readGameData(GUIDE_BOARDS[0]);
     flushTutorialTip();
 }
 
@@ -54,16 +53,6 @@ std::optional<pf::Rect> GameScene::guideTarget() const {
 void GameScene::afterGuidedDrop() {
     if (guideStep() == classic::GUIDED_STEPS - 1 && rotateButton_) rotateButton_->setVisible(true);
     nextStep();
-}
-
-bool GameScene::readGuideBoard(const std::string& resource) {
-    const std::optional<savedgame::ReadResult> read = savedgame::readGameData(resource);
-    if (!read) return false;
-    for (const savedgame::Cell& cell : read->game.boards)
-        putBoardCell(cell.row, cell.column, cell.color);
-    for (const savedgame::Piece& piece : read->game.blocks)
-        flushPreblock(piece.preIndex, piece.indexBlock);
-    return true;
 }
 
 void GameScene::removeHand() {
@@ -87,6 +76,7 @@ void GameScene::flushTutorialTip() {
     hand->setPosition(from);
     root->addChild(hand, classic::HAND_Z, classic::HAND_TAG);
     hand->runAction(pf::repeatForever(pf::sequence(pf::place(from), pf::moveTo(classic::HAND_MOVE_S, to))));
+    showBlocksTip1(); // the ghost where the piece goes
 }
 
 void GameScene::nextStep() {
@@ -97,14 +87,13 @@ void GameScene::nextStep() {
             for (int s = 0; s < TRAY_SLOTS; ++s)
                 clearSlot(s);
             if (guideStep() < classic::GUIDED_STEPS) {
-                readGuideBoard(GUIDE_BOARDS[guideStep()]);
+                readGameData(GUIDE_BOARDS[guideStep()]);
                 flushTutorialTip();
                 return;
             }
             scheduleOnce(
                 [this] {
-                    countRefill();
-                    flushPreBlocks(false, false);
+                    refillTray();
                     if (tutorialPopup_.node) {
                         tutorialPopup_.node->setVisible(true);
                         if (tutorialPopup_.timeline) tutorialPopup_.timeline->play("in", false);
@@ -122,6 +111,7 @@ void GameScene::finishTutorial() {
     keys::set(profile().keys.finishGuide, true);
     setNoviceGuide(false);
     keys::set(profile().keys.newGame, false);
+    setNewGame(false);
     resetScores(0, 0);
     keys::set(profile().keys.score, 0);
     keys::set(profile().keys.best, 0);

@@ -3,6 +3,7 @@
 // report of a new game number.
 
 #include "classic_fixture.hpp"
+#include "platform/base/files.hpp"
 
 #include <cmath>
 
@@ -133,9 +134,12 @@ TEST_F(Tutorial, ThirdPlacementShowsTheRotateButtonThenTheTrayAndPopupAndOkStart
     h.cancel();
     EXPECT_FALSE(keys::get(keys::isFinishGuide));
 
+    const std::string saved = pf::Files::instance().writableDir() + "qrnblockgame.json";
+    EXPECT_FALSE(pf::Files::instance().exists(saved)) << "the tutorial writes no saved game";
     pf::Audio::record().effects.clear();
     const int banners = hostCalls("showBanner");
     tapNode("btn_n_ok");
+    EXPECT_TRUE(pf::Files::instance().exists(saved));
     EXPECT_FALSE(s->noviceGuide());
     EXPECT_TRUE(keys::get(keys::isFinishGuide));
     EXPECT_FALSE(keys::get(keys::isNewGame));
