@@ -1,10 +1,11 @@
 #pragma once
 // The classic play screen: the shared play screen with what only this mode has, the first-game
 // tutorial with its pointing hand and popup, the rotate booster with its refill by rewarded ad,
-// the report of each new game number and the new-player funnel.
+// and the new-player funnel. It fills the shared screen's hooks; the turn, the visits and the
+// saved game are the shared screen's.
 //
-// Sources: game_scene.cpp (creation, visits, the turn's hooks, telemetry), tutorial.cpp (the
-// three guided placements), rotate.cpp (the booster and its buttons).
+// Sources: game_scene.cpp (creation, its nodes, the hooks of a visit, the funnel), tutorial.cpp
+// (the three guided placements), rotate.cpp (the booster and its buttons).
 
 #include "board/play_scene.hpp"
 #include "classic/rotate_book.hpp"
@@ -35,6 +36,7 @@ public:
     std::string className() const override { return "GameScene"; }
     void writeDump(pf::DumpWriter& out) const override;
 
+    // The shared per-frame step; past 2 s of running, the refill button follows the ad's readiness.
     void update(float dt) override;
 
     // ---- tutorial (tutorial.cpp) ----
@@ -54,7 +56,7 @@ public:
     void refreshRotateBlock();
     // Every tray piece rebuilt in its current shape; the bookkeeping starts afresh.
     void exitRotateMode();
-    // The refill branch of "rewardedClosed".
+    // A refill ad closed: when earned, the stock is whole again and the game's refill is used.
     void grantRefill(bool earned);
 
     bool rotateMode() const { return rotateMode_; }
