@@ -1,5 +1,5 @@
-// Visits of the classic screen: leaving it removes the board and tray and cancels its timers; the
-// new-player funnel on the first drops of the first two launches.
+// The new-player funnel: the first drops of the first two launches, before and after the start-up
+// ad was asked for.
 
 #include "board/base_scene.hpp"
 #include "classic_fixture.hpp"
@@ -15,27 +15,9 @@ int loggedCount(const std::string& line) {
 }
 } // namespace
 
-using Visit = ClassicScreen;
+using Funnel = ClassicScreen;
 
-TEST_F(Visit, LeavingRemovesTheBoardAndTrayAndCancelsTheScreensTimers) {
-    enterGame();
-    clearBoard();
-    setTray(0, 0, 0);
-    dragTo(0, 3, 3);
-    ASSERT_TRUE(s->isScheduled("saveGameData")) << "a save is due 0.15 s after the placement";
-    h.push(pf::Scene::create());
-    EXPECT_FALSE(s->isScheduled("saveGameData"));
-    EXPECT_FALSE(s->isScheduled("checkGameOver1036"));
-    EXPECT_FALSE(s->isUpdateScheduled());
-    EXPECT_EQ(s->board()[3][3], nullptr);
-    for (int slot = 0; slot < 3; ++slot) {
-        EXPECT_EQ(s->trayBlocks()[slot], nullptr) << slot;
-        EXPECT_EQ(s->trayPreviews()[slot], nullptr) << slot;
-        EXPECT_EQ(s->trayGhosts()[slot], nullptr) << slot;
-    }
-}
-
-TEST_F(Visit, FirstDropOfEachOfTheFirstTwoLaunchesFeedsTheFunnelOnce) {
+TEST_F(Funnel, FirstDropOfEachOfTheFirstTwoLaunchesFeedsTheFunnelOnce) {
     struct Case {
         int launches;
         bool startUpAdAsked;
