@@ -73,10 +73,12 @@ double decodedMegabytes(bool print) {
     return total;
 }
 
-// The trip measured: the loading screen, home, the classic screen (its ad break and loading ad
-// over), its settings popup's way home, then move mode (its button does nothing while that screen
-// is not in the build).
-constexpr const char* TRIP = "wait 3\n"
+// The trip measured, a returning player's (both tutorials done): the loading screen, home, the
+// classic screen (its ad break and loading ad over), its settings popup's way home, then move mode
+// (its button does nothing while that screen is not in the build).
+constexpr const char* TRIP = "key isFinishGuide true\n"
+                             "key isFinishGuide1New true\n"
+                             "wait 3\n"
                              "tapnode btn_classic\n"
                              "wait 9\n"
                              "tapnode btn_pause\n"
