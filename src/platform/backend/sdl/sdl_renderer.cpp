@@ -7,6 +7,7 @@
 
 #include <SDL_image.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -344,8 +345,10 @@ void SdlRenderer::beginFrame(Color4B clear) {
     batchTexture_ = nullptr;
     batchSdl_ = nullptr;
     quads_ = batches_ = 0;
+    const auto start = std::chrono::steady_clock::now();
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
+    sdlSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void SdlRenderer::drawQuad(const Quad& quad) {
@@ -434,9 +437,11 @@ void SdlRenderer::addQuad(const Corners& px, const UvRect& uv, SDL_Color color, 
 
 void SdlRenderer::flush() {
     if (indices_.empty()) return;
+    const auto start = std::chrono::steady_clock::now();
     SDL_RenderGeometry(renderer_, batchSdl_ ? batchSdl_->sdl() : nullptr, vertices_.data(),
                        static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
+    sdlSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     vertices_.clear();
     indices_.clear();
     ++batches_;
@@ -444,7 +449,10 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::endFrame() {
     flush();
+    const auto start = std::chrono::steady_clock::now();
     SDL_RenderFlush(renderer_);
+    sdlSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    lastFrameSdlSeconds_ = sdlSeconds_;
     lastFrameQuads_ = quads_;
     lastFrameBatches_ = batches_;
 }

@@ -72,6 +72,9 @@ public:
     std::string driverName() const;
     std::size_t lastFrameQuads() const { return lastFrameQuads_; }
     std::size_t lastFrameBatches() const { return lastFrameBatches_; }
+    // Seconds the last frame spent in SDL's drawing calls (from beginFrame to endFrame): what of a
+    // frame's draw is the renderer's and not the scene walk's.
+    double lastFrameSdlSeconds() const { return lastFrameSdlSeconds_; }
     SdlFonts& fonts() { return fonts_; }
 
     static constexpr int MAX_PIECES_PER_SIDE = 16;
@@ -107,6 +110,7 @@ private:
     std::vector<int> indices_;
     std::size_t quads_ = 0, batches_ = 0;
     std::size_t lastFrameQuads_ = 0, lastFrameBatches_ = 0;
+    double sdlSeconds_ = 0, lastFrameSdlSeconds_ = 0;
 };
 
 } // namespace pf
