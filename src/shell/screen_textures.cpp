@@ -25,6 +25,7 @@ constexpr const char* LOGO = "res/csb/BG9/logo.png";
 constexpr const char* MANAGED[] = {
     HOME_SHEET, HOME_SHEET_MOVE, POPUPS, MAIN,  BACKGROUND,   LOADING_BACKGROUND,
     ITEMS,      LIGHT,           CUBES,  PLANT, COLUMN_PANEL, LOGO};
+// Each biggest first, as MANAGED.
 constexpr const char* LOADING[] = {MAIN, LOADING_BACKGROUND, LOGO};
 constexpr const char* HOME[] = {HOME_SHEET, HOME_SHEET_MOVE, MAIN, BACKGROUND, ITEMS, LIGHT, PLANT, LOGO};
 constexpr const char* PLAY[] = {POPUPS, MAIN, BACKGROUND, ITEMS, LIGHT, CUBES, COLUMN_PANEL};
@@ -62,8 +63,17 @@ void use(Screen screen) {
     auto& cache = pf::TextureCache::instance();
     for (const char* name : MANAGED)
         if (!shows(screen, name)) cache.release(name);
-    for (const char* name : shownOn(screen))
-        cache.restore(name);
+    // A decode holds the picture twice for a moment (the decoded file and the texture), so the
+    // smaller ones after the first to decode are dropped too and decoded again after it: the
+    // passing copy of a big one never comes on top of them.
+    const auto list = shownOn(screen);
+    const auto first =
+        std::find_if(list.begin(), list.end(), [&](const char* n) { return !cache.resident(n); });
+    if (first == list.end()) return;
+    for (auto it = first + 1; it != list.end(); ++it)
+        cache.release(*it);
+    for (auto it = first; it != list.end(); ++it)
+        cache.restore(*it);
 }
 
 } // namespace screen_textures

@@ -20,7 +20,8 @@ std::span<const char* const> shownOn(Screen screen);
 // screen, before it adds the sheets that name them).
 void reserveAllBut(Screen screen);
 // Drops the pixels of the managed textures the screen does not show, then decodes the ones it
-// does. Called before the screen is built and after the one leaving has drawn its last frame.
+// does (biggest first). Called between two frames: after the screen leaving has drawn its last
+// one and before the next draws its first.
 void use(Screen screen);
 
 } // namespace screen_textures
