@@ -304,13 +304,8 @@ void memoryFigure(const std::string& how, const std::string& display) {
                                   "--res-dir",   RES_DIR,    "--seed", "7"};
     if (headless) a.insert(a.begin() + 1, "--headless");
     const Launch g = launch(a, display, "");
-    std::vector<std::string> b = {siblingExe("bare_window"),
-                                  "--picture",
-                                  RES_DIR + "/csb/BG9/warning.png",
-                                  "--size",
-                                  "160x160",
-                                  "--marks",
-                                  std::to_string(MARK_FD)};
+    std::vector<std::string> b = {siblingExe("bare_window"), "--picture", RES_DIR + "/csb/BG9/warning.png",
+                                  "--marks", std::to_string(MARK_FD)};
     if (headless) b.push_back("--headless");
     const Launch bare = launch(b, display, "bare");
     std::ifstream in(dump);
