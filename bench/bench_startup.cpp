@@ -311,7 +311,7 @@ void memoryFigure(const std::string& how, const std::string& display) {
     std::ifstream in(dump);
     std::stringstream text;
     text << in.rdbuf();
-    const bool moveMode = text.str().find("\"scene\":\"SpecialLevelGameScene\"") != std::string::npos;
+    const bool moveMode = text.str().find("\"scene\": \"SpecialLevelGameScene\"") != std::string::npos;
     fs::remove_all(dir);
     if (!g.ok || !bare.ok) {
         std::printf("%s: the trip or the bare program failed; no memory figure\n", how.c_str());
