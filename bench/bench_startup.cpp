@@ -10,9 +10,26 @@
 // - peak resident memory of launch -> home -> classic -> home -> move mode, beside the bare
 //   program's.
 //
+// - what the loading screen's set-up costs in this process, group by group (its layout, sheets,
+//   textures, sounds), with the game's own offscreen renderer and mixer: the preloads are all
+//   made during set-up, before the screen is first shown, so they set the floor of the first frame.
+//
 // Not a Google benchmark: it prints its figures and ignores the flags bench/run passes, but for
 // `--runs N` (launches of each program per figure, default 9).
 
+#include "platform/backend/sdl/sdl_audio.hpp"
+#include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/base/audio.hpp"
+#include "platform/base/files.hpp"
+#include "platform/base/kvstore.hpp"
+#include "platform/base/log.hpp"
+#include "platform/scene/director.hpp"
+#include "platform/scene/layout.hpp"
+#include "platform/scene/sprite_frame.hpp"
+#include "shell/loading_scene.hpp"
+#include "shell/startup_sheets.hpp"
+
+#include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -324,6 +341,72 @@ void memoryFigure(const std::string& how, const std::string& display) {
         bare.peakMb, g.peakMb - bare.peakMb);
 }
 
+// The loading screen's set-up in this process, the way the game makes it, and each group of its
+// preloads alone on emptied caches; medians of `runs`.
+void setUpFigures(int runs) {
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return;
+    pf::Log::setEcho(false);
+    std::string error;
+    auto renderer = pf::SdlRenderer::createOffscreen({984, 1750}, error);
+    auto audio = std::make_shared<pf::SdlAudio>();
+    audio->open();
+    pf::Audio::install(audio);
+    pf::Director& director = pf::Director::instance();
+    director.setRenderer(renderer);
+    director.setFrameSize({984, 1750});
+    director.setDesignResolution({984, 1750}, pf::ResolutionPolicy::FixedWidth);
+    const std::string data = tempDir("blockgame-bench-setup");
+    pf::Files::instance().setResourceRoot(RES_DIR + "/..");
+    pf::Files::instance().setWritableDir(data + "/");
+
+    auto emptied = [&] {
+        pf::SpriteFrameCache::instance().clear();
+        pf::TextureCache::instance().clear();
+        audio->shutdown();
+        audio->open();
+    };
+    auto timed = [&](auto&& work) {
+        emptied();
+        const Clock::time_point start = Clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    std::vector<double> whole, layout, sheets, textures, sounds;
+    for (int i = 0; i < runs; ++i) {
+        whole.push_back(timed([] { LoadingScene::create(); }));
+        layout.push_back(timed([] { pf::Layout::load(LoadingScene::LAYOUT); }));
+        sheets.push_back(timed([] {
+            for (const StartupSheet& sheet : STARTUP_SHEETS)
+                pf::SpriteFrameCache::instance().addSheet(sheet.sheet, sheet.texture);
+        }));
+        textures.push_back(timed([] {
+            for (const char* t : LoadingScene::TEXTURES)
+                pf::TextureCache::instance().get(t);
+        }));
+        sounds.push_back(timed([] {
+            for (const char* sound : LoadingScene::SOUNDS)
+                pf::Audio::preloadEffect(sound);
+        }));
+    }
+    emptied();
+    std::printf(
+        "FIGURE the loading screen's set-up in process, headless: %.1f ms: its layout %.1f ms, the six "
+        "sheets %.1f ms, the thirteen textures %.1f ms, the eight sounds %.1f ms (each alone, caches "
+        "emptied)\n",
+        median(whole), median(layout), median(sheets), median(textures), median(sounds));
+    std::fflush(stdout);
+    director.reset();
+    director.setRenderer(nullptr);
+    pf::Audio::install(nullptr);
+    audio.reset();
+    renderer.reset();
+    pf::KeyValueStore::resetInstance();
+    fs::remove_all(data);
+    SDL_Quit();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -334,6 +417,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     startupFigures("headless (SDL software renderer offscreen)", "", runs);
     memoryFigure("headless", "");
+    setUpFigures(runs);
     VirtualDisplay display;
     if (display.name().empty()) {
         std::printf("no Xvfb: no figures in a window\n");
