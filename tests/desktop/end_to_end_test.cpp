@@ -162,4 +162,15 @@ TEST_F(ScriptedRun, FromLaunchThroughBothModesHomeAndBackAndTheBackground) {
     EXPECT_EQ(labelText(third, "lb_classic_best"), std::to_string(score)) << "each mode keeps its own best";
 }
 
+// The start-up benchmark times the launch from outside by these lines.
+TEST_F(ScriptedRun, MarksSayWhenEachScreenIsFirstDrawn) {
+    const ChildResult r = run("wait 1.5\n", {"--marks", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("drawn LoadingScene 1\n"), 0u) << r.out;
+    const auto home = r.out.find("drawn HomeScene ");
+    ASSERT_NE(home, std::string::npos) << r.out;
+    EXPECT_GT(std::stol(r.out.substr(home + 16)), 67) << "after the bar's 67 steps";
+    EXPECT_EQ(r.out.find("drawn", home + 1), std::string::npos) << "each screen once";
+}
+
 } // namespace
