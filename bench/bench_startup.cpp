@@ -30,7 +30,9 @@
 #include "shell/startup_sheets.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -40,11 +42,13 @@
 #include <fstream>
 #include <optional>
 #include <poll.h>
+#include <rapidjson/document.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -341,6 +345,62 @@ void memoryFigure(const std::string& how, const std::string& display) {
         bare.peakMb, g.peakMb - bare.peakMb);
 }
 
+// Every picture the loading screen preloads: the sheets' textures (as each sheet names it), then the
+// loose textures.
+std::vector<std::string> preloadedPictures() {
+    std::vector<std::string> files;
+    for (const StartupSheet& sheet : STARTUP_SHEETS) {
+        std::string texture = sheet.texture;
+        if (texture.empty()) {
+            std::ifstream in(RES_DIR + "/../" + sheet.sheet);
+            std::stringstream text;
+            text << in.rdbuf();
+            rapidjson::Document doc;
+            doc.Parse(text.str().c_str());
+            if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("texture") ||
+                !doc["texture"].IsString())
+                continue;
+            texture = doc["texture"].GetString();
+            if (texture.find('/') == std::string::npos) {
+                const std::string name = sheet.sheet;
+                texture = name.substr(0, name.find_last_of('/') + 1) + texture;
+            }
+        }
+        files.push_back(texture);
+    }
+    files.insert(files.end(), std::begin(LoadingScene::TEXTURES), std::end(LoadingScene::TEXTURES));
+    return files;
+}
+
+// The preloaded pictures decoded alone (SDL_image, no texture made), on one thread and on several:
+// what decoding them side by side during set-up would leave of the sheets' and textures' time.
+void decodeFigure(int runs) {
+    const std::vector<std::string> files = preloadedPictures();
+    auto decode = [&](unsigned threads) {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i; (i = next++) < files.size();)
+                if (SDL_Surface* s = IMG_Load((RES_DIR + "/../" + files[i]).c_str())) SDL_FreeSurface(s);
+        };
+        const Clock::time_point start = Clock::now();
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool)
+            t.join();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<double> one, several;
+    for (int i = 0; i < runs; ++i) {
+        one.push_back(decode(1));
+        several.push_back(decode(threads));
+    }
+    std::printf("FIGURE decoding the %zu preloaded pictures alone: %.1f ms on one thread, %.1f ms on %u\n",
+                files.size(), median(one), median(several), threads);
+}
+
 // The loading screen's set-up in this process, the way the game makes it, and each group of its
 // preloads alone on emptied caches; medians of `runs`.
 void setUpFigures(int runs) {
@@ -391,6 +451,7 @@ void setUpFigures(int runs) {
         }));
     }
     emptied();
+    decodeFigure(runs);
     std::printf(
         "FIGURE the loading screen's set-up in process, headless: %.1f ms: its layout %.1f ms, the six "
         "sheets %.1f ms, the thirteen textures %.1f ms, the eight sounds %.1f ms (each alone, caches "
