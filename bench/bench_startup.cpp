@@ -295,7 +295,9 @@ void startupFigures(const std::string& how, const std::string& display, int runs
 }
 
 // Launch -> home -> a few moves of classic -> home (settings, home button) -> move mode.
-constexpr const char* TRIP = "wait 2\n"
+constexpr const char* TRIP = "key isFinishGuide true\n" // the games proper, past their tutorials
+                             "key isFinishGuide1New true\n"
+                             "wait 2\n"
                              "tapnode btn_classic\n"
                              "wait 3.5\n"
                              "tapnode ad_close\n" // the loading ad, on the first play screen

@@ -52,6 +52,9 @@ int filledCells(const rapidjson::Value& board) {
     return n;
 }
 
+// Both modes' first games start with their tutorials; these runs play the games proper.
+const std::string PAST_TUTORIALS = "key isFinishGuide true\nkey isFinishGuide1New true\n";
+
 const std::vector<std::string> HOME_STACK = {"LoadingScene", "HomeScene"};
 const std::vector<std::string> CLASSIC_STACK = {"LoadingScene", "GameScene"};
 
@@ -59,7 +62,7 @@ TEST_F(ScriptedRun, FromLaunchThroughBothModesHomeAndBackAndTheBackground) {
     auto dumpLine = [this](const char* name) { return "dump " + path(name) + "\n"; };
     const std::string home = "tapnode btn_pause\nwait 0.6\ntapnode btn_home\nwait 1.5\n";
     const ChildResult r =
-        run("wait 0.5\n" + dumpLine("loading.json") + "wait 1.5\n" + dumpLine("home.json") +
+        run(PAST_TUTORIALS + "wait 0.5\n" + dumpLine("loading.json") + "wait 1.5\n" + dumpLine("home.json") +
             "tapnode btn_classic\n"
             "wait 3.5\n" // the entrance, then the loading ad on the first play screen
             "tapnode ad_close\n" +
