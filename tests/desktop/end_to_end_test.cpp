@@ -55,6 +55,29 @@ int filledCells(const rapidjson::Value& board) {
 // Both modes' first games start with their tutorials; these runs play the games proper.
 const std::string PAST_TUTORIALS = "key isFinishGuide true\nkey isFinishGuide1New true\n";
 
+using Board = std::vector<std::vector<int>>; // 0 for an empty cell
+
+Board boardOf(const rapidjson::Value& board) {
+    Board b;
+    for (const auto& row : board.GetArray()) {
+        b.emplace_back();
+        for (const auto& cell : row.GetArray())
+            b.back().push_back(cell.IsNull() ? 0 : cell.GetInt());
+    }
+    return b;
+}
+
+// `b` moved one cell by (rows, columns), wrapping round the edges.
+Board slid(const Board& b, int rows, int columns) {
+    const int n = int(b.size());
+    Board out(b.size(), std::vector<int>(b.size()));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            out[std::size_t((r + rows + n) % n)][std::size_t((c + columns + n) % n)] =
+                b[std::size_t(r)][std::size_t(c)];
+    return out;
+}
+
 const std::vector<std::string> HOME_STACK = {"LoadingScene", "HomeScene"};
 const std::vector<std::string> CLASSIC_STACK = {"LoadingScene", "GameScene"};
 
@@ -146,19 +169,41 @@ TEST_F(ScriptedRun, FromLaunchThroughBothModesHomeAndBackAndTheBackground) {
     }
     EXPECT_EQ(stackOf(move), (std::vector<std::string>{"LoadingScene", "SpecialLevelGameScene"}));
 
-    // The move mode, in a second launch on the same data: a few moves, then home with its best.
+    // The move mode, in a second launch on the same data: the visit of the first run goes on; two
+    // placements, then the third empties the tray and the board slides; home with its best.
     const ChildResult again = run(
         "host isLoadingAdReady false\nwait 2\ntapnode btn_crazymove\nwait 1.5\n" + dumpLine("move0.json") +
-        "dragpiece 0 1 5\nwait 1\ndragpiece 1 4 2\nwait 1\ndragpiece 2 6 5\nwait 2\n" +
-        dumpLine("move1.json") + home + dumpLine("home3.json"));
+        "dragpiece 0 1 5\nwait 1\ndragpiece 1 4 2\nwait 1\n" + dumpLine("move2.json") +
+        "dragpiece 2 6 5\nwait 2\n" + dumpLine("move3.json") + home + dumpLine("home3.json"));
     ASSERT_EQ(again.status, 0) << again.err;
     const auto move0 = dump("move0.json");
-    const auto move1 = dump("move1.json");
+    const auto move2 = dump("move2.json");
+    const auto move3 = dump("move3.json");
     const auto third = dump("home3.json");
-    ASSERT_TRUE(move0.IsObject() && move1.IsObject() && third.IsObject());
+    ASSERT_TRUE(move0.IsObject() && move2.IsObject() && move3.IsObject() && third.IsObject());
     EXPECT_STREQ(move0["scene"].GetString(), "SpecialLevelGameScene");
     EXPECT_EQ(move0["keys"]["openAppTimes11"].GetInt(), 2);
-    const int moveScore = move1["screen"]["score"].GetInt();
+    EXPECT_EQ(json(move0["screen"]["tray"]), json(move["screen"]["tray"])) << "the saved move-mode game";
+
+    // Every cell of the board before the last placement is found one cell away, all in one direction.
+    const Board before = boardOf(move2["screen"]["board"]), after = boardOf(move3["screen"]["board"]);
+    auto within = [](const Board& part, const Board& whole) {
+        for (std::size_t row = 0; row < part.size(); ++row)
+            for (std::size_t col = 0; col < part.size(); ++col)
+                if (part[row][col] && part[row][col] != whole[row][col]) return false;
+        return true;
+    };
+    EXPECT_GT(filledCells(move2["screen"]["board"]), 0);
+    EXPECT_FALSE(within(before, after)) << "the board stayed where it was";
+    int directions = 0;
+    for (int rows = -1; rows <= 1; ++rows)
+        for (int columns = -1; columns <= 1; ++columns)
+            directions += (rows || columns) && within(slid(before, rows, columns), after);
+    EXPECT_EQ(directions, 1) << json(move2["screen"]["board"]) << "\n" << json(move3["screen"]["board"]);
+    for (const auto& piece : move3["screen"]["tray"].GetArray())
+        EXPECT_FALSE(piece.IsNull()) << "dealt again after the slide";
+
+    const int moveScore = move3["screen"]["score"].GetInt();
     EXPECT_GT(moveScore, 0);
     EXPECT_EQ(stackOf(third), HOME_STACK);
     EXPECT_EQ(labelText(third, "lb_subs_best"), std::to_string(moveScore));
