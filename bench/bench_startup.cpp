@@ -92,8 +92,9 @@ std::vector<std::string> childEnvironment(const std::string& display) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
+        // Each program picks its video driver itself: offscreen when headless, else the display's.
         if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            v.rfind("BLOCKGAME_TELEMETRY_URL=", 0) == 0)
+            v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("BLOCKGAME_TELEMETRY_URL=", 0) == 0)
             continue;
         env.push_back(v);
     }
@@ -480,13 +481,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     startupFigures("headless (SDL software renderer offscreen)", "", runs);
     memoryFigure("headless", "");
-    setUpFigures(runs);
-    VirtualDisplay display;
-    if (display.name().empty()) {
-        std::printf("no Xvfb: no figures in a window\n");
-        return 0;
+    {
+        VirtualDisplay display;
+        if (display.name().empty()) {
+            std::printf("no Xvfb: no figures in a window\n");
+        } else {
+            startupFigures("in a window (Xvfb, SDL's OpenGL renderer)", display.name(), runs);
+            memoryFigure("in a window (Xvfb)", display.name());
+        }
     }
-    startupFigures("in a window (Xvfb, SDL's OpenGL renderer)", display.name(), runs);
-    memoryFigure("in a window (Xvfb)", display.name());
+    setUpFigures(runs); // last: it sets SDL's drivers in this process's environment
     return 0;
 }
