@@ -133,6 +133,10 @@ public:
     UBlock* putBoardCell(int row, int column, int code);
     // Every board cell moves by (dRows, dColumns), wrapping around the edges, at once.
     void moveBoardCells(int dRows, int dColumns);
+    // The same as the move mode's shift shows it: on the board at once (whatever reads the model
+    // meanwhile, a save included, sees every cell), on screen each cell rests `waitS`, jumps to
+    // `entry` off its new centre and slides onto it in `slideS`.
+    void slideBoardCells(int dRows, int dColumns, pf::Vec2 entry, float waitS, float slideS);
     // Every occupied cell of `grid` in a complete row or column takes `highlightCode`; every other
     // one goes back to its creation code.
     static void highlightLines(const BoardGrid& grid, int highlightCode);
@@ -195,7 +199,12 @@ protected:
     // Whether the delayed game-over check may run (not in the tutorial, later not in the rotate
     // mode).
     virtual bool gameOverCheckAllowed() const { return !noviceGuide_; }
+    // The board has slid after the tray ran out: a new tray, saved; the check scheduled at the
+    // release follows.
+    void refillAfterShift();
 
+    // The root layout, for a mode's own nodes.
+    pf::Node* rootLayout() const { return root_; }
     // Lifts the held piece to drag size, above the finger.
     void popUpPressingBlock();
     // While dragging over a fitting spot: the lines the drop would complete light up.

@@ -138,8 +138,10 @@ void PlayScene::onTouchEnded(pf::Touch&) {
 }
 
 void PlayScene::refillAndCheck(float checkDelay) {
-    if (!turn_.on(TurnEvent::Refill)) return; // the game ended while the piece was held
-    if (trayEmpty() && !noviceGuide_) {
+    // While the board slides the refill waits for the end of the slide (refillAfterShift).
+    const bool sliding = turn_.phase() == rules::TurnPhase::Shifting;
+    if (!sliding && !turn_.on(TurnEvent::Refill)) return; // the game ended while the piece was held
+    if (!sliding && trayEmpty() && !noviceGuide_) {
         ++refillCount_;
         flushPreBlocks(false, false);
         saveGameData();
@@ -150,6 +152,13 @@ void PlayScene::refillAndCheck(float checkDelay) {
             if (playState() != GAME_OVER && gameOverCheckAllowed()) checkGameOver();
         },
         checkDelay + tunables::GAME_OVER_CHECK_S, GAME_OVER_CHECK_KEY);
+}
+
+void PlayScene::refillAfterShift() {
+    if (!turn_.on(TurnEvent::Refill)) return;
+    flushPreBlocks(false, false);
+    saveGameData();
+    turn_.on(TurnEvent::Check);
 }
 
 void PlayScene::onTouchCancelled(pf::Touch&) {
