@@ -78,6 +78,12 @@ private:
     std::shared_ptr<SpecialLevelGameScene> screen_;
 };
 
+// Seconds per frame, printed with its SI prefix ("4.5u" is 4.5 microseconds).
+benchmark::Counter perFrame() {
+    return benchmark::Counter(SHIFT_FRAMES,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_ScreenSlideFullBoard(benchmark::State& state) {
     Screen& screen = Screen::instance();
     int d = rules::DirectionUp;
@@ -88,9 +94,7 @@ void BM_ScreenSlideFullBoard(benchmark::State& state) {
         d = d % 8 + 1;
     }
     state.SetItemsProcessed(state.iterations() * SHIFT_FRAMES);
-    state.counters["us_per_frame"] = benchmark::Counter(double(state.iterations() * SHIFT_FRAMES) / 1e6,
-                                                        benchmark::Counter::kIsRate |
-                                                            benchmark::Counter::kInvert);
+    state.counters["frame_time"] = perFrame();
 }
 BENCHMARK(BM_ScreenSlideFullBoard)->Unit(benchmark::kMicrosecond);
 
@@ -100,9 +104,7 @@ void BM_ScreenFullBoardAtRest(benchmark::State& state) {
         for (int f = 0; f < SHIFT_FRAMES; ++f)
             Screen::frame();
     state.SetItemsProcessed(state.iterations() * SHIFT_FRAMES);
-    state.counters["us_per_frame"] = benchmark::Counter(double(state.iterations() * SHIFT_FRAMES) / 1e6,
-                                                        benchmark::Counter::kIsRate |
-                                                            benchmark::Counter::kInvert);
+    state.counters["frame_time"] = perFrame();
 }
 BENCHMARK(BM_ScreenFullBoardAtRest)->Unit(benchmark::kMicrosecond);
 

@@ -205,6 +205,12 @@ protected:
 
     // The root layout, for a mode's own nodes.
     pf::Node* rootLayout() const { return root_; }
+    // The tutorials' pointing hand (tag POINTING_HAND_TAG, on the root layout): from `from` to `to`
+    // (world space) in 1.5 s, over and over; one at a time.
+    void showPointingHand(pf::Vec2 from, pf::Vec2 to);
+    // Off the board layer and the root layout.
+    void removePointingHand();
+    static constexpr int POINTING_HAND_TAG = 1111;
     // Lifts the held piece to drag size, above the finger.
     void popUpPressingBlock();
     // While dragging over a fitting spot: the lines the drop would complete light up.
