@@ -1,13 +1,15 @@
-// The pure rules at speed: fit tests per second, and whole random games played through the rules
+// The pure rules at speed: fit tests per second, whole random games played through the rules
 // (deal three by the weights, place each at a uniformly drawn fitting spot, clear, until a piece
-// fits nowhere).
+// fits nowhere) beside the random draws alone of as many deals and picks, and the bot's choice.
 
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
+#include "board/rules/bot_policy.hpp"
 #include "board/rules/scoring.hpp"
 #include "board/rules/tray_rules.hpp"
 #include "movemode/rules/shift.hpp"
 #include "pieces/rules/weights.hpp"
+#include "ratio_reporter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <random>
@@ -61,6 +63,7 @@ BENCHMARK(BM_PixelFitTest);
 struct GameStats {
     int pieces = 0;
     int score = 0;
+    int deals = 0; // trays drawn, shown or not
 };
 
 // One game of a player who drops each tray piece, in tray order, at a uniformly drawn fitting
@@ -69,20 +72,21 @@ GameStats playRandomGame(std::mt19937& engine) {
     Bitboard board = 0;
     int score = 0, combo = 0;
     GameStats stats;
-    Bitboard fitting[kBoardCells];
     for (;;) {
         int tray[kTraySlots];
         do {
             for (int& s : tray)
                 s = drawWeightedShape(engine, score);
+            ++stats.deals;
         } while (!isDealShown(tray[0], tray[1], tray[2]));
         for (const int shape : tray) {
-            const int n = fittingPlacements(board, shape, fitting);
-            if (n == 0) {
+            const Bitboard origins = fittingOrigins(board, shape);
+            if (origins == 0) {
                 stats.score = score;
                 return stats;
             }
-            board |= fitting[std::uniform_int_distribution<int>(0, n - 1)(engine)];
+            const int pick = std::uniform_int_distribution<int>(0, cellCount(origins) - 1)(engine);
+            board |= kOriginMasks[shape][nthCell(origins, pick)];
             const Lines lines = completeLines(board);
             board &= ~lines.cells;
             const TurnScore turn = scoreTurn(score, combo, kShapeExtents[shape].cells, lines.count());
@@ -107,6 +111,87 @@ void BM_RandomGame(benchmark::State& state) {
 }
 BENCHMARK(BM_RandomGame)->Unit(benchmark::kMicrosecond);
 
+// The floor under a random game: the same engine making the draws of an average game (its deals
+// of three weighted shapes and one uniform pick per piece placed), with no board at all.
+void BM_RandomGameDrawsOnly(benchmark::State& state) {
+    std::mt19937 engine(2024);
+    long deals = 0, pieces = 0;
+    constexpr int kGames = 4096;
+    for (int i = 0; i < kGames; ++i) {
+        const GameStats g = playRandomGame(engine);
+        deals += g.deals;
+        pieces += g.pieces;
+    }
+    // Whole draws per game, with the remainder spread so the mean is the measured one.
+    long dealsDone = 0, piecesDone = 0, games = 0;
+    for (auto _ : state) {
+        ++games;
+        const long dealTarget = deals * games / kGames, pieceTarget = pieces * games / kGames;
+        int sum = 0;
+        for (; dealsDone < dealTarget; ++dealsDone)
+            for (int k = 0; k < kTraySlots; ++k)
+                sum += drawWeightedShape(engine, 0);
+        for (; piecesDone < pieceTarget; ++piecesDone)
+            sum += std::uniform_int_distribution<int>(0, 30)(engine);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["deals/game"] = benchmark::Counter(double(deals) / kGames);
+    state.counters["pieces/game"] = benchmark::Counter(double(pieces) / kGames);
+}
+BENCHMARK(BM_RandomGameDrawsOnly)->Unit(benchmark::kMicrosecond);
+
+// Trays and boards of a random game's middle: the bot chooses over boards the random player leaves.
+struct BotCase {
+    Bitboard board;
+    std::array<int, 3> tray;
+};
+
+std::vector<BotCase> botCases() {
+    std::mt19937 engine(99);
+    std::vector<BotCase> cases;
+    while (cases.size() < 256) {
+        Bitboard board = 0;
+        for (int placed = 0; placed < 12; ++placed) {
+            const int shape = drawWeightedShape(engine, 0);
+            const Bitboard origins = fittingOrigins(board, shape);
+            if (!origins) break;
+            board = clearLines(
+                board | kOriginMasks[shape][nthCell(
+                            origins, std::uniform_int_distribution<int>(0, cellCount(origins) - 1)(engine))]);
+        }
+        cases.push_back(
+            {board,
+             {drawWeightedShape(engine, 0), drawWeightedShape(engine, 0), drawWeightedShape(engine, 0)}});
+    }
+    return cases;
+}
+
+void BM_BotChoice(benchmark::State& state) {
+    const auto cases = botCases();
+    size_t next = 0;
+    for (auto _ : state) {
+        const BotCase& c = cases[next++ % cases.size()];
+        benchmark::DoNotOptimize(chooseBotMove(c.board, c.tray));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BotChoice)->Unit(benchmark::kMicrosecond);
+
+// The floor under a choice: every placement of the same trays tested once, nothing weighed.
+void BM_BotChoiceFitsOnly(benchmark::State& state) {
+    const auto cases = botCases();
+    size_t next = 0;
+    for (auto _ : state) {
+        const BotCase& c = cases[next++ % cases.size()];
+        int count = 0;
+        for (const int shape : c.tray)
+            for (int i = 0; i < kBoardCells; ++i)
+                count += shapeFitsAtOrigin(c.board, shape, i / kBoardSize, i % kBoardSize);
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_BotChoiceFitsOnly)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 // The move mode's shift of a full board, as occupancy and as data codes, each direction in turn.
@@ -127,4 +212,9 @@ void BM_ShiftFullBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_ShiftFullBoard);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithFigures(
+        argc, argv,
+        {{"random game through the rules", "BM_RandomGame", "BM_RandomGameDrawsOnly", "under 1.5 us a game"},
+         {"bot move choice", "BM_BotChoice", "BM_BotChoiceFitsOnly", "under 20 us a choice"}});
+}

@@ -25,6 +25,7 @@ const ModeProfile& ModeProfile::classic() {
         m.rootLayout = "res/csb/MainScene.csb";
         m.newBestLayout = "res/csb/ani_new_best.csb";
         m.newBestBadgeLayout = "res/csb/ani_new_best_s.csb";
+        m.gameOverLayout = "res/csb/Gameover.csb";
         m.music = "res/sound/bgm1.mp3";
         return m;
     }();
@@ -38,6 +39,7 @@ const ModeProfile& ModeProfile::moveMode() {
         m.rootLayout = "res/csb/MainScene_subsys.csb";
         m.newBestLayout = "res/csb/ani_new_best_subsys.csb";
         m.newBestBadgeLayout = "res/csb/ani_new_best_s_subsys.csb";
+        m.gameOverLayout = "res/csb/Gameover_subsys.csb";
         m.music = "res/sound/bgm2.mp3";
         return m;
     }();

@@ -20,6 +20,7 @@ struct ModeProfile {
     std::string rootLayout;
     std::string newBestLayout;
     std::string newBestBadgeLayout;
+    std::string gameOverLayout; // the result panel
     std::string music;
 
     static const ModeProfile& classic();

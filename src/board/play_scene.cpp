@@ -7,26 +7,14 @@
 #include "platform/scene/action.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
 #include "platform/scene/layout.hpp"
 
 PlayScene::PlayScene(const ModeProfile& profile) : profile_(profile) {}
 
-namespace {
-// Below `node`: each child's direct children, then that child's subtree.
-pf::Node* findBelow(pf::Node& node, const std::string& name) {
-    for (const auto& child : node.children()) {
-        if (pf::Node* hit = child->getChildByName(name)) return hit;
-        if (pf::Node* hit = findBelow(*child, name)) return hit;
-    }
-    return nullptr;
-}
-} // namespace
-
 pf::Node* PlayScene::findNode(pf::Node* from, const std::string& name) {
-    if (!from) return nullptr;
-    if (pf::Node* hit = from->getChildByName(name)) return hit;
-    return findBelow(*from, name);
+    return pf::findNode(from, name);
 }
 
 bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
@@ -36,6 +24,10 @@ bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
     setLayoutRoot(layoutRoot); // laid out for the visible size, and again on every resize
     root_ = layoutRoot.get();
     rootTimeline_ = layout.timeline;
+    return initUI();
+}
+
+bool PlayScene::initBoardUI() {
     if (rootTimeline_) rootTimeline_->runOn(*root_);
 
     state_.attach(findNode(this, "game_root"));
@@ -174,6 +166,7 @@ void PlayScene::onResized(pf::Size) {
     }
     for (Panel* p : {&praisePanel_, &scorePanel_, &comboPanel_, &newBestPanel_})
         centrePanel(*p);
+    placePopups();
 }
 
 void PlayScene::clearBoardAndTray() {
@@ -229,6 +222,7 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("playState").integer(playState());
     out.key("noviceGuide").boolean(noviceGuide_);
     out.key("guideStep").integer(guideStep_);
+    writePopupsDump(out);
 }
 
 std::optional<pf::Vec2> PlayScene::slotWorldPosition(int slot) const {

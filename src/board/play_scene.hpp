@@ -6,7 +6,9 @@
 // Sources, by concern: play_scene.cpp (creation, layout, geometry, state dump, script probe),
 // placement.cpp (fit, drop, highlight), scoring.cpp (clearing, points, panels, counter roll),
 // tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the end of a turn,
-// the game-over test).
+// the game-over test), popups.cpp (the screen's build order, the settings popup, the buttons),
+// results.cpp (the continue offer, the end of a game, the result panel, the revive), sparkle.cpp
+// (the idle board sparkle). The banner and the ad breaks are the base screen's (base_scene.hpp).
 //
 // State: the board, the tray and the held piece change only through the writer (state_writer.hpp),
 // which keeps the plain model and the nodes in step; the turn moves through the table of
@@ -16,6 +18,7 @@
 // Space: every position here is in world space. The board layer ("game_root") is placed so that
 // its own space is world space, and all cells and pieces are its children.
 
+#include "board/base_scene.hpp"
 #include "board/mode_profile.hpp"
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
@@ -43,7 +46,7 @@ class Label;
 // A board cell coordinate: x the column, y the row.
 using MapVec2 = rules::MapCell;
 
-class PlayScene : public pf::Scene, public PlayScreenProbe {
+class PlayScene : public BaseScene, public PlayScreenProbe {
 public:
     static constexpr int BOARD_STORAGE = StateWriter::STORAGE;
     static constexpr int TRAY_SLOTS = rules::kTraySlots;
@@ -65,6 +68,7 @@ public:
     };
 
     explicit PlayScene(const ModeProfile& profile);
+    ~PlayScene() override;
 
     // ---- creation and layout (play_scene.cpp) ----
     // Depth-first search: at each node a direct child first, then each child's direct children,
@@ -178,11 +182,36 @@ public:
     void onTouchCancelled(pf::Touch& touch);
     // Grays the tray pieces that fit nowhere; when none fits, the game is over.
     void checkGameOver();
-    // The game-over sequence; here only the state changes.
-    virtual void gameOver() { turn_.on(rules::TurnEvent::Stuck); }
+    // No tray piece fits: the continue offer (once per game, when a rewarded ad is ready) or the
+    // end of the game.
+    virtual void gameOver();
 
     // Written by the saved-game code; the revive deal saves through it.
     virtual void saveGameData() {}
+
+    // ---- the screen's popups and buttons (popups.cpp) ----
+    // Builds the screen in its order: result panel, new-record banner, continue popup; the board's
+    // part (initBoardUI); the mode's own nodes; the pause button, the settings popup, the result
+    // panel's buttons and the rating invitation. False when the board's part cannot be built.
+    bool initUI();
+    // Each time the screen is shown: the board shown, the effects hidden, fresh timelines for the
+    // four popups the game reuses.
+    void resetUI();
+    void onShown() override;
+    void onHidden() override;
+    // The board sparkle: a star on about half the occupied cells, each starting within 2 s.
+    void showStar(float dt);
+
+    // ---- game over and results (results.cpp) ----
+    // The end of the game for real: records, the banner, the result panel, the ads, a grey board.
+    void realOver();
+    void startScoreRoll();
+    void flushOverScore(float dt);
+    // The revive: playing again with a tray sure to fit (dt unused).
+    void relife(float dt);
+    // "rewardedClosed" reaches onRewardedClosed for the screen's life.
+    void listenForRewards();
+    void onRewardedClosed(bool earned);
 
     // ---- scripted runs (play_scene.cpp) ----
     void writeDump(pf::DumpWriter& out) const override;
@@ -190,7 +219,42 @@ public:
     std::optional<pf::Vec2> cellWorldPosition(int row, int col) const override;
     std::optional<pf::Vec2> draggedPieceOrigin() const override;
 
+    // ---- game over and popups, read-only ----
+    static constexpr int REWARD_REVIVE = 1; // pendingReward: what the next rewarded ad pays for
+    int reviveCount() const { return reviveCount_; }
+    int pendingReward() const { return pendingReward_; }
+    bool continueAnswered() const { return continueAnswered_; }
+    bool resultClosing() const { return resultClosing_; }
+    bool settingsClosing() const { return settingsClosing_; }
+    const Panel& resultPanel() const { return resultPanel_; }
+    const Panel& recordBanner() const { return recordBanner_; }
+    const Panel& continuePopup() const { return continuePopup_; }
+    const Panel& settingsPopup() const { return settingsPopup_; }
+    const Panel& ratingPopup() const { return ratingPopup_; }
+
 protected:
+    // ---- what a mode adds to the shared screen ----
+    // Its own nodes, built between the board's part and the pause button (the classic screen's
+    // rotate markers and buttons, its tutorial popup).
+    virtual void buildModeUI() {}
+    // Whether the pause button may open the settings now, beyond the shared conditions (the move
+    // mode refuses while the board slides).
+    virtual bool mayPause() const { return true; }
+    // The end of a game reported to the host (the classic screen's failLevel).
+    virtual void reportLevelFailed() {}
+    // The play-again buttons give back the mode's boosters (the classic rotate stock).
+    virtual void resetBoosters() {}
+    // A rewarded ad closed that paid for something other than the revive (the classic rotation
+    // refill); `reward` is the pendingReward it was shown for.
+    virtual void grantReward(int /*reward*/, bool /*earned*/) {}
+
+    // The board's part of the build: root timeline, tray anchors, board layer, effect panels, labels.
+    bool initBoardUI();
+    // Places the popups for the visible area (again after a resize).
+    void placePopups();
+    // Visible popups with their labels and buttons, the continue countdown, the banner.
+    void writePopupsDump(pf::DumpWriter& out) const;
+
     // ---- hooks of the turn (rows of rules/turn.hpp that a mode fills) ----
     // The tutorial's gate on a pick.
     virtual bool mayPick(int /*slot*/) const { return true; }
@@ -294,5 +358,26 @@ private:
     pf::Label* scoreLabel_ = nullptr;
     pf::Label* bestLabel_ = nullptr;
 
+    // ---- game over and popups ----
+    int reviveCount_ = 0;
+    int pendingReward_ = 0;
+    bool continueAnswered_ = false; // the continue popup was answered or ran out
+    bool resultClosing_ = false;    // play again was pressed; the panel is leaving
+    bool settingsClosing_ = false;  // the settings popup is leaving
+    float resultRollElapsed_ = 0;
+    Panel resultPanel_, recordBanner_, continuePopup_, settingsPopup_, ratingPopup_;
+
+    void buildGameOverUI();
+    void buildButtons();
+    void bindPopupTimelines();
+    void openSettings();
+    void closeSettings();
+    void restartFromSettings();
+    void playAgain();
+    void answerContinue(bool watchAd);
+    void showResults(bool record, bool rateDue);
+    void greyBoard();
+
     const ModeProfile& profile_;
+    std::uint64_t rewardListener_ = 0;
 };

@@ -3,7 +3,9 @@
 #include "board/rules/bitboard.hpp"
 #include "board/rules/tray_rules.hpp"
 #include "pieces/rules/shapes.hpp"
+#include "platform/base/bounded_json.hpp"
 #include "platform/base/files.hpp"
+#include "platform/base/log.hpp"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -136,10 +138,14 @@ std::string toText(const SavedGame& game) {
 
 ReadResult fromText(std::string_view text) {
     ReadResult r;
-    // Iterative: a deeply nested file costs heap, never the call stack.
+    // Bounded like every file the game reads: no nesting can exhaust the stack.
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return r;
+    std::string why;
+    if (!pf::json::parseBounded(text, doc, why)) {
+        pf::Log::write("saved game not read: " + why);
+        return r;
+    }
+    if (!doc.IsObject()) return r;
     r.parsed = true;
     if (const Value* boards = arrayMember(doc, "boards")) readBoards(*boards, r);
     if (const Value* blocks = arrayMember(doc, "blocks")) readBlocks(*blocks, r);

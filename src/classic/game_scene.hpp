@@ -25,4 +25,10 @@ public:
     std::string className() const override { return "GameScene"; }
 
     int level = 1;
+
+    static constexpr int ROTATIONS_PER_GAME = 3;
+
+protected:
+    void reportLevelFailed() override;
+    void resetBoosters() override;
 };

@@ -8,6 +8,7 @@
 #include "platform/base/kvstore.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
+#include "platform/scene/find_node.hpp"
 
 #include <cmath>
 #include <ostream>
@@ -181,8 +182,10 @@ std::string ScriptRunner::tapNode(const std::string& name, int& status) {
     // The overlay is drawn over the scene, so a finger meets its nodes first.
     pf::Director& director = pf::Director::instance();
     pf::Scene* running = director.runningScene();
-    pf::Node* node = director.overlay().findByName(name, true);
-    if (!node && running) node = running->findByName(name, true);
+    // The scene is searched with the game's own lookup, so where a name repeats the tap meets the
+    // node the game means.
+    pf::Node* node = pf::findNode(&director.overlay(), name, true);
+    if (!node) node = pf::findNode(running, name, true);
     if (!node) {
         status = BAD_LINE;
         return "no visible node named " + name + " in the running scene or the overlay";

@@ -2,7 +2,8 @@
 // The JSON state dump of a scripted run:
 //
 //   scene       the running scene's class name        sceneStack  class names, bottom first
-//   screen      the running scene's own part (Scene::writeDump: a play screen's board, tray...)
+//   screen      the running scene's own part (Scene::writeDump: a play screen's board, tray...,
+//               its visible popups with labels and buttons, the continue countdown, the banner)
 //   nodes       visible named nodes of the running scene: name, type, world position, text/frame
 //   overlay     the same for the overlay layer over every scene (the desktop host's ads, banner)
 //   keys        every key of the key-value store with its value

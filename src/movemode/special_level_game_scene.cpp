@@ -28,15 +28,17 @@ SpecialLevelGameScene* SpecialLevelGameScene::getInstance() {
 
 std::shared_ptr<SpecialLevelGameScene> SpecialLevelGameScene::create() {
     auto scene = std::make_shared<SpecialLevelGameScene>();
+    if (!scene->setUp()) return nullptr;
     if (!scene->setupLayout(pf::Layout::loadWithTimeline(scene->profile().rootLayout))) return nullptr;
-    scene->buildMoveUI();
     scene->initListener();
+    // Only the revive is paid for by an ad here: the shared listener grants nothing else.
+    scene->listenForRewards();
     return scene;
 }
 
 SpecialLevelGameScene::SpecialLevelGameScene() : PlayScene(ModeProfile::moveMode()) {}
 
-void SpecialLevelGameScene::buildMoveUI() {
+void SpecialLevelGameScene::buildModeUI() {
     const auto& director = pf::Director::instance();
     const pf::Vec2 origin = director.visibleOrigin();
     const pf::Size visible = director.visibleSize();
@@ -110,6 +112,10 @@ void SpecialLevelGameScene::moveDirection(int d) {
 
 bool SpecialLevelGameScene::gameOverCheckAllowed() const {
     return PlayScene::gameOverCheckAllowed() && !shifting();
+}
+
+bool SpecialLevelGameScene::mayPause() const {
+    return !shifting();
 }
 
 // ---- the direction ----

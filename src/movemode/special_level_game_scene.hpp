@@ -56,12 +56,13 @@ public:
     int level = 1;
 
 protected:
+    // The screen's own nodes: the tutorial banner and the 100 arrows under the cells.
+    void buildModeUI() override;
+    bool mayPause() const override;
     bool shiftAfterDrop() override;
     bool gameOverCheckAllowed() const override;
 
 private:
-    // The screen's own nodes: the tutorial banner and the 100 arrows.
-    void buildMoveUI();
     // The delayed draw after the second piece of a tray.
     void drawDirection();
 

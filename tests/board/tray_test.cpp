@@ -1,7 +1,6 @@
 // The tray on the real play screen: which deals are shown, where and how big pieces sit, graying of
 // pieces that fit nowhere, and the revive deal of pieces sure to fit.
 
-#include "board/rules/tray_rules.hpp"
 #include "pieces/rules/weights.hpp"
 #include "play_screen_fixture.hpp"
 
@@ -26,6 +25,17 @@ Deal drawDeal(std::mt19937& engine, int score) {
     return d;
 }
 
+// A deal the player must never see: two or more 3 x 3 squares (shape 24), or three equal shapes.
+bool twoBigSquares(const Deal& d) {
+    return (d[0] == 24) + (d[1] == 24) + (d[2] == 24) >= 2;
+}
+bool threeEqual(const Deal& d) {
+    return d[0] == d[1] && d[1] == d[2];
+}
+bool refused(const Deal& d) {
+    return twoBigSquares(d) || threeEqual(d);
+}
+
 Deal trayShapes(const GameScene& s) {
     const auto& slots = s.model().slots;
     return {slots[0].shapeId, slots[1].shapeId, slots[2].shapeId};
@@ -40,11 +50,7 @@ TEST_F(PlayScreen, DealsWithTwoBigSquaresOrThreeEqualShapesAreDealtAgain) {
         const char* what;
         int score;
         bool (*rejects)(const Deal&);
-    } cases[] = {
-        {"two 3 x 3 squares", 4000,
-         [](const Deal& d) { return (d[0] == 24) + (d[1] == 24) + (d[2] == 24) >= 2; }},
-        {"three equal shapes", 0, [](const Deal& d) { return d[0] == d[1] && d[1] == d[2]; }},
-    };
+    } cases[] = {{"two 3 x 3 squares", 4000, twoBigSquares}, {"three equal shapes", 0, threeEqual}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int found = 0;
@@ -54,7 +60,7 @@ TEST_F(PlayScreen, DealsWithTwoBigSquaresOrThreeEqualShapesAreDealtAgain) {
             Deal expected;
             do
                 expected = drawDeal(twin, c.score);
-            while (!rules::isDealShown(expected[0], expected[1], expected[2]));
+            while (refused(expected));
             ++found;
             PlaySceneTestAccess::setScore(*s, c.score);
             pf::Random::seed(seed);
@@ -69,7 +75,7 @@ TEST_F(PlayScreen, DealsWithTwoBigSquaresOrThreeEqualShapesAreDealtAgain) {
     for (int i = 0; i < 400; ++i) {
         s->flushPreBlocks(false, false);
         const Deal d = trayShapes(*s);
-        ASSERT_TRUE(rules::isDealShown(d[0], d[1], d[2])) << d[0] << " " << d[1] << " " << d[2];
+        ASSERT_FALSE(refused(d)) << d[0] << " " << d[1] << " " << d[2];
     }
 }
 

@@ -38,7 +38,9 @@ protected:
     // Runs the moves so far from launch and reads the screen at the end.
     Screen play(const std::string& moves) {
         const std::string dump = dir_ + "/dump.json";
-        std::ofstream(dir_ + "/script.txt") << "wait 0.5\n" << moves << "dump " << dump << "\n";
+        // No loading ad: its full-screen card would take the bot's touches.
+        std::ofstream(dir_ + "/script.txt") << "host isLoadingAdReady false\nwait 0.5\n"
+                                            << moves << "dump " << dump << "\n";
         testing_support::removeTree(dir_ + "/data");
         const auto r = desktop_test::runChild(BLOCKGAME_EXE,
                                               {"--headless", "--scene", "classic", "--script",

@@ -165,7 +165,8 @@ TEST_F(HostAds, BannerShowsAlongTheBottomAndHidesUnderAFullScreenAd) {
         const char* file;
         bool banner;
     };
-    for (const Moment& m : {Moment{"before.json", false}, Moment{"shown.json", true},
+    // The play screen asks for the banner when it is shown.
+    for (const Moment& m : {Moment{"before.json", true}, Moment{"shown.json", true},
                             Moment{"covered.json", false}, Moment{"after.json", true}}) {
         SCOPED_TRACE(m.file);
         const auto doc = dump(m.file);

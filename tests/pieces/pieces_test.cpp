@@ -6,6 +6,8 @@
 #include "pieces/ublock.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/scene/timeline.hpp"
+#include "rules/catalogue_table.hpp"
 #include "support/frames.hpp"
 #include "support/harness.hpp"
 
@@ -90,6 +92,12 @@ TEST_F(Pieces, LaterDelayedClearReplacesTheEarlierOne) {
         dynamic_cast<pf::Sprite*>(burst->getChildByName("Node_position")->getChildByName("cube_dis"));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->frameName(), "cube_dis_1.png");
+    EXPECT_FLOAT_EQ(burst->scale(), 0.992f);
+    auto* frames = dynamic_cast<pf::Timeline*>(burst->getActionByTag(pf::Timeline::ACTION_TAG));
+    ASSERT_NE(frames, nullptr) << "the burst runs its layout's timeline";
+    EXPECT_EQ(frames->startFrame(), 0);
+    EXPECT_EQ(frames->endFrame(), 53);
+    EXPECT_FALSE(frames->isLooping());
     harness_.advance(0.92f);
     EXPECT_TRUE(parent->children().empty());
 }
@@ -180,27 +188,50 @@ TEST_F(Pieces, StoppingABlinkingPieceLeavesItWholeAndStill) {
     EXPECT_EQ(c->picture->opacity(), 255);
 }
 
+namespace {
+
+// The factory's table as the written band: weights, shapes and running sums, in order.
+void expectGroupsAre(const std::vector<WeightBlockGroup>& groups, const catalogue_table::Band& band) {
+    ASSERT_EQ(groups.size(), band.groups.size());
+    int sum = 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        SCOPED_TRACE(testing::Message() << "group " << g);
+        sum += band.groups[g].weight;
+        EXPECT_EQ(groups[g].weight, band.groups[g].weight);
+        EXPECT_EQ(groups[g].blocks, band.groups[g].shapes);
+        EXPECT_EQ(groups[g].sum, sum);
+    }
+    EXPECT_EQ(sum, band.total);
+}
+
+} // namespace
+
 TEST_F(Pieces, WeightedDealUsesTheSharedEngineAndTheBandOfTheScore) {
     auto& factory = BlockFactory::getInstance();
-    struct Case {
-        int score;
-        size_t groups;
-        int total;
-    } cases[] = {{999, 8, 20}, {1000, 10, 26}, {2999, 11, 31}, {4000, 12, 36}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.score);
+    const int scores[] = {999, 1000, 2999, 3000, 4000};
+    for (int i = 0; i < 5; ++i) { // one score in each band, A to E
+        SCOPED_TRACE(scores[i]);
         pf::Random::seed(77);
         std::mt19937 twin(77);
-        for (int i = 0; i < 20; ++i)
-            EXPECT_EQ(factory.getNewBlockByWeight(17, c.score)->shapeId,
-                      rules::drawWeightedShape(twin, c.score));
-        ASSERT_EQ(factory.groups.size(), c.groups);
-        EXPECT_EQ(factory.groups.back().sum, c.total);
+        for (int d = 0; d < 20; ++d)
+            EXPECT_EQ(factory.getNewBlockByWeight(17, scores[i])->shapeId,
+                      rules::drawWeightedShape(twin, scores[i]));
+        expectGroupsAre(factory.groups, catalogue_table::kBands[i]);
     }
     factory.initWeightBlockGroup(5000, 3);
-    EXPECT_EQ(factory.groups.size(), 8u);
-    EXPECT_EQ(factory.groups[0].blocks, (std::vector<int>{14, 19}));
-    EXPECT_EQ(factory.groups[0].sum, 4);
-    EXPECT_EQ(factory.nextShape[5], 6);
-    EXPECT_EQ(factory.shapes[29][0][2], 1);
+    expectGroupsAre(factory.groups, catalogue_table::kBands[0]);
+}
+
+// Every piece the factory builds has the cells of its catalogue rows, and turns as the table says.
+TEST_F(Pieces, FactoryPiecesHaveTheCatalogueCells) {
+    auto& factory = BlockFactory::getInstance();
+    for (int shape = 0; shape < 31; ++shape) {
+        SCOPED_TRACE(testing::Message() << "shape " << shape << ": " << catalogue_table::kShapes[shape].rows);
+        auto b = factory.getNewBlock(shape, 17);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c)
+                EXPECT_EQ(b->cells[r][c] != nullptr, catalogue_table::cellAt(shape, r, c) == 1)
+                    << "row " << r << " column " << c;
+        EXPECT_EQ(factory.nextShape[shape], catalogue_table::kShapes[shape].next);
+    }
 }

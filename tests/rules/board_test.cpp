@@ -122,7 +122,13 @@ TEST(BoardFit, PackedPlacementsAreTheFittingOrigins) {
             ASSERT_EQ(n, m) << "shape " << s;
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ(masks[i], expected[i]) << "shape " << s << " placement " << i;
-            ASSERT_EQ(std::popcount(fittingOrigins(board, s)), n);
+            const Bitboard origins = fittingOrigins(board, s);
+            ASSERT_EQ(std::popcount(origins), n);
+            ASSERT_EQ(cellCount(origins), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(kOriginMasks[s][nthCell(origins, i)], expected[i])
+                    << "shape " << s << " pick " << i;
+            ASSERT_GE(nthCell(origins, n), kBoardCells);
             ASSERT_EQ(fitsAnywhere(board, s), n > 0);
         }
     }

@@ -1,17 +1,28 @@
-// The catalogue as data: cell counts, extents and the rotation cycles.
+// The catalogue as data: the matrices, extents and the rotation cycles.
 
 #include "pieces/rules/shapes.hpp"
+#include "rules/catalogue_table.hpp"
 
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 
 using namespace rules;
 
-TEST(Shapes, CellCountsMatchTheCatalogue) {
-    constexpr int kCells[kShapeCount] = {1, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4,
-                                         4, 4, 4, 4, 4, 4, 4, 4, 9, 5, 5, 5, 5, 5, 5};
-    for (int s = 0; s < kShapeCount; ++s)
-        EXPECT_EQ(kShapeExtents[s].cells, kCells[s]) << "shape " << s;
+// Every matrix cell by cell, as the catalogue writes the rows: a swapped or mirrored shape shows.
+TEST(Shapes, MatricesCellCountsAndSuccessorsAreTheCatalogue) {
+    for (int s = 0; s < kShapeCount; ++s) {
+        SCOPED_TRACE(testing::Message() << "shape " << s << ": " << catalogue_table::kShapes[s].rows);
+        std::string rows;
+        for (int r = 0; r < kShapeGrid; ++r) {
+            if (r) rows += ' ';
+            for (int c = 0; c < kShapeGrid; ++c)
+                rows += shapeCell(s, r, c) ? '1' : '0';
+        }
+        EXPECT_EQ(rows, catalogue_table::kShapes[s].rows);
+        EXPECT_EQ(kShapeExtents[s].cells, catalogue_table::kShapes[s].cells);
+        EXPECT_EQ(kNextShape[s], catalogue_table::kShapes[s].next);
+    }
 }
 
 TEST(Shapes, ExtentsOfTheSingleCellAndTheBars) {

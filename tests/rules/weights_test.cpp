@@ -3,10 +3,12 @@
 
 #include "pieces/rules/shapes.hpp"
 #include "pieces/rules/weights.hpp"
+#include "rules/catalogue_table.hpp"
 
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace rules;
 
@@ -19,6 +21,25 @@ TEST(Weights, ScoreBandBoundaries) {
         SCOPED_TRACE(c.score);
         EXPECT_EQ(bandForScore(c.score), c.band);
         EXPECT_EQ(bandTotal(bandForScore(c.score)), c.total);
+    }
+}
+
+// Each band group by group, in table order: two groups swapped keep the total but not the table.
+TEST(Weights, BandsAreTheWrittenTablesInOrder) {
+    ASSERT_EQ(catalogue_table::kBands.size(), static_cast<size_t>(kBandCount));
+    for (int band = 0; band < kBandCount; ++band) {
+        SCOPED_TRACE(testing::Message() << "band " << band);
+        const auto& written = catalogue_table::kBands[band];
+        EXPECT_EQ(bandForScore(written.lowScore), band);
+        EXPECT_EQ(bandForScore(written.highScore), band);
+        const auto groups = kWeightBands[band].groups;
+        ASSERT_EQ(groups.size(), written.groups.size());
+        for (size_t g = 0; g < groups.size(); ++g) {
+            SCOPED_TRACE(testing::Message() << "group " << g);
+            EXPECT_EQ(groups[g].weight, written.groups[g].weight);
+            EXPECT_EQ(std::vector<int>(groups[g].shapes.begin(), groups[g].shapes.end()),
+                      written.groups[g].shapes);
+        }
     }
 }
 
@@ -41,17 +62,18 @@ TEST(Weights, RollSelectsTheFirstGroupWhoseRunningSumReachesIt) {
     }
 }
 
-// Every shape's share of a band's deals is weight / (group size * total), and shapes outside the
-// band never come.
+// Every shape's share of a band's deals is weight / (group size * total) of the written table, and
+// shapes outside the band never come.
 TEST(Weights, DrawFrequenciesFollowTheBandWeights) {
     const int scores[kBandCount] = {500, 1500, 2500, 3500, 4500};
     constexpr int kDraws = 120000;
     std::mt19937 engine(12345);
     for (int band = 0; band < kBandCount; ++band) {
         std::array<double, kShapeCount> expected{};
-        for (const auto& g : kWeightBands[band].groups)
+        const auto& written = catalogue_table::kBands[band];
+        for (const auto& g : written.groups)
             for (int s : g.shapes)
-                expected[s] += double(g.weight) / g.shapes.size() / bandTotal(band);
+                expected[s] += double(g.weight) / g.shapes.size() / written.total;
         std::array<int, kShapeCount> counts{};
         for (int i = 0; i < kDraws; ++i)
             ++counts[drawWeightedShape(engine, scores[band])];

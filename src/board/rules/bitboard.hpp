@@ -116,20 +116,85 @@ constexpr int fittingPlacements(Bitboard board, int shape, Bitboard* out) {
     return n;
 }
 
-// Origin cells (bit row * 8 + column) at which a catalogue shape fits.
+// Per catalogue shape, each cell as a shift of the board that brings it onto the origin's bit (one
+// of the two amounts is 0), and the origins at which the whole shape stays on the board. With every
+// cell on the board no bit wraps across a row edge, so the shifts answer a placement exactly.
+struct ShapeShifts {
+    std::array<std::uint8_t, kShapeGrid * kShapeGrid> right{};
+    std::array<std::uint8_t, kShapeGrid * kShapeGrid> left{};
+    int cells = 0;
+    Bitboard onBoard = 0;
+};
+
+inline constexpr auto kShapeShifts = [] {
+    std::array<ShapeShifts, kShapeCount> table{};
+    for (int s = 0; s < kShapeCount; ++s) {
+        ShapeShifts& t = table[s];
+        for (int r = 0; r < kShapeGrid; ++r)
+            for (int c = 0; c < kShapeGrid; ++c) {
+                if (!(kShapeBits[s] & matrixBit(r, c))) continue;
+                const int offset = (r - kOriginRow) * kBoardSize + (c - kOriginColumn);
+                t.right[t.cells] = static_cast<std::uint8_t>(offset > 0 ? offset : 0);
+                t.left[t.cells] = static_cast<std::uint8_t>(offset < 0 ? -offset : 0);
+                ++t.cells;
+            }
+        for (int i = 0; i < kBoardCells; ++i)
+            if (kOriginMasks[s][i]) t.onBoard |= Bitboard{1} << i;
+    }
+    return table;
+}();
+
+// Origin cells (bit row * 8 + column) at which a catalogue shape fits: one shift and mask per cell
+// of the shape for the whole board at once.
 constexpr Bitboard fittingOrigins(Bitboard board, int shape) {
-    const ShapePlacements& p = kPlacements[shape];
-    Bitboard origins = 0;
-    for (int i = 0; i < p.count; ++i)
-        if ((board & p.masks[i]) == 0) origins |= Bitboard{1} << p.origins[i];
+    const ShapeShifts& t = kShapeShifts[shape];
+    const Bitboard empty = ~board;
+    Bitboard origins = t.onBoard;
+    for (int i = 0; i < t.cells; ++i)
+        origins &= (empty >> t.right[i]) << t.left[i];
     return origins;
 }
 
 constexpr bool fitsAnywhere(Bitboard board, int shape) {
-    const ShapePlacements& p = kPlacements[shape];
-    for (int i = 0; i < p.count; ++i)
-        if ((board & p.masks[i]) == 0) return true;
-    return false;
+    return fittingOrigins(board, shape) != 0;
+}
+
+// Set cells of a board, without the library call a plain popcount becomes on a baseline x86-64.
+constexpr int cellCount(Bitboard bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ull;
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((bits * 0x0101010101010101ull) >> 56);
+}
+
+// Per byte value and n, the position of its n-th set bit (8 where it has no n-th).
+inline constexpr auto kNthBitOfByte = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        int n = 0;
+        for (auto& position : table[byte])
+            position = 8;
+        for (int bit = 0; bit < 8; ++bit)
+            if (byte >> bit & 1) table[byte][n++] = static_cast<std::uint8_t>(bit);
+    }
+    return table;
+}();
+
+// The index of the n-th set bit (from 0, lowest first), 64 when there are not that many: per-byte
+// counts and their running sums find the byte, a table the bit, with no loop.
+constexpr int nthCell(Bitboard bits, int n) {
+    if (n < 0 || n >= kBoardCells) return kBoardCells;
+    constexpr Bitboard ones = 0x0101010101010101ull, highs = ones << 7;
+    Bitboard counts = bits - ((bits >> 1) & 0x5555555555555555ull);
+    counts = (counts & 0x3333333333333333ull) + ((counts >> 2) & 0x3333333333333333ull);
+    counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    const Bitboard running = counts * ones; // byte k: set bits in bytes 0..k
+    // High bit of byte k set where the running sum passes n; the first such byte holds the bit.
+    const Bitboard passed = ((running | highs) - ones * static_cast<Bitboard>(n + 1)) & highs;
+    if (passed == 0) return kBoardCells;
+    const int byte = std::countr_zero(passed) >> 3;
+    const int before = static_cast<int>(((running << 8) >> (byte * 8)) & 0xFF);
+    return byte * 8 + kNthBitOfByte[(bits >> (byte * 8)) & 0xFF][(n - before) & 7];
 }
 
 // The complete rows and columns of a board. A cell at a crossing belongs to both lines but is
@@ -138,7 +203,7 @@ struct Lines {
     std::uint8_t rows = 0;    // bit r: row r is complete
     std::uint8_t columns = 0; // bit c: column c is complete
     Bitboard cells = 0;       // every cell of every complete line
-    constexpr int count() const { return std::popcount(rows) + std::popcount(columns); }
+    constexpr int count() const { return cellCount(rows | Bitboard{columns} << 8); }
 };
 
 constexpr Lines completeLines(Bitboard board) {

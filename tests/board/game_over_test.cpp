@@ -1,0 +1,198 @@
+// The end of a game on the real classic screen: the continue offer, the revive, the records with
+// the banner, the rating invitation and the game-over ad, and the result panel's rolling score.
+
+#include "screen_ui_fixture.hpp"
+
+using namespace board_test;
+
+TEST_F(ScreenUi, ContinueOfferAnsweredByButtonOrCountdownEndsTheGameOnce) {
+    struct Case {
+        const char* what;
+        bool byButton;
+    } cases[] = {{"refused by its button", true}, {"left to run out", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().setInt("gameLevel11", 1);
+        s->restart();
+        const int losesBefore = played("res/sound/lose.mp3");
+        const int ticksBefore = played("res/sound/time_count.mp3");
+        loseWithOffer();
+        EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
+        EXPECT_EQ(played("res/sound/time_count.mp3") - ticksBefore, 1); // the countdown's first tick
+        if (c.byButton) {
+            h.advance(0.5f);
+            tapButton(s->continuePopup().node, "btn_close");
+            tapButton(s->continuePopup().node, "btn_close"); // while it leaves
+        } else {
+            h.advance(5.0f);
+        }
+        h.advance(0.6f); // "out" has ended
+        EXPECT_FALSE(shown(s->continuePopup()));
+        EXPECT_EQ(played("res/sound/lose.mp3") - losesBefore, 1);
+        EXPECT_EQ(store().getInt("gameLevel11"), 2);
+        EXPECT_TRUE(store().getBool("isNewGame"));
+        EXPECT_FALSE(s->continueAnswered());
+        h.advance(4.0f); // the panel is up
+    }
+}
+
+TEST_F(ScreenUi, NoOfferWithoutARewardedAd) {
+    answer("isRewardedReady", false);
+    s->gameOver();
+    h.advance(0.5f);
+    EXPECT_FALSE(shown(s->continuePopup()));
+    EXPECT_EQ(store().getInt("gameLevel11"), 2); // over at once
+}
+
+TEST_F(ScreenUi, ReviveByRewardedAdThenTheNextLossGoesStraightToTheResults) {
+    PlaySceneTestAccess::setScore(*s, 120);
+    loseWithOffer();
+    h.advance(0.5f);
+    tapButton(s->continuePopup().node, "btn_n_ad");
+    EXPECT_EQ(callCount("showRewarded"), 1);
+    EXPECT_EQ(s->pendingReward(), 1);
+    h.advance(0.5f);
+    bridge::rewardedClosed(true);
+    h.advance(0.4f);
+    EXPECT_EQ(s->playState(), GameScene::GAME_OVER); // the revive comes 0.5 s after the ad
+    h.advance(0.2f);
+    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(store().getInt("reLifeCount"), 1);
+    EXPECT_EQ(store().getInt("gameLevel11", 1), 1); // the same game
+    EXPECT_EQ(s->score(), 120);
+    std::set<int> shapes = dealtShapes();
+    EXPECT_EQ(shapes.size(), 3u);
+    for (const Block* piece : s->trayBlocks())
+        EXPECT_TRUE(s->fitsAnywhere(piece));
+    bridge::rewardedClosed(true); // a repeated callback revives nothing more
+    h.advance(0.6f);
+    EXPECT_EQ(store().getInt("reLifeCount"), 1);
+
+    s->gameOver();
+    h.advance(0.5f);
+    EXPECT_FALSE(shown(s->continuePopup()));
+    EXPECT_EQ(store().getInt("reLifeCount"), 0);
+    EXPECT_EQ(store().getInt("gameLevel11"), 2);
+}
+
+TEST_F(ScreenUi, RevivingAdClosedEarlyEndsTheGame) {
+    loseWithOffer();
+    h.advance(0.5f);
+    tapButton(s->continuePopup().node, "btn_n_ad");
+    bridge::rewardedClosed(false);
+    EXPECT_EQ(store().getInt("gameLevel11"), 2);
+    EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
+}
+
+TEST_F(ScreenUi, RecordsTiesAndTheFirstGameAtZeroShowTheBannerAndTheCup) {
+    struct Case {
+        const char* what;
+        int score, best;
+        bool record;
+    } cases[] = {
+        {"the first game lost at 0 with best 0", 0, 0, true},
+        {"a tie with the best", 50, 50, true},
+        {"below the best", 40, 50, false},
+        {"above the best", 70, 50, true},
+    };
+    int records = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaySceneTestAccess::setScore(*s, c.score);
+        PlaySceneTestAccess::setBestScore(*s, c.best);
+        s->realOver();
+        records += c.record;
+        EXPECT_EQ(store().getInt("breakScoreCount"), records);
+        EXPECT_EQ(store().getInt("recordCoin", -1), c.record ? c.score : 0);
+        EXPECT_EQ(store().getInt("coin", -1), 0);
+        EXPECT_EQ(text(s->recordBanner().node, "BitmapFontLabel_1"),
+                  std::to_string(c.record ? c.score : c.best));
+        h.advance(1.15f);
+        EXPECT_FALSE(shown(s->recordBanner()));
+        h.advance(0.1f); // 1.25 s
+        EXPECT_EQ(shown(s->recordBanner()), c.record);
+        h.advance(0.4f); // 1.65 s
+        EXPECT_FALSE(shown(s->resultPanel()));
+        h.advance(0.1f); // 1.75 s: the panel without a record
+        EXPECT_EQ(shown(s->resultPanel()), !c.record);
+        h.advance(1.5f); // 3.25 s: and after one
+        ASSERT_TRUE(shown(s->resultPanel()));
+        EXPECT_EQ(GameScene::findNode(s->resultPanel().node, "ani_bnr_cup")->isVisible(), c.record);
+        EXPECT_EQ(text(s->resultPanel().node, "BitmapFontLabel_4_0"),
+                  std::to_string(c.record ? c.score : c.best));
+        h.advance(2.5f);
+        s->resultPanel().node->setVisible(false);
+        s->recordBanner().node->setVisible(false);
+        if (c.record) store().setInt("recordCoin", 0);
+    }
+}
+
+TEST_F(ScreenUi, ThirdRecordInvitesARatingInsteadOfTheGameOverAdTheFourthShowsTheAd) {
+    answer("isGameOverAdReady", true);
+    for (int record = 1; record <= 4; ++record) {
+        SCOPED_TRACE("record " + std::to_string(record));
+        PlaySceneTestAccess::setScore(*s, 10 * record);
+        PlaySceneTestAccess::setBestScore(*s, 0);
+        const int adsBefore = callCount("showGameOverAd");
+        s->realOver();
+        h.advance(3.15f);
+        EXPECT_EQ(callCount("showGameOverAd"), adsBefore);
+        h.advance(0.1f);
+        EXPECT_EQ(callCount("showGameOverAd") - adsBefore, record == 3 ? 0 : 1);
+        EXPECT_EQ(shown(s->ratingPopup()), record == 3);
+        if (record == 3) {
+            tapButton(s->ratingPopup().node, "btn_no_thanks");
+            h.advance(1.0f);
+            EXPECT_FALSE(shown(s->ratingPopup()));
+        }
+        h.advance(2.0f);
+    }
+    EXPECT_EQ(store().getInt("breakScoreCount"), 4);
+}
+
+TEST_F(ScreenUi, ResultPanelRollsTheScoreUpInOneSecondThenTheScoreIsZero) {
+    PlaySceneTestAccess::setScore(*s, 1000);
+    s->startScoreRoll();
+    EXPECT_EQ(text(s->resultPanel().node, "BitmapFontLabel_4"), "0");
+    std::vector<std::string> shownTexts;
+    for (int frame = 0; frame < 150; ++frame) {
+        h.frame();
+        const std::string t = text(s->resultPanel().node, "BitmapFontLabel_4");
+        if (t != "0" && (shownTexts.empty() || shownTexts.back() != t)) shownTexts.push_back(t);
+    }
+    ASSERT_GE(shownTexts.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(shownTexts.begin(), shownTexts.begin() + 3)),
+              (std::vector<std::string>{"16", "33", "50"}));
+    EXPECT_EQ(shownTexts.back(), "1000");
+    EXPECT_GE(shownTexts.size(), 59u);
+    EXPECT_LE(shownTexts.size(), 61u); // about one second of frames
+    EXPECT_EQ(s->score(), 0);
+    EXPECT_EQ(played("res/sound/scrollCore.mp3"), 1);
+}
+
+TEST_F(ScreenUi, RealOverGreysTheBoardAndPlayAgainStartsAFreshGame) {
+    setBoard({"12", "3"});
+    PlaySceneTestAccess::setScore(*s, 30);
+    PlaySceneTestAccess::setBestScore(*s, 100);
+    s->realOver();
+    h.advance(1.6f);
+    for (const auto& [r, c] : {std::pair{0, 0}, {0, 1}, {1, 0}}) {
+        EXPECT_TRUE(s->board()[r][c]->isCascadeColorEnabled());
+        EXPECT_EQ(s->board()[r][c]->color(), (pf::Color3B{100, 100, 100}));
+    }
+    h.advance(0.3f);
+    ASSERT_TRUE(shown(s->resultPanel()));
+    store().setInt("refreshBtnCount", 0);
+    tapButton(s->resultPanel().node, "btn_result");
+    tapButton(s->resultPanel().node, "btn_result"); // while it leaves: ignored
+    EXPECT_EQ(played("res/sound/restart.mp3"), 2);  // the fixture's visit, then play again
+    EXPECT_EQ(boardRows(), std::vector<std::string>(8, "........"));
+    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(store().getInt("refreshBtnCount"), 3);
+    EXPECT_EQ(s->score(), 0);
+    PlaySceneTestAccess::setScore(*s, 50); // the new game scores before the old roll would end
+    h.advance(2.5f);
+    EXPECT_FALSE(shown(s->resultPanel()));
+    EXPECT_FALSE(s->resultClosing());
+    EXPECT_EQ(s->score(), 50);
+}

@@ -1,0 +1,237 @@
+// The pause button and the settings popup, the icons of its switches, the new-record banner's
+// placement at any width, the board sparkle and the popups' part of the state dump.
+
+#include "board/go_home.hpp"
+#include "effects/sound_manager.hpp"
+#include "platform/base/open_url.hpp"
+#include "platform/scene/dump_writer.hpp"
+#include "platform/scene/sprite.hpp"
+#include "screen_ui_fixture.hpp"
+
+#include <rapidjson/document.h>
+
+using namespace board_test;
+
+namespace {
+std::string frameOf(pf::Node* in, const std::string& name) {
+    auto* sprite = dynamic_cast<pf::Sprite*>(GameScene::findNode(in, name));
+    return sprite ? sprite->frameName() : "<no sprite " + name + ">";
+}
+} // namespace
+
+TEST_F(ScreenUi, PauseOpensTheSettingsOnlyWhilePlaying) {
+    enum class When { Playing, ContinueOffer, Over, Tutorial };
+    struct Case {
+        const char* what;
+        When when;
+        bool opens;
+    } cases[] = {
+        {"in play", When::Playing, true},
+        {"during the continue offer", When::ContinueOffer, false},
+        {"after the game is over", When::Over, false},
+        {"during the tutorial", When::Tutorial, false},
+    };
+    pf::Node* pause = GameScene::findNode(s, "btn_pause");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->restart();
+        if (c.when == When::ContinueOffer) loseWithOffer();
+        if (c.when == When::Over) s->realOver();
+        s->setNoviceGuide(c.when == When::Tutorial);
+        const int clicks = played(SoundManager::BUTTON_SOUND);
+        const pf::Rect box = pause->worldBoundingBox();
+        h.tap({box.midX(), box.midY()});
+        EXPECT_EQ(shown(s->settingsPopup()), c.opens);
+        EXPECT_EQ(s->paused(), c.opens);
+        EXPECT_EQ(played(SoundManager::BUTTON_SOUND) - clicks, c.opens ? 1 : 0);
+        s->settingsPopup().node->setVisible(false);
+        s->setNoviceGuide(false);
+        h.advance(6.0f); // whatever the game over started has run its course
+    }
+}
+
+TEST_F(ScreenUi, TwoQuickPressesOfCloseLeaveTheSettingsOnce) {
+    tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
+    h.advance(0.4f); // "in" has ended
+    const int clicks = played(SoundManager::BUTTON_SOUND);
+    tapButton(s->settingsPopup().node, "btn_close");
+    EXPECT_FALSE(s->paused());
+    h.advance(0.1f);
+    tapButton(s->settingsPopup().node, "btn_close");
+    EXPECT_EQ(played(SoundManager::BUTTON_SOUND) - clicks, 1);
+    h.advance(0.17f); // "out" is 15 frames from the first press
+    EXPECT_FALSE(shown(s->settingsPopup()));
+    EXPECT_FALSE(s->settingsClosing());
+}
+
+TEST_F(ScreenUi, VibrationAndSoundIconsFollowTheSettingsOnEveryShowingAndOnTheirSwitches) {
+    auto& sound = SoundManager::getInstance();
+    const SoundManager saved = sound;
+    pf::Node* set = s->settingsPopup().node;
+    for (bool off : {true, false}) {
+        SCOPED_TRACE(off ? "vibration off" : "vibration on");
+        sound.isCloseVibrate = off;
+        sound.effectMute = off;
+        s->onShown();
+        EXPECT_EQ(frameOf(set, "icon_s_shake"), off ? "icon_s_shake_n.png" : "icon_s_shake.png");
+        EXPECT_EQ(frameOf(set, "icon_s_voice"), off ? "icon_s_voice_n.png" : "icon_s_voice.png");
+    }
+    s->settingsPopup().node->setVisible(true);
+    tapButton(set, "btn_shake");
+    EXPECT_EQ(frameOf(set, "icon_s_shake"), "icon_s_shake_n.png");
+    EXPECT_TRUE(store().getBool("isCloseVibrate"));
+    EXPECT_EQ(callCount("vibrate"), 0);
+    tapButton(set, "btn_shake");
+    EXPECT_EQ(frameOf(set, "icon_s_shake"), "icon_s_shake.png");
+    EXPECT_EQ(callCount("vibrate"), 1);
+    tapButton(set, "btn_voice");
+    EXPECT_EQ(frameOf(set, "icon_s_voice"), "icon_s_voice_n.png");
+    EXPECT_TRUE(store().getBool("effectMute"));
+    EXPECT_EQ(pf::Audio::record().currentMusic, "");
+    sound = saved;
+}
+
+TEST_F(ScreenUi, RestartFromTheSettingsStartsAFreshGameAndOffersAnAdBreak) {
+    answer("isBackgroundAdReady", true);
+    store().setInt("reLifeCount", 1);
+    setBoard({"11111111"});
+    PlaySceneTestAccess::setScore(*s, 80);
+    tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
+    h.advance(0.4f);
+    tapButton(s->settingsPopup().node, "btn_restart");
+    EXPECT_EQ(s->score(), 0);
+    EXPECT_EQ(store().getInt("reLifeCount"), 0);
+    EXPECT_EQ(store().getInt("refreshBtnCount"), 3);
+    EXPECT_EQ(boardRows(), std::vector<std::string>(8, "........"));
+    EXPECT_NE(s->getChildByName("adbreak"), nullptr);
+    h.advance(1.7f);
+    EXPECT_EQ(s->getChildByName("adbreak"), nullptr);
+    EXPECT_EQ(callCount("showBackgroundAd"), 1);
+    EXPECT_FALSE(shown(s->settingsPopup()));
+}
+
+TEST_F(ScreenUi, NewRecordBannerIsCentredAtEveryWidth) {
+    for (float width : {984.0f, 1313.0f}) {
+        SCOPED_TRACE(width);
+        h.director().setFrameSize({width, 1750});
+        auto screen = GameScene::create();
+        ASSERT_NE(screen, nullptr);
+        h.run(screen);
+        const float centre = h.director().visibleOrigin().x + h.director().visibleSize().width / 2;
+        ASSERT_FLOAT_EQ(h.director().visibleSize().width, width);
+        EXPECT_FLOAT_EQ(GameScene::findNode(screen->recordBanner().node, "nr_place")->worldPosition().x,
+                        centre);
+        EXPECT_FLOAT_EQ(GameScene::findNode(screen->resultPanel().node, "go_body")->worldPosition().x,
+                        centre);
+    }
+    h.run(screen_); // a window resize moves it too
+    h.director().setFrameSize({984, 1750});
+    EXPECT_FLOAT_EQ(GameScene::findNode(s->recordBanner().node, "nr_place")->worldPosition().x, 492);
+}
+
+TEST_F(ScreenUi, SparkleStartsOnAboutHalfTheCellsEachUnderItsOwnTimer) {
+    s->showStar(0); // an empty board: nothing to sparkle, nothing drawn
+
+    setBoard(std::vector<std::string>(8, "12345612"));
+    s->showStar(0);
+    std::vector<pf::Node*> started;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (pf::Node* star = s->board()[r][c]->getChildByName("ani_star")) {
+                started.push_back(star);
+                EXPECT_TRUE(s->board()[r][c]->isScheduled("aafhef" + std::to_string(r) + std::to_string(c)));
+                EXPECT_FALSE(star->isVisible());
+                EXPECT_TRUE(star->scale() == 1 || star->scale() == 2);
+                EXPECT_GE(star->position().x, 0);
+                EXPECT_LE(star->position().y, 108);
+            }
+    EXPECT_GE(started.size(), 20u);
+    EXPECT_LE(started.size(), 44u);
+    h.advance(2.0f); // every start has come: each star shows or has played "in" and gone
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (pf::Node* star = s->board()[r][c]->getChildByName("ani_star")) {
+                EXPECT_TRUE(star->isVisible());
+            }
+    h.advance(0.7f); // "in" is 37 frames
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(s->board()[r][c]->getChildByName("ani_star"), nullptr);
+}
+
+TEST_F(ScreenUi, DumpShowsTheVisiblePopupsWithTheirButtonsAndTheCountdown) {
+    auto dump = [&] {
+        pf::DumpWriter out;
+        out.beginObject();
+        s->writeDump(out);
+        out.endObject();
+        rapidjson::Document doc;
+        doc.Parse(out.text().c_str());
+        return doc;
+    };
+    rapidjson::Document before = dump();
+    ASSERT_TRUE(before.IsObject());
+    EXPECT_EQ(before["popups"].Size(), 0u);
+    EXPECT_TRUE(before["continueCountdown"].IsNull());
+    EXPECT_EQ(before["bannerRequests"].GetInt(), 1);
+
+    loseWithOffer();
+    h.advance(1.0f);
+    rapidjson::Document offer = dump();
+    ASSERT_EQ(offer["popups"].Size(), 1u);
+    const auto& popup = offer["popups"][0];
+    EXPECT_STREQ(popup["popup"].GetString(), "continue");
+    std::set<std::string> buttons;
+    for (const auto& b : popup["buttons"].GetArray())
+        buttons.insert(b["name"].GetString());
+    EXPECT_EQ(buttons, (std::set<std::string>{"btn_n_ad", "btn_close"}));
+    EXPECT_NEAR(offer["continueCountdown"].GetDouble(), 5.0 - 1.0, 0.05);
+
+    tapButton(s->continuePopup().node, "btn_close");
+    h.advance(3.5f);
+    rapidjson::Document results = dump();
+    bool sawResult = false;
+    for (const auto& p : results["popups"].GetArray())
+        if (std::string(p["popup"].GetString()) == "result") {
+            sawResult = true;
+            EXPECT_TRUE(p["labels"].HasMember("BitmapFontLabel_4_0"));
+        }
+    EXPECT_TRUE(sawResult);
+}
+
+TEST_F(ScreenUi, HomeButtonTakesTheInstalledWayHome) {
+    int trips = 0;
+    GoHome::install([&trips] { ++trips; });
+    tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
+    h.advance(0.4f);
+    tapButton(s->settingsPopup().node, "btn_home");
+    EXPECT_EQ(trips, 1);
+    EXPECT_FALSE(shown(s->settingsPopup()));
+    GoHome::install({});
+}
+
+TEST_F(ScreenUi, PanelButtonsCallTheHost) {
+    PlaySceneTestAccess::setScore(*s, 40);
+    PlaySceneTestAccess::setBestScore(*s, 90);
+    s->realOver();
+    h.advance(1.8f);
+    ASSERT_TRUE(shown(s->resultPanel()));
+    struct Case {
+        const char* button;
+        const char* method; // as the host names it
+    } cases[] = {{"btn_rank", "showLeaderBoard"}, {"btn_share", "share"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const int clicks = played(SoundManager::BUTTON_SOUND);
+        tapButton(s->resultPanel().node, c.button);
+        EXPECT_EQ(callCount(c.method), 1);
+        EXPECT_EQ(played(SoundManager::BUTTON_SOUND) - clicks, 1);
+    }
+    for (const auto& call : h.host().calls())
+        if (call.method == "share") {
+            EXPECT_EQ(std::get<int>(call.args.at(0)), 90); // the best score
+        }
+    const std::size_t opened = pf::OpenUrl::opened().size();
+    tapButton(s->resultPanel().node, "btn_fa");
+    EXPECT_EQ(pf::OpenUrl::opened().size(), opened + 1); // the store page
+}
