@@ -63,6 +63,8 @@ TEST(SpriteSheet, BadSheetsAndFramesAreRefusedWithALogLine) {
         {"no texture named", R"({"frames": {}})", "names no texture"},
         {"texture missing", R"({"texture": "gone.png", "frames": {}})", "texture not found"},
         {"invalid UTF-8", "{\"texture\": \"pic.png\", \"frames\": {\"\xC3\x28\": {}}}", "malformed"},
+        // Found by fuzz_sprite_sheet: a recursive parse ran out of stack.
+        {"nested 100,000 deep", std::string(100000, '['), "malformed"},
     };
     for (const auto& c : refused) {
         pf::Log::clearRecent();

@@ -65,9 +65,14 @@ bool SpriteFrameCache::addSheet(const std::string& sheetName, const std::string&
         Log::error("sprite sheet not found: " + sheetName);
         return false;
     }
+    return addSheetFromString(*text, sheetName, textureName);
+}
+
+bool SpriteFrameCache::addSheetFromString(std::string_view text, const std::string& sheetName,
+                                          const std::string& textureName) {
     rapidjson::Document doc;
     std::string why;
-    if (!json::parseBounded(*text, doc, why)) {
+    if (!json::parseBounded(text, doc, why)) {
         Log::error("sprite sheet malformed: " + sheetName + ": " + why);
         return false;
     }

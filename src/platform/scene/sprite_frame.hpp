@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pf {
@@ -39,6 +40,10 @@ public:
     // Adds every frame of a sheet; `textureName` overrides the one named inside. False (and a log
     // line) when the sheet or its texture is missing or malformed; frames already added stay.
     bool addSheet(const std::string& sheetName, const std::string& textureName = "");
+    // The same from a sheet's text; `sheetName` places a bare texture name and names the sheet in
+    // the log.
+    bool addSheetFromString(std::string_view text, const std::string& sheetName,
+                            const std::string& textureName = "");
     void add(const SpriteFramePtr& frame);
     SpriteFramePtr get(const std::string& name) const; // null when unknown
     bool contains(const std::string& name) const { return frames_.count(name) > 0; }
