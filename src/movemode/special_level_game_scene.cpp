@@ -164,4 +164,11 @@ void SpecialLevelGameScene::writeDump(pf::DumpWriter& out) const {
     PlayScene::writeDump(out);
     out.key("currentDirection").integer(currentDirection_);
     out.key("shifting").boolean(shifting());
+    // The arrows of the last announcement: how many show on the board, and which way.
+    int shown = 0;
+    for (int r = 0; r < rules::kBoardSize; ++r)
+        for (int c = 0; c < rules::kBoardSize; ++c)
+            shown += arrows_[r][c] && arrows_[r][c]->isVisible();
+    out.key("arrowsShown").integer(shown);
+    out.key("arrowDirection").integer(arrows_[0][0] ? arrows_[0][0]->direction : 0);
 }
