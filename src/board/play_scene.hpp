@@ -77,6 +77,12 @@ public:
     // Adds the root layout (given the visible size), finds the board layer, the tray anchors, the
     // labels and "Node_s", and attaches the effect panels. False when "game_root" is missing.
     bool setupLayout(const pf::LoadedLayout& layout);
+    // A mode's creation, once: the base screen, its root layout and the screen built on it, the
+    // touch listener and the listener for rewarded ads. False when the layout cannot be built.
+    bool createScreen();
+    // A mode's visit: the geometry constants, the piece generator for `level`, the board from
+    // "top_left", then restart().
+    void beginVisit(int level);
     // Cell centres and rectangles from "top_left" (read in the root's in-game pose); empties the
     // board.
     void initBoardGeometry();

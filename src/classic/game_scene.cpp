@@ -2,8 +2,6 @@
 
 #include "board/keys.hpp"
 #include "bridge/bridge.hpp"
-#include "pieces/block_factory.hpp"
-#include "platform/scene/layout.hpp"
 
 GameScene* GameScene::getInstance() {
     static std::shared_ptr<GameScene> instance = create(); // never released while the process runs
@@ -12,23 +10,14 @@ GameScene* GameScene::getInstance() {
 
 std::shared_ptr<GameScene> GameScene::create() {
     auto scene = std::make_shared<GameScene>();
-    if (!scene->setUp()) return nullptr;
-    if (!scene->setupLayout(pf::Layout::loadWithTimeline(scene->profile().rootLayout))) return nullptr;
-    scene->initListener();
-    scene->listenForRewards();
-    return scene;
+    return scene->createScreen() ? scene : nullptr;
 }
 
 GameScene::GameScene() : PlayScene(ModeProfile::classic()) {}
 
 void GameScene::initWithLevel(int newLevel) {
     level = newLevel;
-    boardSize = rules::kBoardSize;
-    cellSize = tunables::CELL_PX;
-    cellGap = tunables::CELL_GAP_PX;
-    BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
-    initBoardGeometry();
-    restart();
+    beginVisit(level);
 }
 
 void GameScene::reportLevelFailed() {

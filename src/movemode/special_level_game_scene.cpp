@@ -4,13 +4,11 @@
 #include "board/saved_game.hpp"
 #include "movemode/rules/shift.hpp"
 #include "movemode/tunables.hpp"
-#include "pieces/block_factory.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
-#include "platform/scene/layout.hpp"
 
 #include <algorithm>
 
@@ -27,13 +25,9 @@ SpecialLevelGameScene* SpecialLevelGameScene::getInstance() {
 }
 
 std::shared_ptr<SpecialLevelGameScene> SpecialLevelGameScene::create() {
+    // Only the revive is paid for by an ad here: the shared reward listener grants nothing else.
     auto scene = std::make_shared<SpecialLevelGameScene>();
-    if (!scene->setUp()) return nullptr;
-    if (!scene->setupLayout(pf::Layout::loadWithTimeline(scene->profile().rootLayout))) return nullptr;
-    scene->initListener();
-    // Only the revive is paid for by an ad here: the shared listener grants nothing else.
-    scene->listenForRewards();
-    return scene;
+    return scene->createScreen() ? scene : nullptr;
 }
 
 SpecialLevelGameScene::SpecialLevelGameScene() : PlayScene(ModeProfile::moveMode()) {}
@@ -61,13 +55,8 @@ SPDirection* SpecialLevelGameScene::arrow(int row, int column) const {
 
 void SpecialLevelGameScene::initWithLevel(int newLevel) {
     level = newLevel;
-    boardSize = rules::kBoardSize;
-    cellSize = tunables::CELL_PX;
-    cellGap = tunables::CELL_GAP_PX;
     if (specialLevel_) directionList_.assign(rules::kDirectionList.begin(), rules::kDirectionList.end());
-    BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
-    initBoardGeometry();
-    restart();
+    beginVisit(level);
 }
 
 void SpecialLevelGameScene::restart() {
