@@ -38,7 +38,7 @@ UBlockPtr StateWriter::takeCell(int row, int column) {
 template <class Place> void StateWriter::reseatCells(int dRows, int dColumns, Place place) {
     auto from = std::move(cells_);
     cells_ = {};
-    model_.cells = {};
+    model_.cells = rules::emptyCells();
     board_ = {};
     for (int r = 0; r < rules::kBoardSize; ++r)
         for (int c = 0; c < rules::kBoardSize; ++c) {

@@ -3,6 +3,7 @@
 #include "board/keys.hpp"
 #include "board/saved_game.hpp"
 #include "movemode/rules/shift.hpp"
+#include "movemode/timer_keys.hpp"
 #include "movemode/tunables.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
@@ -14,8 +15,6 @@
 
 namespace {
 namespace mt = movemode_tunables;
-constexpr const char* REFILL_KEY = "flushPreBlocks()3266";
-constexpr const char* DRAW_KEY = "changeDirection";
 constexpr const char* BANNER_LAYOUT = "res/csb/Tut_top.csb";
 } // namespace
 
@@ -60,7 +59,9 @@ void SpecialLevelGameScene::initWithLevel(int newLevel) {
 }
 
 void SpecialLevelGameScene::restart() {
-    for (const char* key : {REFILL_KEY, DRAW_KEY}) // they belong to the board being replaced
+    namespace timers = movemode_timers;
+    for (const char* key :
+         {timers::REFILL, timers::DRAW, timers::GUIDE_TIP, timers::GUIDE_STEP2}) // the old board's
         unschedule(key);
     currentDirection_ = keys::get(keys::currentDirection);
     PlayScene::restart();
@@ -82,7 +83,8 @@ void SpecialLevelGameScene::onShown() {
 bool SpecialLevelGameScene::shiftAfterDrop() {
     const auto left = std::count_if(model().slots.begin(), model().slots.end(),
                                     [](const rules::SlotModel& slot) { return slot.filled(); });
-    if (specialLevel_ && left == 1) scheduleOnce([this] { drawDirection(); }, mt::DRAW_DELAY_S, DRAW_KEY);
+    if (specialLevel_ && left == 1)
+        scheduleOnce([this] { drawDirection(); }, mt::DRAW_DELAY_S, movemode_timers::DRAW);
     if (left > 0) return false;
     moveDirection(currentDirection_);
     return true;
@@ -96,7 +98,7 @@ void SpecialLevelGameScene::moveDirection(int d) {
     slideBoardCells(step.row, step.column, entry, mt::SHIFT_WAIT_S, mt::SHIFT_SLIDE_S);
     // The release that started the slide schedules the game-over check; it waits for the refill.
     // A slide in the tutorial brings no tray: the tutorial deals its own.
-    if (!noviceGuide()) scheduleOnce([this] { refillAfterShift(); }, mt::SHIFT_S, REFILL_KEY);
+    if (!noviceGuide()) scheduleOnce([this] { refillAfterShift(); }, mt::SHIFT_S, movemode_timers::REFILL);
 }
 
 bool SpecialLevelGameScene::gameOverCheckAllowed() const {

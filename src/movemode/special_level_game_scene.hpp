@@ -61,8 +61,22 @@ protected:
     bool mayPause() const override;
     bool shiftAfterDrop() override;
     bool gameOverCheckAllowed() const override;
+    // ---- the tutorial (tutorial.cpp) ----
+    bool tutorialDue() const override;
+    void startTutorial() override;
+    bool mayPick(int slot) const override;
+    std::optional<pf::Rect> guideTarget() const override;
+    void afterGuidedDrop() override;
 
 private:
+    // The tutorial's next step after a guided placement, 0.5 s later.
+    void nextStep();
+    void onGuideTip();
+    // The banner, a new tray, the tutorial stored as done and the game saved.
+    void finishTutorial();
+    // The hand, and the ghost or the hint, of the current step.
+    void flushTutorialTip();
+
     // The delayed draw after the second piece of a tray.
     void drawDirection();
 

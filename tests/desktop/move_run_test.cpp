@@ -1,8 +1,8 @@
-// A move-mode game of the real `blockgame`, headless, played by a bot through the state dump and
-// `dragpiece`, the whole script replayed from launch each turn (runs are repeatable). The bot fills
-// the board without clearing where it can, so the game ends soon. After every tray the board must
-// be the rules' board slid one step in the announced direction, with a new tray; the game ends in
-// the results.
+// A first move-mode game of the real `blockgame`, headless: the tutorial's three placements, then
+// a bot playing through the state dump and `dragpiece`, the whole script replayed from launch each
+// turn (runs are repeatable). The bot fills the board without clearing where it can, so the game
+// ends soon. After every tray the board must be the rules' board slid one step in the announced
+// direction, with a new tray; the game ends in the results.
 
 #include "board/rules/bitboard.hpp"
 #include "child_process.hpp"
@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int MAX_TURNS = 60;
+// The middle piece onto (2, 1), the right one onto (7, 1), the third step's piece onto (4, 1).
+constexpr const char* TUTORIAL = "wait 0.5\ndragpiece 1 2 1\nwait 1\ndragpiece 2 7 1\nwait 1.5\n"
+                                 "dragpiece 1 4 1\nwait 1.5\n";
 
 struct Screen {
     rules::Bitboard board = 0;
@@ -28,6 +31,7 @@ struct Screen {
     int arrowsShown = 0, arrowDirection = 0;
     bool resultsShown = false;
     int slides = 0; // "moveDirection" lines in the log
+    bool tutorial = false;
 };
 
 class MoveRun : public ::testing::Test {
@@ -39,8 +43,7 @@ protected:
         const std::string dump = dir_ + "/dump.json";
         // No ad cards over the board, and a lost game goes straight to the results.
         std::ofstream(dir_ + "/script.txt") << "host isLoadingAdReady false\nhost isRewardedReady false\n"
-                                            << "key isFinishGuide1New true\nwait 0.5\n"
-                                            << moves << "dump " << dump << "\n";
+                                            << TUTORIAL << moves << "dump " << dump << "\n";
         testing_support::removeTree(dir_ + "/data");
         const auto r = desktop_test::runChild(BLOCKGAME_EXE,
                                               {"--headless", "--scene", "move", "--script",
@@ -65,6 +68,7 @@ protected:
         for (const auto& slot : screen["tray"].GetArray())
             s.tray.push_back(slot.IsNull() ? -1 : slot.GetInt());
         s.playState = screen["playState"].GetInt();
+        s.tutorial = screen["noviceGuide"].GetBool();
         s.direction = screen["currentDirection"].GetInt();
         s.arrowsShown = screen["arrowsShown"].GetInt();
         s.arrowDirection = screen["arrowDirection"].GetInt();
@@ -111,9 +115,12 @@ int piecesIn(const Screen& s) {
 
 TEST_F(MoveRun, EveryTrayEndsInASlideAndTheGameInTheResults) {
     Screen s = play("");
+    ASSERT_FALSE(s.tutorial) << "the tutorial is over";
+    EXPECT_EQ(s.slides, 2) << "the tutorial's two trays ended in slides";
+    EXPECT_EQ(s.direction, rules::DirectionRight) << "the tutorial always slides right";
     ASSERT_EQ(piecesIn(s), 3);
     std::string moves;
-    int trays = 0;
+    int trays = 2;
     for (int turn = 0; turn < MAX_TURNS && s.playState != 7; ++turn) {
         const Move m = fillingMove(s);
         ASSERT_GE(m.slot, 0) << "a piece fits, so the game is not over";
@@ -147,7 +154,7 @@ TEST_F(MoveRun, EveryTrayEndsInASlideAndTheGameInTheResults) {
         s = after;
     }
     ASSERT_EQ(s.playState, 7) << "the board filled up within " << MAX_TURNS << " pieces";
-    EXPECT_GE(trays, 2);
+    EXPECT_GE(trays, 4);
     const Screen end = play(moves + "wait 4\n");
     EXPECT_TRUE(end.resultsShown);
 }
