@@ -6,6 +6,10 @@
 #include "classic/game_scene.hpp"
 #include "move_screen_fixture.hpp"
 #include "platform/base/audio.hpp"
+#include "platform/base/files.hpp"
+
+#include <fstream>
+#include <sstream>
 
 namespace movemode_test {
 namespace {
@@ -104,6 +108,50 @@ TEST_F(MoveScreenUi, ARewardWithNoRevivePendingChangesNothing) {
     EXPECT_EQ(dealtShapes(), (std::set<int>{3, 4, 9}));
     EXPECT_EQ(s->playState(), PlayScene::PLAYING);
     EXPECT_EQ(s->pendingReward(), 0);
+}
+
+} // namespace
+} // namespace movemode_test
+
+namespace movemode_test {
+namespace {
+
+class MoveTutorialDue : public MoveScreenUi {
+protected:
+    MoveTutorialDue() { tutorial = true; }
+};
+
+// Many classic games, one in progress and its tutorial long done: the first move-mode game still
+// runs the move-mode tutorial, and its saves never touch the classic game's file.
+TEST_F(MoveTutorialDue, TheClassicGameNeitherSkipsNorSharesTheMoveModesTutorialAndSave) {
+    const std::string dir = pf::Files::instance().writableDir();
+    const std::string classicGame =
+        R"({"blocks":[{"indexBlock":4,"preIndex":0}],"boards":[{"color":36,"row":0,"column":0}]})";
+    std::ofstream(dir + "qrnblockgame.json") << classicGame;
+    store().setInt("gameLevel11", 7);
+    store().setBool("isFinishGuide", true);
+    store().setBool("isNewGame", false);
+    s->restart();
+    EXPECT_TRUE(s->noviceGuide());
+    EXPECT_EQ(occupancy()[1], "..######") << "the move-mode tutorial's board";
+
+    // Past the tutorial, a move-mode game of its own, saved in its own file.
+    store().setBool("isFinishGuide1New", true);
+    s->restart();
+    EXPECT_FALSE(s->noviceGuide());
+    setBoard({});
+    setTray(0, 0, 0);
+    dragTo(0, 3, 3);
+    h.advance(0.5f);
+    std::ifstream saved(dir + "specialqrnblockgame.json");
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_NE(text.str().find(R"({"color":)"), std::string::npos) << "the move-mode game is saved";
+    std::ifstream classic(dir + "qrnblockgame.json");
+    std::stringstream classicText;
+    classicText << classic.rdbuf();
+    EXPECT_EQ(classicText.str(), classicGame);
+    EXPECT_EQ(store().getInt("gameLevel11"), 7);
 }
 
 } // namespace
