@@ -5,6 +5,7 @@
 
 #include "board/rules/bitboard.hpp"
 #include "child_process.hpp"
+#include "play_dump.hpp"
 #include "support/harness.hpp"
 
 #include <fstream>
@@ -50,24 +51,12 @@ protected:
                                                "--res-dir", BLOCKGAME_BUILD_RES_DIR, "--seed", SEED},
                                               {{"BLOCKGAME_TELEMETRY_URL", ""}});
         EXPECT_EQ(r.status, 0) << r.err;
-        std::ifstream in(dump);
-        std::stringstream text;
-        text << in.rdbuf();
-        rapidjson::Document doc;
-        doc.Parse(text.str().c_str());
+        const desktop_test::PlayDump d = desktop_test::readPlayDump(dump);
         Screen s;
-        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("screen")) {
-            ADD_FAILURE() << "no screen in the dump:\n" << text.str();
-            return s;
-        }
-        const auto& screen = doc["screen"];
-        for (rapidjson::SizeType row = 0; row < screen["board"].Size(); ++row)
-            for (rapidjson::SizeType col = 0; col < screen["board"][row].Size(); ++col)
-                if (!screen["board"][row][col].IsNull()) s.board |= rules::cellBit(int(row), int(col));
-        for (const auto& slot : screen["tray"].GetArray())
-            s.tray.push_back(slot.IsNull() ? -1 : slot.GetInt());
-        s.score = screen["score"].GetInt64();
-        s.playState = screen["playState"].GetInt();
+        s.board = d.board;
+        s.tray = d.tray;
+        s.score = d.score;
+        s.playState = d.playState;
         return s;
     }
 

@@ -9,6 +9,7 @@
 #include "board/saved_game.hpp"
 #include "child_process.hpp"
 #include "movemode/rules/shift.hpp"
+#include "play_dump.hpp"
 #include "support/harness.hpp"
 
 #include <csignal>
@@ -83,29 +84,19 @@ protected:
     }
 
     static Screen readDump(const std::string& file) {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        rapidjson::Document doc;
-        doc.Parse(text.str().c_str());
+        const desktop_test::PlayDump d = desktop_test::readPlayDump(file);
         Screen s;
-        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("screen")) {
-            ADD_FAILURE() << "no screen in the dump:\n" << text.str();
-            return s;
-        }
-        const auto& screen = doc["screen"];
-        for (rapidjson::SizeType row = 0; row < screen["board"].Size(); ++row)
-            for (rapidjson::SizeType col = 0; col < screen["board"][row].Size(); ++col)
-                if (!screen["board"][row][col].IsNull()) s.board |= rules::cellBit(int(row), int(col));
-        for (const auto& slot : screen["tray"].GetArray())
-            s.tray.push_back(slot.IsNull() ? -1 : slot.GetInt());
-        s.playState = screen["playState"].GetInt();
+        s.board = d.board;
+        s.tray = d.tray;
+        s.playState = d.playState;
+        if (!d.doc.HasMember("screen")) return s;
+        const auto& screen = d.doc["screen"];
         s.tutorial = screen["noviceGuide"].GetBool();
         s.direction = screen["currentDirection"].GetInt();
         s.shifting = screen["shifting"].GetBool();
         s.arrowsShown = screen["arrowsShown"].GetInt();
         s.arrowDirection = screen["arrowDirection"].GetInt();
-        for (const auto& node : doc["nodes"].GetArray())
+        for (const auto& node : d.doc["nodes"].GetArray())
             s.resultsShown |= std::string(node["name"].GetString()) == "Gameover_subsys";
         return s;
     }
