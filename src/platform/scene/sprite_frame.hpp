@@ -2,6 +2,9 @@
 // Sprite frames (a rectangle of a texture, by name) and the texture, sprite-frame and animation
 // caches. Sheets are JSON: {"texture": "<image beside the sheet, or a resource name>",
 // "frames": {"<name>": {"rect": [x, y, w, h]}}} with rect in texture pixels from the top-left.
+// A frame may also give "size": [w, h], the size it is drawn at (default the rect's), and
+// "placed": [x, y, w, h], where in that box the rect's pixels go (top-left origin; default the
+// whole box): a packer trims transparent borders or stores pictures smaller than they are shown.
 
 #include "platform/scene/render.hpp"
 
@@ -19,6 +22,10 @@ struct SpriteFrame {
     TexturePtr texture;
     Rect rect; // texture pixels, origin top-left
     Size originalSize;
+    Rect placed; // where `rect` is drawn inside originalSize, top-left origin; empty: all of it
+
+    // Where the rect's pixels go in a box of `box` points, in the box's bottom-left coordinates.
+    Rect placedIn(Size box) const;
 };
 using SpriteFramePtr = std::shared_ptr<SpriteFrame>;
 
