@@ -281,3 +281,23 @@ TEST_F(MoveRun, KilledWhileTheBoardSlidesItResumesEveryCell) {
     EXPECT_EQ(after.playState, 6);
     EXPECT_FALSE(after.shifting);
 }
+
+// From launch, as a player meets it: the home screen's move button opens the move-mode screen, on
+// its first visit with its tutorial and its own music.
+TEST_F(MoveRun, TheHomeScreensMoveButtonOpensTheMoveModeScreen) {
+    const std::string dump = path("home.json");
+    std::ofstream(path("script.txt"))
+        << "host isLoadingAdReady false\nwait 6\ntapnode btn_crazymove\nwait 2\ndump " << dump << "\nquit\n";
+    const ChildResult r = desktop_test::runChild(BLOCKGAME_EXE,
+                                                 {"--headless", "--script", path("script.txt"), "--data-dir",
+                                                  path("data"), "--res-dir", BLOCKGAME_BUILD_RES_DIR},
+                                                 kQuiet);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const desktop_test::PlayDump d = desktop_test::readPlayDump(dump);
+    ASSERT_TRUE(d.doc.HasMember("scene"));
+    EXPECT_STREQ(d.doc["scene"].GetString(), "SpecialLevelGameScene");
+    EXPECT_TRUE(d.doc["screen"]["noviceGuide"].GetBool());
+    EXPECT_EQ(d.tray, (std::vector<int>{-1, 9, 1})) << "the tutorial's first tray";
+    EXPECT_STREQ(d.doc["sounds"]["music"][d.doc["sounds"]["music"].Size() - 1].GetString(),
+                 "res/sound/bgm2.mp3");
+}
