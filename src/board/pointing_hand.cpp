@@ -28,5 +28,7 @@ void PlayScene::showPointingHand(pf::Vec2 from, pf::Vec2 to) {
 
 void PlayScene::removePointingHand() {
     for (pf::Node* holder : {boardLayer(), rootLayout()})
-        if (holder) holder->removeChildByTag(POINTING_HAND_TAG);
+        if (holder)
+            while (holder->getChildByTag(POINTING_HAND_TAG))
+                holder->removeChildByTag(POINTING_HAND_TAG);
 }

@@ -3,6 +3,7 @@
 // the resource build's layouts and sheets, entered as a visit does, then driven by touches at
 // world positions and by the clock.
 
+#include "board/keys.hpp"
 #include "board/play_scene_test_access.hpp"
 #include "board/rules/bitboard.hpp"
 #include "classic/game_scene.hpp"
@@ -36,7 +37,7 @@ protected:
         h.advance(0.5f); // the first deal has popped in
     }
     // What a mode's tests set in the store before the first visit.
-    virtual void beforeVisit() {}
+    virtual void beforeVisit() { keys::set(keys::isFinishGuide, true); } // these tests play the game proper
 
     // Rows top to bottom; '.' is empty, a digit 1..6 a settled cell of that type.
     void setBoard(const std::vector<std::string>& rows) {

@@ -5,6 +5,7 @@
 // direction, with a new tray; the game ends in the results. And a game killed (SIGKILL) while its
 // board slides resumes every cell.
 
+#include "board/keys.hpp"
 #include "board/rules/bitboard.hpp"
 #include "board/saved_game.hpp"
 #include "child_process.hpp"
@@ -13,6 +14,7 @@
 #include "support/harness.hpp"
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -226,7 +228,10 @@ void nudge(pid_t pid) {
 // their new squares; the process is killed there, 0.55 s before the slide would have brought the
 // tray. The next launch resumes the whole slid board and deals the tray.
 TEST_F(MoveRun, KilledWhileTheBoardSlidesItResumesEveryCell) {
-    run("key isFinishGuide1New true\nquit\n"); // the tutorial done: the next launch deals a game
+    {
+        std::filesystem::create_directories(path("data")); // the tutorial done: the launch deals a game
+        pf::KeyValueStore(path("data") + "/store.sqlite").setBool(keys::isFinishGuide1New.name, true);
+    }
     run("host isLoadingAdReady false\nwait 0.5\ndump " + path("start.json") + "\nquit\n");
     Screen s = readDump(path("start.json"));
     ASSERT_FALSE(s.tutorial);
