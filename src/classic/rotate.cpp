@@ -91,8 +91,7 @@ void GameScene::refreshRotateBlock() {
     reshapeSlot(s, next); // the held piece goes with its slot
     book_.turn(s, next);
     const int pending = book_.turnedCount();
-    // "-2" made whole: GCC 12 at -O3 warns falsely (-Wrestrict) on "-" + a string.
-    setLabel(costLabel_, pending ? std::to_string(-pending) : "");
+    setLabel(costLabel_, pending ? std::to_string(-pending) : ""); // "-2"
 }
 
 void GameScene::onRotateTap() {
