@@ -8,8 +8,7 @@
 //   waits by rule (its 0.1 s timer and the bar's 67 steps: paced at 1/60 s in the window, not
 //   paced headless, so nothing is taken off there);
 // - peak resident memory of launch -> home -> classic -> home -> move mode, beside the bare
-//   program's.
-//
+//   program's;
 // - what the loading screen's set-up costs in this process, group by group (its layout, sheets,
 //   textures, sounds), with the game's own offscreen renderer and mixer: the preloads are all
 //   made during set-up, before the screen is first shown, so they set the floor of the first frame.
