@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <malloc.h>
 #include <optional>
 #include <vector>
 
@@ -79,6 +80,12 @@ bool SdlTexture::belongsTo(const std::shared_ptr<int>& alive) const {
 // ---- creation --------------------------------------------------------------------------------
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {
+#ifdef __GLIBC__
+    // Pictures are big and come and go with the screens. glibc gives a big block pages of its own,
+    // but after the first is freed it raises that limit to its size and keeps the next ones in
+    // the heap, where a freed picture stays resident; a fixed limit returns every one when freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
