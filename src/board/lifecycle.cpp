@@ -39,7 +39,7 @@ void PlayScene::restart() {
     loadCounters();
 
     const std::string path = savedGamePath();
-    savedgame::removeStaleTemp(path); // left by a process killed mid-write
+    pf::Files::removeFile(pf::Files::temporaryPath(path)); // left by a process killed mid-write
     if (!isNewGame_ && pf::Files::instance().exists(path)) {
         startedAs_ = Start::Resumed;
         resumeGame();
