@@ -7,6 +7,8 @@
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 
+#include <cstdint>
+#include <cstdio>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -161,6 +163,15 @@ ReadResult fromText(std::string_view text) {
     if (const Value* boards = arrayMember(doc, "boards")) readBoards(*boards, r);
     if (const Value* blocks = arrayMember(doc, "blocks")) readBlocks(*blocks, r);
     return r;
+}
+
+std::string summary(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325u; // FNV-1a
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    char out[64];
+    std::snprintf(out, sizeof out, "%zu bytes, %016llx", text.size(), static_cast<unsigned long long>(hash));
+    return out;
 }
 
 bool saveGameData(const std::string& path, const SavedGame& game) {

@@ -69,5 +69,7 @@ bool saveGameData(const std::string& path, const SavedGame& game);
 // A full path (the saved game) or a resource name ("res/guide/guide0.json"); nullopt when there is
 // no such file.
 std::optional<ReadResult> readGameData(const std::string& path);
+// A short line that tells saved texts apart: "<length> bytes, <64-bit FNV-1a hash in hex>".
+std::string summary(std::string_view text);
 
 } // namespace savedgame
