@@ -33,10 +33,3 @@ bool offerBackgroundAd(pf::Scene& screen) {
 }
 
 } // namespace adbreak
-
-void showBackgroundAdOn(pf::Scene& screen) {
-    if (auto* own = dynamic_cast<AdBreakScreen*>(&screen))
-        own->showBackgroundAd();
-    else
-        adbreak::offerBackgroundAd(screen);
-}

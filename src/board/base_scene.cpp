@@ -48,7 +48,3 @@ void BaseScene::showLoadingAd() {
         },
         adbreak::DIALOG_SECONDS, adbreak::TIMER_KEY);
 }
-
-void BaseScene::showBackgroundAd() {
-    adbreak::offerBackgroundAd(*this);
-}

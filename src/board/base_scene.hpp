@@ -10,7 +10,7 @@
 #include "board/ad_break.hpp"
 #include "platform/scene/scene.hpp"
 
-class BaseScene : public pf::Scene, public AdBreakScreen {
+class BaseScene : public pf::Scene {
 public:
     static constexpr const char* LOADING_POLL_KEY = "showloading";
     static constexpr float LOADING_POLL_S = 0.2f;
@@ -27,7 +27,7 @@ public:
     // The loading ad's dialog (it stays on the screen) and, 1.6 s later, the host's loading ad.
     void showLoadingAd();
     // The background ad break on this screen: nothing without a ready ad.
-    void showBackgroundAd() override;
+    void showBackgroundAd() { adbreak::offerBackgroundAd(*this); }
 
     // How many times this screen has asked for the banner (the state dump shows it).
     int bannerRequests() const { return bannerRequests_; }

@@ -101,7 +101,7 @@ void GameApplication::applicationWillEnterForeground() {
     director.startAnimation();
     const std::int64_t now = pf::Clock::now();
     if (inBackground && now - backgroundTime >= BACKGROUND_AD_AFTER_S)
-        if (pf::Scene* running = director.runningScene()) showBackgroundAdOn(*running);
+        if (pf::Scene* running = director.runningScene()) adbreak::offerBackgroundAd(*running);
     inBackground = false;
     pf::Audio::resumeAll();
 }

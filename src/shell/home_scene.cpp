@@ -135,10 +135,6 @@ void HomeScene::onShown() {
     pf::Audio::stopMusic(); // the loaded track stays loaded
 }
 
-void HomeScene::showBackgroundAd() {
-    adbreak::offerBackgroundAd(*this);
-}
-
 void HomeScene::writeDump(pf::DumpWriter& out) const {
     out.key("enteringGame").boolean(enteringGame);
     out.key("showBanner").boolean(showBannerOnEnter);

@@ -3,7 +3,6 @@
 // leaderboard, share and sound buttons. A new one is built for every trip home; each accepts one
 // mode choice, which opens the mode's play screen one second later, after the screen's "out".
 
-#include "board/ad_break.hpp"
 #include "board/keys.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/sprite_frame.hpp"
@@ -13,7 +12,7 @@
 #include <memory>
 #include <string>
 
-class HomeScene : public pf::Scene, public AdBreakScreen {
+class HomeScene : public pf::Scene {
 public:
     static constexpr const char* LAYOUT = "res/csb/Home.csb";
     static constexpr const char* ANIMATION_IN = "in";
@@ -38,7 +37,6 @@ public:
     void setShowBanner(bool show);
 
     void onShown() override;
-    void showBackgroundAd() override;
     std::string className() const override { return "HomeScene"; }
     void writeDump(pf::DumpWriter& out) const override;
 

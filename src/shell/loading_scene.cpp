@@ -86,10 +86,6 @@ void LoadingScene::onHidden() {
     funnel(3);
 }
 
-void LoadingScene::showBackgroundAd() {
-    adbreak::offerBackgroundAd(*this);
-}
-
 void LoadingScene::writeDump(pf::DumpWriter& out) const {
     out.key("elapsed").number(elapsed);
     out.key("percent").number(loadingBar ? loadingBar->percent() : 0.0);

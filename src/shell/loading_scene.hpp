@@ -3,7 +3,6 @@
 // the host prepares its ads, then a wait, with a full bar, for the host to report its start-up ad
 // ready. Then the first home screen is pushed over it; it is never shown again.
 
-#include "board/ad_break.hpp"
 #include "board/keys.hpp"
 #include "platform/scene/loading_bar.hpp"
 #include "platform/scene/scene.hpp"
@@ -11,7 +10,7 @@
 #include <memory>
 #include <string>
 
-class LoadingScene : public pf::Scene, public AdBreakScreen {
+class LoadingScene : public pf::Scene {
 public:
     static constexpr const char* LAYOUT = "res/csb/Loading.csb";
     static constexpr const char* FIRST_OPEN_KEY = keys::isFirstOpen.name;
@@ -47,7 +46,6 @@ public:
     void onShown() override;
     void onHidden() override;
     void update(float dt) override;
-    void showBackgroundAd() override;
     std::string className() const override { return "LoadingScene"; }
     void writeDump(pf::DumpWriter& out) const override;
 
