@@ -14,6 +14,9 @@ inline constexpr const char* BACKGROUND_DIALOG_NAME = "adbreak";
 inline constexpr const char* TIMER_KEY = "showadbackground";
 inline constexpr float DIALOG_SECONDS = 1.6f;
 
+// The dialog at the centre of the visible area, playing "in"; null when its layout is missing.
+pf::Node* showDialog(pf::Scene& screen);
+
 // Without a ready background ad nothing changes. Otherwise the dialog "adbreak" is added at the
 // centre of the visible area and plays "in"; 1.6 s later it is removed and the host is asked to
 // show the ad. False when nothing was shown.
