@@ -1,10 +1,10 @@
 #include "shell/home_scene.hpp"
 
+#include "board/keys.hpp"
 #include "board/play_scene.hpp"
 #include "bridge/bridge.hpp"
 #include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
@@ -65,12 +65,11 @@ bool HomeScene::init() {
         }
     }
 
-    auto& store = pf::KeyValueStore::instance();
-    classicBest_ = store.getInt(CLASSIC_BEST_KEY, 0);
+    classicBest_ = keys::get(keys::recordCoin);
     if (auto* label = dynamic_cast<pf::Label*>(PlayScene::findNode(this, "lb_classic_best")))
         label->setString(std::to_string(classicBest_));
     if (auto* label = dynamic_cast<pf::Label*>(PlayScene::findNode(this, "lb_subs_best")))
-        label->setString(std::to_string(store.getInt(MOVE_BEST_KEY, 0)));
+        label->setString(std::to_string(keys::get(keys::recordCoinNew)));
 
     attachButtons();
     showSoundIcon();

@@ -3,7 +3,6 @@
 // the host prepares its ads, then a wait, with a full bar, for the host to report its start-up ad
 // ready. Then the first home screen is pushed over it; it is never shown again.
 
-#include "board/keys.hpp"
 #include "platform/scene/loading_bar.hpp"
 #include "platform/scene/scene.hpp"
 
@@ -13,7 +12,6 @@
 class LoadingScene : public pf::Scene {
 public:
     static constexpr const char* LAYOUT = "res/csb/Loading.csb";
-    static constexpr const char* FIRST_OPEN_KEY = keys::isFirstOpen.name;
     static constexpr const char* START_TIMER = "pjwpejfwe";
     static constexpr float START_DELAY_S = 0.1f;
     // The bar moves by a fixed step a frame, whatever the frame took.
