@@ -12,7 +12,6 @@
 #include "telemetry/net_log_tool.hpp"
 
 namespace {
-constexpr int POINTING_HAND_TAG = 1111; // the tutorial's hand, on the board layer or the root
 using rules::TurnEvent;
 } // namespace
 
@@ -27,8 +26,7 @@ void PlayScene::restart() {
         unschedule(key);
     checkOwed_ = false;
     clearBoardAndTray();
-    for (pf::Node* holder : {boardLayer(), root_})
-        if (holder) holder->removeChildByTag(POINTING_HAND_TAG);
+    removePointingHand();
     turn_.on(TurnEvent::Start);
     rotateDragStarted_ = false;
     guideStep_ = 0;

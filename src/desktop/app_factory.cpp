@@ -32,6 +32,8 @@ const std::vector<SceneEntry>& sceneTable() {
          []() -> std::unique_ptr<pf::Application> { return std::make_unique<GameApplication>(); }},
         {"classic", "the classic play screen straight away, sheets loaded as at start-up",
          []() -> std::unique_ptr<pf::Application> { return std::make_unique<ClassicStartApplication>(); }},
+        {"move", "the move-mode play screen straight away, sheets loaded as at start-up",
+         []() -> std::unique_ptr<pf::Application> { return std::make_unique<MoveStartApplication>(); }},
     };
     return table;
 }
