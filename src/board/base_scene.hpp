@@ -18,9 +18,6 @@ public:
     // Set when the loading ad has been triggered; never cleared during a run (tests clear it).
     static inline bool loadingShowed = false;
 
-    // The base part of a play screen's creation; false stops it.
-    bool setUp() { return true; }
-
     // Banner, ad reload and the loading-ad poll. A play screen runs this first when shown.
     void onShown() override;
 
