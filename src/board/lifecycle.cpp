@@ -9,6 +9,7 @@
 #include "effects/sound_manager.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
+#include "platform/scene/director.hpp"
 #include "telemetry/net_log_tool.hpp"
 
 namespace {
@@ -108,6 +109,17 @@ bool PlayScene::saveGameData() {
     pf::Log::write("saved game: " + savedgame::summary(text));
     if (!pf::Files::writeAtomically(path, text)) pf::Log::error("saved game: cannot write " + path);
     return true;
+}
+
+void PlayScene::savePendingGame() {
+    if (!isScheduled(timers::SAVE)) return;
+    unschedule(timers::SAVE);
+    saveGameData();
+}
+
+void PlayScene::savePendingGameOfRunningScene() {
+    if (auto* play = dynamic_cast<PlayScene*>(pf::Director::instance().runningScene()))
+        play->savePendingGame();
 }
 
 bool PlayScene::readGameData(const std::string& path) {

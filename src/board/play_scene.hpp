@@ -216,6 +216,10 @@ public:
     // ---- lifecycle and the saved game (lifecycle.cpp) ----
     // Writes this mode's saved-game file from the model; true.
     bool saveGameData();
+    // The program is ending: a save still waiting on its timer is written now.
+    void savePendingGame();
+    // The same for the running scene when it is a play screen.
+    static void savePendingGameOfRunningScene();
     // Adds the file's cells and tray pieces to the board and the tray (they are not emptied first);
     // false when there is no such file. A full path or a resource name (the tutorial boards).
     bool readGameData(const std::string& path);

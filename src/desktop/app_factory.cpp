@@ -1,6 +1,7 @@
 #include "desktop/app_factory.hpp"
 
 #include "board/design_size.hpp"
+#include "board/play_scene.hpp"
 #include "desktop/classic_start.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/scene/design_resolution.hpp"
@@ -24,6 +25,10 @@ void DesktopApplication::applicationDidEnterBackground() {
 void DesktopApplication::applicationWillEnterForeground() {
     pf::Director::instance().startAnimation();
     pf::Audio::resumeAll();
+}
+
+void DesktopApplication::applicationWillTerminate() {
+    PlayScene::savePendingGameOfRunningScene();
 }
 
 const std::vector<SceneEntry>& sceneTable() {
