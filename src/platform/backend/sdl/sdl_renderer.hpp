@@ -83,6 +83,7 @@ private:
     SDL_Surface* decodePicture(const std::string& fullPath);
     SDL_Texture* textureOf(SDL_Surface* surface, const std::string& name);
     SdlTexture* ownTexture(Texture& texture) const;
+    TexturePtr adopt(SDL_Texture* texture, const SDL_Surface* surface, const std::string& name);
     TexturePtr createTextureInBands(SDL_Surface* surface, const std::string& name);
     Uint32 textureFormatFor(const SDL_Surface* surface) const;
     struct Corners {
