@@ -3,6 +3,8 @@
 // and the read of a full board.
 
 #include "board/saved_game.hpp"
+#include "platform/base/file_writer.hpp"
+#include "platform/base/files.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -108,6 +110,42 @@ void BM_SaveOverRawWrite(benchmark::State& state) {
     state.counters["ratio"] = bare > 0 ? save / bare : 0;
 }
 BENCHMARK(BM_SaveOverRawWrite)->Unit(benchmark::kMicrosecond);
+
+// What a save costs the game thread now that the writer's thread does the fsyncs: handing the text
+// to the writer, against the same durable write done in place, one of each per iteration (the
+// handed one is flushed outside the timing, so the two never share the disk). "ratio" is the
+// median hand-over over the median write in place.
+void BM_SaveHandedToWriter(benchmark::State& state) {
+    Folder dir, other;
+    const std::string handed = dir.path + "/qrnblockgame.json", inPlace = other.path + "/qrnblockgame.json";
+    const std::string text = savedgame::toText(fullGame());
+    pf::FileWriter writer;
+    std::vector<double> hands, writes;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        writer.write(handed, text);
+        const auto t1 = Clock::now();
+        state.PauseTiming();
+        writer.flush();
+        const auto t2 = Clock::now();
+        const bool ok = pf::Files::writeAtomically(inPlace, text);
+        const auto t3 = Clock::now();
+        state.ResumeTiming();
+        if (!ok) state.SkipWithError("write failed");
+        hands.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        writes.push_back(std::chrono::duration<double, std::micro>(t3 - t2).count());
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double hand = median(hands), write = median(writes);
+    state.counters["handed_us"] = hand;
+    state.counters["in_place_us"] = write;
+    state.counters["ratio"] = write > 0 ? hand / write : 0;
+}
+BENCHMARK(BM_SaveHandedToWriter)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadGameDataFullBoard(benchmark::State& state) {
     const std::string text = savedgame::toText(fullGame());

@@ -7,6 +7,7 @@
 #include "board/saved_game.hpp"
 #include "board/timer_keys.hpp"
 #include "effects/sound_manager.hpp"
+#include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
@@ -38,6 +39,9 @@ void PlayScene::restart() {
     loadCounters();
 
     const std::string path = savedGamePath();
+    // The last screen's saves land first: the file read below is the newest, and the temporary
+    // file removed is not one the writer is filling.
+    pf::FileWriter::instance().flush();
     pf::Files::removeFile(pf::Files::temporaryPath(path)); // left by a process killed mid-write
     if (!isNewGame_ && pf::Files::instance().exists(path)) {
         startedAs_ = Start::Resumed;
@@ -105,9 +109,16 @@ std::string PlayScene::savedGamePath() const {
 bool PlayScene::saveGameData() {
     const std::string path = savedGamePath();
     const std::string text = savedgame::toText(savedgame::fromModel(model()));
+    // At most one save in flight: the previous one has landed before this one is announced, so a
+    // run killed at any moment loses at most the save it announced last. Saves come far apart
+    // next to a write's few milliseconds, so this rarely waits.
+    pf::FileWriter::instance().flush();
     // Logged before the write, so a run killed mid-write can be checked against what it meant.
     pf::Log::write("saved game: " + savedgame::summary(text));
-    if (!pf::Files::writeAtomically(path, text)) pf::Log::error("saved game: cannot write " + path);
+    // The fsyncs run on the writer's thread; a failure comes back here a frame or so later.
+    pf::FileWriter::instance().write(path, text, [path](bool ok) {
+        if (!ok) pf::Log::error("saved game: cannot write " + path);
+    });
     return true;
 }
 

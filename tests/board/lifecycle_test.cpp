@@ -5,6 +5,7 @@
 #include "board/keys.hpp"
 #include "board/saved_game.hpp"
 #include "platform/base/audio.hpp"
+#include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
 #include "platform/scene/layout.hpp"
 #include "play_screen_fixture.hpp"
@@ -23,6 +24,7 @@ std::string savedPath() {
 }
 
 std::string savedText() {
+    pf::FileWriter::instance().flush(); // the saves made outside a frame land first
     std::ifstream in(savedPath(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();

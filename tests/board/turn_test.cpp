@@ -2,6 +2,7 @@
 // refill saved at once, the game-over check 0.76 s after a drop; the idle hint after 5 s.
 
 #include "board/keys.hpp"
+#include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
 #include "play_screen_fixture.hpp"
 
@@ -13,6 +14,7 @@ using namespace board_test;
 namespace {
 
 std::string savedText() {
+    pf::FileWriter::instance().flush(); // the saves made outside a frame land first
     std::ifstream in(pf::Files::instance().writableDir() + "qrnblockgame.json", std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();

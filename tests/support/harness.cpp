@@ -5,6 +5,7 @@
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/base/custom_events.hpp"
+#include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/http.hpp"
 #include "platform/base/kvstore.hpp"
@@ -82,6 +83,8 @@ void Harness::push(const pf::ScenePtr& scene) {
 void Harness::frame() {
     pf::Clock::advance(FRAME);
     director().step(FRAME);
+    // Saves land at once, so a test reads the file right after the frame that saved it.
+    pf::FileWriter::instance().flush();
 }
 
 void Harness::frames(int count) {

@@ -1,6 +1,8 @@
 #include "platform/scene/director.hpp"
 
+#include "platform/base/file_writer.hpp"
 #include "platform/base/http.hpp"
+#include "platform/base/log.hpp"
 
 #include <algorithm>
 
@@ -56,6 +58,9 @@ void Director::reset() {
     workers_.clear();
     view_.reset();
     state_ = ViewState{};
+    // The saves of the scenes just dropped are on disk before the next run or the exit reads them.
+    if (!FileWriter::instance().flush(FileWriter::SHUTDOWN_WAIT_MS))
+        Log::printf("file writer: writes still queued after %ld ms at reset", FileWriter::SHUTDOWN_WAIT_MS);
 }
 
 // ---- scenes ----------------------------------------------------------------------------------
@@ -159,6 +164,7 @@ void Director::step(float dt) {
     ++state_.frames;
     applyPendingScene();
     HttpClient::instance().pollCompleted();
+    FileWriter::instance().pollCompleted();
 
     // Lock every worker for the whole frame: a node removed by a callback stays alive until the
     // frame ends, stops running, and is skipped by the later phases.
