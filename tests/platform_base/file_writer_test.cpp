@@ -1,11 +1,13 @@
 #include "platform/base/file_writer.hpp"
 #include "platform_base/temp_dir.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -112,7 +114,7 @@ TEST(FileWriter, WritesStillQueuedLandBeforeTheWriterOrTheProcessEnds) {
     } // no flush: the destructor performs the queue
     EXPECT_TRUE(readFile(dir.file("local.json")) == big + "4");
 
-    // The process-wide writer, at a normal exit, with a write it cannot finish for half a second:
+    // The process-wide writer, at a normal exit, with a write it cannot finish for a second and a half:
     // a pipe the parent starts reading only then. The child runs this test again from the top, so
     // it takes the parent's pipe from the environment.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -126,13 +128,18 @@ TEST(FileWriter, WritesStillQueuedLandBeforeTheWriterOrTheProcessEnds) {
     std::thread reader;
     if (!child)
         reader = std::thread([&pipe, &seen] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // Opened without waiting for a writer; until one has come, poll reports nothing.
             const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
             if (fd < 0) return;
-            ::fcntl(fd, F_SETFL, 0);
             char buffer[4096];
-            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-                seen.append(buffer, static_cast<std::size_t>(n));
+            for (pollfd p{fd, POLLIN, 0}; ::poll(&p, 1, 10000) > 0;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    seen.append(buffer, static_cast<std::size_t>(n));
+                else if (n == 0 || errno != EAGAIN)
+                    break; // the writer is done
+            }
             ::close(fd);
         });
     EXPECT_EXIT(
