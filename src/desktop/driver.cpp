@@ -1,7 +1,9 @@
 #include "desktop/driver.hpp"
 
 #include "board/design_size.hpp"
+#include "board/mode_profile.hpp"
 #include "desktop/app_factory.hpp"
+#include "desktop/bot.hpp"
 #include "desktop/desktop_host.hpp"
 #include "desktop/options.hpp"
 #include "desktop/recorder.hpp"
@@ -307,6 +309,15 @@ int finish(Session& session, const Run& run, std::function<void()> loop) {
         std::cerr << "blockgame: " << error << "\n";
         return false;
     };
+    if (run.options.bot) {
+        BotConfig config;
+        config.games = *run.options.bot;
+        config.moveMode = run.options.moveMode;
+        config.seed = run.seed;
+        config.journal = run.options.journal;
+        Bot bot(session, run.host, config, std::cout);
+        return bot.run();
+    }
     RunResult result;
     if (!run.options.script.empty()) {
         ScriptRunner runner(session, &run.host, run.audio, std::cout);
@@ -340,6 +351,9 @@ int runHeadless(const Run& run) {
     }
     pf::Director::instance().setRenderer(renderer);
     HeadlessSession session(*renderer);
+    if (run.options.skipTutorial)
+        for (const ModeProfile* mode : {&ModeProfile::classic(), &ModeProfile::moveMode()})
+            pf::KeyValueStore::instance().setBool(mode->finishGuideKey, true);
     // Without a script, one frame shows the launch; --frames runs that many more.
     const long extra = run.options.frames.value_or(0);
     const int status =
