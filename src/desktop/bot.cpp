@@ -103,12 +103,7 @@ Bot::Bot(Session& session, DesktopHost& host, BotConfig config, std::ostream& ou
     : session_(session), host_(host), config_(std::move(config)), out_(out), random_(config_.seed),
       tracing_(std::getenv("BLOCKGAME_BOT_TRACE") != nullptr) {}
 
-Bot::~Bot() {
-    closeJournal();
-}
-
 int Bot::run() {
-    openJournal();
     CountingSession counting(session_, frames_);
     counter_ = &counting;
     wallStart_ = wallSeconds();
@@ -167,7 +162,6 @@ int Bot::run() {
                   megabytes(first.rssKb).c_str(), megabytes(last.rssKb).c_str(),
                   megabytes(last.peakKb).c_str(), growthPer100 / 1024);
     out_ << memory << std::endl;
-    closeJournal();
     return stuck_ ? 1 : 0;
 }
 
@@ -194,7 +188,18 @@ void Bot::waitFrames(int n) {
 void Bot::step() {
     if (handleAd()) return;
     pf::Scene* scene = pf::Director::instance().runningScene();
+    const bool entered = scene != lastScene_;
+    lastScene_ = scene;
     if (auto* play = dynamic_cast<PlayScene*>(scene)) {
+        if (entered && config_.reportVisits) {
+            // What the visit began with, for a kill test to hold against the saved game.
+            const rules::PlayModel& m = play->model();
+            out_ << "bot: entered " << (config_.moveMode ? "move" : "classic") << ": board " << std::hex
+                 << m.bits() << std::dec << " tray";
+            for (const rules::SlotModel& slot : m.slots)
+                out_ << ' ' << slot.shapeId;
+            out_ << (play->noviceGuide() ? " tutorial" : "") << std::endl;
+        }
         if (handlePlay(*play)) return;
     } else if (dynamic_cast<HomeScene*>(scene)) {
         if (handleHome()) return;
@@ -252,11 +257,6 @@ bool Bot::handlePlay(PlayScene& screen) {
     const rules::TurnPhase phase = screen.turnPhase();
     if (phase != rules::TurnPhase::Idle && phase != rules::TurnPhase::Checking) return false;
     if (screen.noviceGuide()) return tutorialMove(screen);
-    if (chance(SETTINGS_CHANCE) && tap("btn_pause")) {
-        ++totals_.settingsOpened;
-        frame();
-        return true;
-    }
     return playMove(screen);
 }
 
@@ -303,7 +303,9 @@ bool Bot::handlePopups(PlayScene& screen) {
         return act(tap(take ? "btn_n_ad" : "btn_close", offer));
     }
     pf::Node* result = screen.resultPanel().node;
-    if (visible(result) && !game_.over) endGame(screen);
+    if (visible(result) && !game_.over && screen.playState() == PlayScene::GAME_OVER &&
+        !screen.resultClosing())
+        endGame(screen);
     if (settled(result) > POPUP_SETTLE_FRAMES && !screen.resultClosing()) {
         popupFrames_.erase(result);
         if (tap("btn_result", result)) startGame();
@@ -318,7 +320,7 @@ bool Bot::handlePopups(PlayScene& screen) {
             homeTapped_ = nullptr;
             return act(tap("btn_home", settings));
         }
-        if (roll < 0.35) {
+        if (roll < 0.32) {
             ++totals_.restarts;
             startGame();
             return act(tap("btn_restart", settings));
@@ -336,6 +338,11 @@ bool Bot::playMove(PlayScene& screen) {
         tray[i] = before.slots[i].filled() ? before.slots[i].shapeId : rules::kNoShape;
     const std::optional<rules::BotMove> move = rules::chooseBotMove(before.bits(), tray);
     if (!move) return false; // the game-over check is on its way
+    if (chance(SETTINGS_CHANCE) && tap("btn_pause")) {
+        ++totals_.settingsOpened;
+        frame();
+        return true;
+    }
     if (dragPiece(*counter_, screen, move->slot, move->row, move->column) != DragResult::Released)
         return true;
     if (screen.model().slots[move->slot].filled() && screen.model().bits() == before.bits())
@@ -376,6 +383,7 @@ void Bot::endGame(PlayScene& screen) {
 
 void Bot::startGame() {
     game_ = Game{};
+    lastPlayState_ = 0; // a new game's first play is no revive
     game_.wallStart = wallSeconds();
     game_.startFrame = frames_;
 }
@@ -426,39 +434,36 @@ std::string Bot::describe() const {
 
 // ---- the journal -------------------------------------------------------------------------------
 
-void Bot::openJournal() {
-    if (config_.journal.empty()) return;
-    journalFd_ = ::open(config_.journal.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (journalFd_ < 0) {
-        out_ << "bot: cannot open the journal " << config_.journal << std::endl;
+BotJournal::BotJournal(const std::string& path, bool moveMode) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        pf::Log::error("bot: cannot open the journal " + path);
         return;
     }
-    journal(std::string("mode ") + (config_.moveMode ? "move" : "classic"));
+    line(std::string("mode ") + (moveMode ? "move" : "classic"));
     // The game logs each saved game just before it writes it.
-    pf::Log::setSink([this](std::string_view line) {
+    pf::Log::setSink([this](std::string_view text) {
         static constexpr std::string_view prefix = "saved game: {";
-        if (line.substr(0, prefix.size()) == prefix)
-            journal("save " + std::string(line.substr(prefix.size() - 1)));
+        if (text.substr(0, prefix.size()) == prefix)
+            line("save " + std::string(text.substr(prefix.size() - 1)));
     });
     pf::KeyValueStore::setWriteObserver([this](const std::string& key, int value, bool isBool) {
-        journal("key " + key + " " + (isBool ? (value ? "true" : "false") : std::to_string(value)));
+        line("key " + key + " " + (isBool ? (value ? "true" : "false") : std::to_string(value)));
     });
 }
 
-void Bot::closeJournal() {
-    if (journalFd_ < 0) return;
+BotJournal::~BotJournal() {
+    if (fd_ < 0) return;
     pf::Log::setSink({});
     pf::KeyValueStore::setWriteObserver({});
-    ::close(journalFd_);
-    journalFd_ = -1;
+    ::close(fd_);
 }
 
 // One write per line: a kill leaves whole lines (and at most a cut last one).
-void Bot::journal(const std::string& line) const {
-    if (journalFd_ < 0) return;
-    const std::string text = line + "\n";
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(journalFd_, text.data() + done, text.size() - done);
+void BotJournal::line(const std::string& text) const {
+    const std::string whole = text + "\n";
+    for (std::size_t done = 0; done < whole.size();) {
+        const ssize_t n = ::write(fd_, whole.data() + done, whole.size() - done);
         if (n <= 0) return;
         done += std::size_t(n);
     }

@@ -35,8 +35,22 @@ class Session;
 struct BotConfig {
     long games = 1;
     bool moveMode = false;
-    std::uint32_t seed = 1; // the bot's own choices; the game's draws have the run's seed
-    std::string journal;    // empty: none
+    std::uint32_t seed = 1;    // the bot's own choices; the game's draws have the run's seed
+    bool reportVisits = false; // a line for each visit of a play screen: its board and tray
+};
+
+// The journal: open from before the launch (whose key writes count too) to the end of the run.
+class BotJournal {
+public:
+    BotJournal(const std::string& path, bool moveMode);
+    ~BotJournal();
+    BotJournal(const BotJournal&) = delete;
+    BotJournal& operator=(const BotJournal&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    void line(const std::string& text) const;
+    int fd_ = -1;
 };
 
 // What the bot did, for its summary and its tests.
@@ -53,7 +67,6 @@ public:
     static constexpr double STUCK_SECONDS = 120; // of game time with nothing changing
 
     Bot(Session& session, DesktopHost& host, BotConfig config, std::ostream& out);
-    ~Bot();
     Bot(const Bot&) = delete;
     Bot& operator=(const Bot&) = delete;
 
@@ -92,9 +105,6 @@ private:
     // A fingerprint of what is on the screen, to notice a bot that no longer moves anything.
     std::uint64_t fingerprint() const;
     std::string describe() const;
-    void openJournal();
-    void closeJournal();
-    void journal(const std::string& line) const;
 
     Session& session_;
     Session* counter_ = nullptr; // the session, counting frames, while run() runs
@@ -111,12 +121,12 @@ private:
     double adCloseAt_ = -1;            // seconds left at which to close it early; negative: let it run
     const void* homeTapped_ = nullptr; // the home screen being answered
     int homeFrames_ = 0;
+    const void* lastScene_ = nullptr;
     int lastPlayState_ = 0;
     std::map<const pf::Node*, int> popupFrames_;
     std::uint64_t lastPrint_ = 0;
     long unchangedFrames_ = 0;
     bool stuck_ = false;
-    int journalFd_ = -1;
     bool tracing_ = false;
 };
 

@@ -314,7 +314,7 @@ int finish(Session& session, const Run& run, std::function<void()> loop) {
         config.games = *run.options.bot;
         config.moveMode = run.options.moveMode;
         config.seed = run.seed;
-        config.journal = run.options.journal;
+        config.reportVisits = !run.options.journal.empty();
         Bot bot(session, run.host, config, std::cout);
         return bot.run();
     }
@@ -351,6 +351,8 @@ int runHeadless(const Run& run) {
     }
     pf::Director::instance().setRenderer(renderer);
     HeadlessSession session(*renderer);
+    std::optional<BotJournal> journal;
+    if (!run.options.journal.empty()) journal.emplace(run.options.journal, run.options.moveMode);
     if (run.options.skipTutorial)
         for (const ModeProfile* mode : {&ModeProfile::classic(), &ModeProfile::moveMode()})
             pf::KeyValueStore::instance().setBool(mode->finishGuideKey, true);
