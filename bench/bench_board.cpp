@@ -5,6 +5,7 @@
 #include "board/design_size.hpp"
 #include "board/play_scene_test_access.hpp"
 #include "board/rules/bitboard.hpp"
+#include "board/rules/hint.hpp"
 #include "classic/game_scene.hpp"
 #include "pieces/block_factory.hpp"
 #include "platform/backend/null/null_renderer.hpp"
@@ -152,6 +153,24 @@ void BM_ScreenCheckPreBlock(benchmark::State& state) {
         screen->checkPreBlock();
 }
 BENCHMARK(BM_ScreenCheckPreBlock)->Unit(benchmark::kMicrosecond);
+
+// The idle hint on a full tray: every placement of three pieces scored by the lines it completes,
+// then the ghost shown. The board leaves a line to complete, so the search ends in a hint.
+void BM_ScreenShowBlocksTip(benchmark::State& state) {
+    Screen& screen = Screen::instance();
+    screen.randomBoard(3);
+    for (int c = 0; c < 7; ++c)
+        screen->putBoardCell(0, c, 36); // row 0 waits for its last cell
+    const int shapes[] = {0, 24, 12};
+    for (int slot = 0; slot < 3; ++slot)
+        screen->flushPreblock(slot, shapes[slot]);
+    for (auto _ : state) {
+        screen->showBlocksTip1();
+        benchmark::DoNotOptimize(screen->visibleGhostSlot());
+    }
+    state.counters["placements"] = 3 * rules::kBoardCells;
+}
+BENCHMARK(BM_ScreenShowBlocksTip)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

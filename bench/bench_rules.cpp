@@ -5,12 +5,14 @@
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
 #include "board/rules/bot_policy.hpp"
+#include "board/rules/hint.hpp"
 #include "board/rules/scoring.hpp"
 #include "board/rules/tray_rules.hpp"
 #include "movemode/rules/shift.hpp"
 #include "pieces/rules/weights.hpp"
 #include "ratio_reporter.hpp"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <random>
 #include <vector>
@@ -211,6 +213,20 @@ void BM_ShiftFullBoard(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShiftFullBoard);
+
+// The hint's search alone on a full tray of large pieces over a half-filled board.
+void BM_HintSearchFullTray(benchmark::State& state) {
+    std::mt19937_64 engine(11);
+    std::vector<rules::Bitboard> boards(256);
+    for (auto& b : boards)
+        b = engine() & engine(); // about a quarter of the cells taken
+    const std::array<int, rules::kTraySlots> tray = {24, 29, 12};
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rules::findHint(boards[i++ & 255], tray));
+    state.counters["placements"] = 3 * rules::kBoardCells;
+}
+BENCHMARK(BM_HintSearchFullTray);
 
 int main(int argc, char** argv) {
     return bench::runWithFigures(

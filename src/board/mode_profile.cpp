@@ -27,6 +27,7 @@ const ModeProfile& ModeProfile::classic() {
         m.newBestBadgeLayout = "res/csb/ani_new_best_s.csb";
         m.gameOverLayout = "res/csb/Gameover.csb";
         m.music = "res/sound/bgm1.mp3";
+        m.reportsGames = true;
         return m;
     }();
     return p;

@@ -22,6 +22,7 @@ struct ModeProfile {
     std::string newBestBadgeLayout;
     std::string gameOverLayout; // the result panel
     std::string music;
+    bool reportsGames = false; // a new game number is reported to telemetry
 
     static const ModeProfile& classic();
     static const ModeProfile& moveMode();

@@ -1,8 +1,8 @@
 #include "board/play_scene.hpp"
 
 #include "board/rules/tray_rules.hpp"
+#include "board/timer_keys.hpp"
 #include "effects/sound_manager.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/action.hpp"
 #include "platform/scene/director.hpp"
@@ -173,30 +173,6 @@ void PlayScene::clearBoardAndTray() {
     state_.clear();
 }
 
-void PlayScene::restart() {
-    auto& sound = SoundManager::getInstance();
-    sound.playBackgroundMusic(profile_.music.c_str());
-    sound.playEffect("res/sound/restart.mp3");
-    idleTime_ = 0;
-    clearBoardAndTray();
-    turn_.on(rules::TurnEvent::Start);
-    guideStep_ = 0;
-    paused_ = false;
-    refillCount_ = 0;
-    usableColors_ = {UBlock::LOOK_TRAY};
-
-    auto& store = pf::KeyValueStore::instance();
-    score_ = store.getInt(profile_.scoreKey, 0);
-    bestScore_ = store.getInt(profile_.bestKey, 0);
-    shownNewBest_ = store.getBool(profile_.shownNewBestKey, false);
-    gameCount_ = store.getInt(profile_.gameCountKey, 1);
-    showScoreLabels(score_, bestScore_);
-    rollStart_ = score_;
-
-    noviceGuide_ = false;
-    flushPreBlocks(false, false);
-}
-
 void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("board").beginArray();
     for (int r = 0; r < boardSize; ++r) {
@@ -222,6 +198,28 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("playState").integer(playState());
     out.key("noviceGuide").boolean(noviceGuide_);
     out.key("guideStep").integer(guideStep_);
+    out.key("idleTime").number(idleTime_);
+    out.key("hintBlocked").boolean(hintBlocked_);
+    out.key("refillCount").integer(refillCount_);
+    out.key("rotateDragStarted").boolean(rotateDragStarted_);
+    out.key("start").string(startedAs_ == Start::Resumed    ? "resumed"
+                            : startedAs_ == Start::Tutorial ? "tutorial"
+                                                            : "new");
+    out.key("ghost");
+    if (const int s = visibleGhostSlot(); s != rules::kNoSlot) {
+        const MapVec2 m = convertToMapPosition(trayGhosts()[s]->position());
+        out.beginObject();
+        out.key("slot").integer(s);
+        out.key("row").integer(m.y);
+        out.key("column").integer(m.x);
+        out.endObject();
+    } else {
+        out.null();
+    }
+    out.key("timers").beginArray();
+    for (const char* key : timers::kAll)
+        if (isScheduled(key)) out.string(key);
+    out.endArray();
     writePopupsDump(out);
 }
 

@@ -5,10 +5,12 @@
 //
 // Sources, by concern: play_scene.cpp (creation, layout, geometry, state dump, script probe),
 // placement.cpp (fit, drop, highlight), scoring.cpp (clearing, points, panels, counter roll),
-// tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the end of a turn,
-// the game-over test), popups.cpp (the screen's build order, the settings popup, the buttons),
-// results.cpp (the continue offer, the end of a game, the result panel, the revive), sparkle.cpp
-// (the idle board sparkle). The banner and the ad breaks are the base screen's (base_scene.hpp).
+// tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the rotate mode's
+// hold), turn.cpp (the end of a turn, the game-over test, the idle hint, the per-frame step),
+// lifecycle.cpp (restart: resume, new game or tutorial; leaving; the saved game), popups.cpp (the
+// screen's build order, the settings popup, the buttons), results.cpp (the continue offer, the end
+// of a game, the result panel, the revive), sparkle.cpp (the idle board sparkle). The banner and
+// the ad breaks are the base screen's (base_scene.hpp).
 //
 // State: the board, the tray and the held piece change only through the writer (state_writer.hpp),
 // which keeps the plain model and the nodes in step; the turn moves through the table of
@@ -83,7 +85,8 @@ public:
     // The same without touching the board's cells.
     void placeBoardGeometry();
     const ModeProfile& profile() const { return profile_; }
-    // Begins a game: music, an empty board and tray, the scores from the store, a new deal.
+    // Begins or resumes a game: music, an empty board and tray, the counters from the store, then
+    // the saved game when one is stored, else the tutorial when it is due, else a new deal.
     virtual void restart();
     // Removes every board cell and tray piece (with its companions).
     void clearBoardAndTray();
@@ -102,6 +105,13 @@ public:
     bool hintBlocked() const { return hintBlocked_; }
     float idleTime() const { return idleTime_; }
     int refillCount() const { return refillCount_; }
+    bool isNewGame() const { return isNewGame_; }
+    int gameCount() const { return gameCount_; }
+    int reportedGame() const { return reportedGame_; }
+    bool rotateDragStarted() const { return rotateDragStarted_; }
+    // How the last restart() began the game.
+    enum class Start { New, Resumed, Tutorial };
+    Start startedAs() const { return startedAs_; }
     bool noviceGuide() const { return noviceGuide_; }
     // The home screen clears it before every visit.
     void setNoviceGuide(bool on) { noviceGuide_ = on; }
@@ -176,14 +186,34 @@ public:
     void onTouchMoved(pf::Touch& touch);
     void onTouchEnded(pf::Touch& touch);
     void onTouchCancelled(pf::Touch& touch);
+
+    // ---- the end of a turn, hints, the per-frame step (turn.cpp) ----
     // Grays the tray pieces that fit nowhere; when none fits, the game is over.
     void checkGameOver();
     // No tray piece fits: the continue offer (once per game, when a rewarded ad is ready) or the
     // end of the game.
     virtual void gameOver();
+    // Rows plus columns complete if `piece` had its origin at `pos` (assumed a valid placement).
+    int checkCanEliminateBlock(const Block* piece, pf::Vec2 pos);
+    // The idle hint: the best line-completing move blinks as a ghost (not in the tutorial).
+    void showBlocksTip();
+    // The same search for the tutorial's pointing hand; it leaves hintBlocked alone.
+    void showBlocksTip1();
+    // Idle time and the hint.
+    void update(float dt) override;
+    // The slot whose ghost shows (a hint), or kNoSlot.
+    int visibleGhostSlot() const;
 
-    // Written by the saved-game code; the revive deal saves through it.
-    virtual void saveGameData() {}
+    // ---- lifecycle and the saved game (lifecycle.cpp) ----
+    // Writes this mode's saved-game file from the model; true.
+    bool saveGameData();
+    // Adds the file's cells and tray pieces to the board and the tray (they are not emptied first);
+    // false when there is no such file. A full path or a resource name (the tutorial boards).
+    bool readGameData(const std::string& path);
+    std::string savedGamePath() const;
+    // Leaving the screen: the board and the tray go (the game lives on in its file), touches are
+    // ignored until the next restart().
+    void leaveGame();
 
     // ---- the screen's popups and buttons (popups.cpp) ----
     // Builds the screen in its order: result panel, new-record banner, continue popup; the board's
@@ -260,6 +290,38 @@ protected:
     // mode).
     virtual bool gameOverCheckAllowed() const { return !noviceGuide_; }
 
+    // ---- tutorial ----
+    // The rectangle (world space) inside which the tutorial lets the held piece preview and drop;
+    // nullopt: no restriction (no tutorial, or a step without a target).
+    virtual std::optional<pf::Rect> guideTarget() const { return std::nullopt; }
+    // After a placement while the tutorial runs (instead of the save): the mode advances its steps.
+    virtual void afterGuidedDrop() {}
+    // restart(): whether the first-game tutorial is due, and starting it (reads its first board).
+    virtual bool tutorialDue() const { return false; }
+    virtual void startTutorial() {}
+    // ---- rotate mode (classic only) ----
+    virtual bool rotateModeOn() const { return false; }
+    // A tap (no drag) on the held piece in rotate mode: turn it.
+    virtual void onRotateTap() {}
+    // Rotate mode: the long press or the 20 px move turned the hold into a drag (slot of the piece).
+    virtual void onRotateDragStarted(int /*slot*/) {}
+    // Rotate mode: a drag ended (before the drop or return steps).
+    virtual void onRotateDragEnded() {}
+    // A drop while rotate mode is on commits the rotations (before the sound and check()).
+    virtual void commitRotations() {}
+    // ---- lifecycle ----
+    // restart(), before the keys are read: startLevel(level) in the classic mode only.
+    virtual void onGameBegins() {}
+    // restart(), after the start is chosen: refreshBtn() in the classic mode only.
+    virtual void afterRestart() {}
+    // A successful drop outside the tutorial: the new-player funnel (classic only).
+    virtual void onDropFunnel() {}
+
+    // For the modes' tutorials.
+    void setGuideStep(int step) { guideStep_ = step; }
+    // A new tray after the old one ran out: counted, dealt (not saved).
+    void refillTray();
+
     // Lifts the held piece to drag size, above the finger.
     void popUpPressingBlock();
     // While dragging over a fitting spot: the lines the drop would complete light up.
@@ -301,6 +363,24 @@ private:
     void restoreBoardLooks();
     // The end of a turn after the release: refill when empty, then the delayed game-over check.
     void refillAndCheck(float checkDelay);
+    // The release of a held piece: drop or return (d = 0.2 s or 0), then refill and check.
+    void endTurn();
+    // True when the piece lands: it fits, and inside the tutorial's target when there is one.
+    bool dropHeld(Block* piece);
+    // The game-over check after `delay` under its name, replacing a pending one.
+    void scheduleGameOverCheck(float delay);
+    // The delayed check itself; skipped (and owed) while a piece is held.
+    void delayedGameOverCheck();
+    // Rotate mode: the hold becomes a drag (the long press or the finger moved past 20 px).
+    void startRotateDrag();
+    // Stops every ghost's blink and hides it (this ends a hint).
+    void hideGhosts();
+    // The hint's search over the model; shows the ghost when a move completes a line.
+    bool showBestMove();
+    // The game's counters from the store; a new game number is reported once.
+    void loadCounters();
+    void startNewGame();
+    void resumeGame();
 
     // ---- the game's state ----
     StateWriter state_;
@@ -327,7 +407,16 @@ private:
     bool noviceGuide_ = false;
     int gameCount_ = 0;
 
+    // ---- counters of the game, from the store ----
+    bool isNewGame_ = true;
+    int reportedGame_ = 0;
+    Start startedAs_ = Start::New;
+
     // ---- turn ----
+    rules::Bitboard previewBoard_ = 0; // scratch board of a hypothetical placement
+    bool rotateDragStarted_ = false;
+    pf::Vec2 rotateMoveSum_{};
+    bool checkOwed_ = false; // a game-over check fell due while a piece was held
     bool hintBlocked_ = false;
     bool paused_ = false;
     float idleTime_ = 0;

@@ -163,7 +163,8 @@ void PlayScene::onShown() {
 
 void PlayScene::onHidden() {
     BaseScene::onHidden();
-    unscheduleAllCallbacks();
+    unscheduleAllCallbacks(); // a pending save too: the file keeps the game as last saved
+    leaveGame();
     while (pf::Node* dialog = getChildByName(adbreak::BACKGROUND_DIALOG_NAME))
         dialog->removeFromParent();
 }

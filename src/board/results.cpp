@@ -1,6 +1,6 @@
 // The end of a game: the continue offer by rewarded ad (once per game), the revive it pays for,
 // the real end with the record check, the new-record banner, the result panel with its rolling
-// score_, the rating invitation on the third record, the game-over ad and the board turning grey.
+// score, the rating invitation on the third record, the game-over ad and the board turning grey.
 //
 //   playing --gameOver, first loss and an ad ready--> continue popup (0.3 s later)
 //   continue --watched to the end--> revive (0.5 s after the ad): playing, same game
@@ -14,6 +14,7 @@
 #include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/custom_events.hpp"
+#include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/label.hpp"
@@ -55,6 +56,11 @@ void PlayScene::onRewardedClosed(bool earned) {
     // What the ad paid for is settled once: a repeated callback grants nothing and ends nothing.
     const int reward = pendingReward_;
     pendingReward_ = 0;
+    // The listener outlives the visit: an answer for a screen that is not showing grants nothing.
+    if (!isRunning()) {
+        if (reward != 0) pf::Log::write("rewardedClosed: the play screen is not showing; no reward");
+        return;
+    }
     if (reward == REWARD_REVIVE) {
         if (earned)
             scheduleOnce([this] { relife(RELIFE_DELAY_S); }, RELIFE_DELAY_S, "relife");

@@ -14,6 +14,8 @@
 // - a cell or slot that an earlier entry already filled is dropped (the first one stays);
 // - text that is not JSON, or whose root is not an object, restores nothing.
 
+#include "board/rules/play_model.hpp"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -44,8 +46,10 @@ struct SavedGame {
 };
 
 // Builds the saved game of a board model: a shape per slot (negative for an empty slot) and a data
-// code per cell, index row * 8 + column (0 for an empty cell). Slot and row-major order follow.
+// code per cell, index row * 8 + column (negative for an empty cell: a cell of code 0 is a cell).
+// Slot and row-major order follow.
 SavedGame fromModel(const std::array<int, 3>& trayShapes, const std::array<int, 64>& cellCodes);
+SavedGame fromModel(const rules::PlayModel& model);
 
 // What a read kept, and how much of the text it had to pass over.
 struct ReadResult {
@@ -59,11 +63,16 @@ struct ReadResult {
 std::string toText(const SavedGame& game);
 ReadResult fromText(std::string_view text);
 
-// Writes the file whole: a temporary file beside it, flushed to disk, renamed over the old one.
-// False when it could not be written; the previous file is then exactly as it was.
+// Writes the file whole: the temporary file beside it (tempPath), flushed to disk, renamed over
+// the old one, the folder flushed. False when it could not be written; the previous file is then
+// exactly as it was. The temporary name is fixed, so a process killed mid-write leaves at most one
+// stray file, which the next write replaces.
 bool saveGameData(const std::string& path, const SavedGame& game);
 // A full path (the saved game) or a resource name ("res/guide/guide0.json"); nullopt when there is
 // no such file.
 std::optional<ReadResult> readGameData(const std::string& path);
+// The temporary file a write of `path` goes through, and removing one a killed write left.
+std::string tempPath(const std::string& path);
+void removeStaleTemp(const std::string& path);
 
 } // namespace savedgame

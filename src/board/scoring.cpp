@@ -4,9 +4,9 @@
 #include "board/rules/scoring.hpp"
 
 #include "board/play_scene.hpp"
+#include "board/timer_keys.hpp"
 #include "effects/shake_action.hpp"
 #include "effects/sound_manager.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/label.hpp"
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* ROLL_KEY = "dueCoinText";
 constexpr const char* STREAK_SOUND = "res/sound/streak_1.mp3";
 constexpr const char* PRAISE_PICTURES[] = {"pan_soc_txt_good.png", "pan_soc_txt_great.png",
                                            "pan_soc_txt_excellent.png", "pan_soc_txt_unbelievable.png",
@@ -68,10 +67,9 @@ void PlayScene::checkAndAddCoin(int extra) {
         combo_ += 1;
     }
 
-    auto& store = pf::KeyValueStore::instance();
     if (score_ >= bestScore_) {
         bestScore_ = score_;
-        store.setInt(profile_.bestKey, bestScore_);
+        keys::set(profile_.keys.best, bestScore_);
     }
     if (!noviceGuide_ && score_ >= bestScore_ && gameCount_ >= 2 && !shownNewBest_) showNewBest();
 }
@@ -82,7 +80,7 @@ void PlayScene::addCoinByCount(int lines) {
     const rules::TurnScore turn = rules::scoreTurn(score_, combo_, pendingScore_, lines);
     combo_ = turn.comboShown;
     score_ = turn.score;
-    if (!noviceGuide_) pf::KeyValueStore::instance().setInt(profile_.scoreKey, score_);
+    if (!noviceGuide_) keys::set(profile_.keys.score, score_);
 
     const std::string points = withSign('+', turn.points);
     switch (turn.panel) {
@@ -110,7 +108,7 @@ void PlayScene::addCoinByCount(int lines) {
     SoundManager::getInstance().playEffect(STREAK_SOUND);
     if (turn.shake) shakeScreen();
 
-    scheduleOnce([this] { startCounterRoll(); }, tunables::ROLL_DELAY_S, "changecointext");
+    scheduleOnce([this] { startCounterRoll(); }, tunables::ROLL_DELAY_S, timers::ROLL_START);
 }
 
 void PlayScene::shakeScreen() {
@@ -123,14 +121,14 @@ void PlayScene::shakeScreen() {
 }
 
 void PlayScene::startCounterRoll() {
-    unschedule(ROLL_KEY);
-    schedule([this](float dt) { dueCoinText(dt); }, tunables::ROLL_TICK_S, ROLL_KEY);
+    unschedule(timers::ROLL);
+    schedule([this](float dt) { dueCoinText(dt); }, tunables::ROLL_TICK_S, timers::ROLL);
 }
 
 void PlayScene::dueCoinText(float dt) {
-    if (!noviceGuide_) pf::KeyValueStore::instance().setInt(profile_.scoreKey, score_);
+    if (!noviceGuide_) keys::set(profile_.keys.score, score_);
     if (rollElapsed_ > tunables::ROLL_S) {
-        unschedule(ROLL_KEY);
+        unschedule(timers::ROLL);
         showScoreLabels(score_, bestScore_);
         rollStart_ = score_;
         return;
@@ -155,7 +153,7 @@ void PlayScene::showNewBest() {
         showPanel(newBestPanel_);
     }
     shownNewBest_ = true;
-    pf::KeyValueStore::instance().setBool(profile_.shownNewBestKey, true);
+    keys::set(profile_.keys.shownNewBest, true);
 
     scheduleOnce(
         [this] {
@@ -172,7 +170,7 @@ void PlayScene::showNewBest() {
                     showPanel(newBestBadge_);
                     setText(findNode(newBestBadge_.node, "BitmapFontLabel"), std::to_string(bestScore_));
                 },
-                tunables::BADGE_DELAY_S, "aniNewBest_s");
+                tunables::BADGE_DELAY_S, timers::NEW_BEST_BADGE);
         },
-        tunables::NEW_BEST_HOLD_S, "timeLine_bestImg");
+        tunables::NEW_BEST_HOLD_S, timers::NEW_BEST_FLY);
 }

@@ -36,7 +36,7 @@ UBlockPtr StateWriter::takeCell(int row, int column) {
 void StateWriter::moveCells(int dRows, int dColumns, const Centres& centres) {
     auto from = std::move(cells_);
     cells_ = {};
-    model_.cells = {};
+    model_.cells = rules::emptyCells();
     board_ = {};
     for (int r = 0; r < rules::kBoardSize; ++r)
         for (int c = 0; c < rules::kBoardSize; ++c) {

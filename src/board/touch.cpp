@@ -1,19 +1,19 @@
-// Touch input and the end of a turn: a touch on a tray slot lifts its piece, moving drags it with
-// the drop preview and the lines it would complete, and the release drops it or sends it back;
-// then the tray is refilled when empty and the game-over test follows. Each step reports its event
-// to the turn (rules/turn.hpp holds the table).
+// Touch input: a touch on a tray slot lifts its piece, moving drags it with the drop preview and
+// the lines it would complete, and the release ends the turn (turn.cpp). In the rotate mode a
+// touch first holds the piece unlifted: a release before the long press or a 20 px move is a tap
+// that turns it. Each step reports its event to the turn (rules/turn.hpp holds the table).
 
 #include "board/play_scene.hpp"
 #include "board/rules/tray_rules.hpp"
+#include "board/timer_keys.hpp"
 #include "effects/sound_manager.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
 
+#include <cmath>
+
 namespace {
-constexpr const char* DROP_SOUND = "res/sound/blockchoose.mp3";
 constexpr const char* RETURN_SOUND = "res/sound/Block_Misplacing_Sound.mp3";
-constexpr const char* SAVE_KEY = "saveGameData";
-constexpr const char* GAME_OVER_CHECK_KEY = "checkGameOver1036";
 using rules::TurnEvent;
 } // namespace
 
@@ -43,18 +43,44 @@ bool PlayScene::onTouchBegan(pf::Touch& touch) {
                 touch.location))
             chosen = s;
     }
-    if (chosen == rules::kNoSlot || !mayPick(chosen)) return false;
-    for (int s = 0; s < TRAY_SLOTS; ++s) {
-        Block* ghost = trayGhosts()[s];
-        if (!trayBlocks()[s] || !ghost) continue;
-        ghost->stopAllBlockActions(); // this also ends an idle hint
-        ghost->setVisible(false);
+    if (chosen == rules::kNoSlot) return false;
+    if (rotateModeOn()) {
+        // Held unlifted: a tap turns it, a long press or a move drags it.
+        rotateDragStarted_ = false;
+        rotateMoveSum_ = {};
+        state_.hold(chosen);
+        turn_.on(TurnEvent::Press);
+        scheduleOnce([this] { startRotateDrag(); }, tunables::LONG_PRESS_S, timers::LONG_PRESS);
+        return true;
     }
+    if (!mayPick(chosen)) return false;
+    hideGhosts(); // this also ends an idle hint
     hintBlocked_ = true;
     state_.hold(chosen);
     turn_.on(TurnEvent::Pick);
     popUpPressingBlock();
     return true;
+}
+
+void PlayScene::hideGhosts() {
+    for (int s = 0; s < TRAY_SLOTS; ++s) {
+        Block* ghost = trayGhosts()[s];
+        if (!trayBlocks()[s] || !ghost) continue;
+        ghost->stopAllActions();
+        ghost->stopAllBlockActions(); // the blink runs on the cells' pictures
+        ghost->setVisible(false);
+    }
+}
+
+void PlayScene::startRotateDrag() {
+    Block* piece = holdBlock();
+    if (!piece || !turn_.on(TurnEvent::Lift)) return;
+    rotateDragStarted_ = true;
+    onRotateDragStarted(piece->slot);
+    unschedule(timers::LONG_PRESS);
+    hideGhosts();
+    hintBlocked_ = true;
+    popUpPressingBlock();
 }
 
 void PlayScene::popUpPressingBlock() {
@@ -74,12 +100,23 @@ void PlayScene::popUpPressingBlock() {
 void PlayScene::onTouchMoved(pf::Touch& touch) {
     Block* piece = holdBlock();
     if (!piece) return;
-    piece->setPosition(piece->position() + touch.delta());
-    if (paused_ || !turn_.on(TurnEvent::Move)) return; // a game that ended under the finger
+    const pf::Vec2 d = touch.delta();
+    if (turn_.phase() == rules::TurnPhase::Pressed) {
+        rotateMoveSum_ += d;
+        const float t = tunables::ROTATE_DRAG_PX;
+        if (std::abs(rotateMoveSum_.x) > t || std::abs(rotateMoveSum_.y) > t) {
+            rotateMoveSum_ = {};
+            startRotateDrag();
+        }
+    }
+    piece->setPosition(piece->position() + d);
+    if (turn_.phase() == rules::TurnPhase::Pressed) return; // not lifted: no preview yet
+    if (paused_ || !turn_.on(TurnEvent::Move)) return;      // a game that ended under the finger
 
     Block* preview = trayPreviews()[piece->slot];
     const pf::Vec2 origin = piece->position();
-    if (canDropBlock(piece, origin)) {
+    const std::optional<pf::Rect> target = guideTarget();
+    if ((!target || target->containsPoint(origin)) && canDropBlock(piece, origin)) {
         if (preview) {
             const MapVec2 m = convertToMapPosition(origin);
             preview->setPosition(cellCenters_[m.y][m.x]);
@@ -111,48 +148,27 @@ void PlayScene::tryChangeColor() {
 }
 
 void PlayScene::onTouchEnded(pf::Touch&) {
-    hintBlocked_ = false;
-    idleTime_ = 0;
-    float checkDelay = 0;
-    if (Block* piece = holdBlock()) {
-        const int cells = piece->getBlockCount();
-        // dropBlock refuses a miss, and also a release a hair from a grid line where the per-cell
-        // test and the anchored copy round apart; the piece then goes back.
-        if (turn_.can(TurnEvent::Drop) && dropBlock(piece, piece->position())) {
-            turn_.on(TurnEvent::Drop);
-            pendingScore_ = cells; // the piece is gone now
-            SoundManager::getInstance().playEffect(DROP_SOUND);
-            turn_.on(TurnEvent::Clear);
-            check();
-            if (!noviceGuide_) scheduleOnce([this] { saveGameData(); }, tunables::SAVE_DELAY_S, SAVE_KEY);
-            if (shiftAfterDrop()) turn_.on(TurnEvent::Shift);
-            checkDelay = tunables::DROP_CHECK_EXTRA_S;
-        } else {
-            turn_.on(TurnEvent::Return);
-            returnToSlot(piece);
-        }
-    } else {
-        turn_.on(TurnEvent::Return); // a drag whose piece was taken away (a restart) ends here
+    unschedule(timers::LONG_PRESS);
+    if (Block* piece = holdBlock(); piece && turn_.phase() == rules::TurnPhase::Pressed) {
+        // A tap: the mode turns the piece (replacing it in its slot) and lets go of it.
+        turn_.on(TurnEvent::Tap);
+        const int slot = piece->slot;
+        onRotateTap();
+        if (holdBlock()) state_.release();
+        if (Block* still = trayBlocks()[slot]; still == piece) piece->setPosition(piece->homePosition);
+        checkPreBlock();
+        return;
     }
-    refillAndCheck(checkDelay);
-}
-
-void PlayScene::refillAndCheck(float checkDelay) {
-    if (!turn_.on(TurnEvent::Refill)) return; // the game ended while the piece was held
-    if (trayEmpty() && !noviceGuide_) {
-        ++refillCount_;
-        flushPreBlocks(false, false);
-        saveGameData();
+    if (rotateDragStarted_) {
+        rotateDragStarted_ = false;
+        onRotateDragEnded();
     }
-    turn_.on(TurnEvent::Check);
-    scheduleOnce(
-        [this] {
-            if (playState() != GAME_OVER && gameOverCheckAllowed()) checkGameOver();
-        },
-        checkDelay + tunables::GAME_OVER_CHECK_S, GAME_OVER_CHECK_KEY);
+    endTurn();
 }
 
 void PlayScene::onTouchCancelled(pf::Touch&) {
+    unschedule(timers::LONG_PRESS);
+    rotateDragStarted_ = false;
     hintBlocked_ = false;
     idleTime_ = 0;
     if (Block* piece = holdBlock()) {
@@ -160,6 +176,8 @@ void PlayScene::onTouchCancelled(pf::Touch&) {
         returnToSlot(piece);
     }
     turn_.on(TurnEvent::Rest);
+    // A check that fell due under the finger is still owed; nothing else follows a cancel.
+    if (checkOwed_) scheduleGameOverCheck(tunables::GAME_OVER_CHECK_S);
 }
 
 void PlayScene::returnToSlot(Block* piece) {
@@ -189,13 +207,4 @@ void PlayScene::restoreBoardLooks() {
     for (const auto& row : board())
         for (UBlock* cell : row)
             if (cell) cell->setOriginColor();
-}
-
-void PlayScene::checkGameOver() {
-    if (playState() == GAME_OVER) return;
-    const TrayFit fit = grayUnplaceable();
-    if (fit.pieces > 0 && fit.fitting == 0)
-        gameOver();
-    else
-        turn_.on(TurnEvent::Fits);
 }

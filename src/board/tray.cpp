@@ -3,6 +3,7 @@
 
 #include "board/play_scene.hpp"
 #include "board/rules/tray_rules.hpp"
+#include "board/timer_keys.hpp"
 #include "pieces/block_factory.hpp"
 #include "pieces/rules/weights.hpp"
 #include "platform/base/random.hpp"
@@ -73,7 +74,7 @@ void PlayScene::flushPreBlocks(bool random, bool /*assist*/) {
         std::all_of(model().slots.begin(), model().slots.end(),
                     [](const rules::SlotModel& slot) { return slot.filled(); }) &&
         !rules::isDealShown(model().slots[0].shapeId, model().slots[1].shapeId, model().slots[2].shapeId));
-    scheduleOnce([this] { checkPreBlock(); }, tunables::CHECK_AFTER_DEAL_S, "checkPreBlock");
+    scheduleOnce([this] { checkPreBlock(); }, tunables::CHECK_AFTER_DEAL_S, timers::GRAY_AFTER_DEAL);
 }
 
 void PlayScene::flushPreblock(int s, int shapeId) {

@@ -4,6 +4,7 @@
 // mode choice, which opens the mode's play screen one second later, after the screen's "out".
 
 #include "board/ad_break.hpp"
+#include "board/keys.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/sprite_frame.hpp"
 #include "platform/scene/timeline.hpp"
@@ -17,8 +18,8 @@ public:
     static constexpr const char* LAYOUT = "res/csb/Home.csb";
     static constexpr const char* ANIMATION_IN = "in";
     static constexpr const char* ANIMATION_OUT = "out";
-    static constexpr const char* CLASSIC_BEST_KEY = "recordCoin";
-    static constexpr const char* MOVE_BEST_KEY = "recordCoinNew";
+    static constexpr const char* CLASSIC_BEST_KEY = keys::recordCoin.name;
+    static constexpr const char* MOVE_BEST_KEY = keys::recordCoinNew.name;
     static constexpr const char* CLASSIC_ANIMATION = "animation_classic";
     static constexpr const char* MOVE_ANIMATION = "animation_subs";
     static constexpr float ANIMATION_FRAME_S = 1.0f / 15;

@@ -4,6 +4,7 @@
 // ready. Then the first home screen is pushed over it; it is never shown again.
 
 #include "board/ad_break.hpp"
+#include "board/keys.hpp"
 #include "platform/scene/loading_bar.hpp"
 #include "platform/scene/scene.hpp"
 
@@ -13,7 +14,7 @@
 class LoadingScene : public pf::Scene, public AdBreakScreen {
 public:
     static constexpr const char* LAYOUT = "res/csb/Loading.csb";
-    static constexpr const char* FIRST_OPEN_KEY = "isFirstOpen";
+    static constexpr const char* FIRST_OPEN_KEY = keys::isFirstOpen.name;
     static constexpr const char* START_TIMER = "pjwpejfwe";
     static constexpr float START_DELAY_S = 0.1f;
     // The bar moves by a fixed step a frame, whatever the frame took.

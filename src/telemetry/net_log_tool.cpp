@@ -61,6 +61,8 @@ void NetLogTool::setBaseUrl(std::string url) {
 }
 
 void NetLogTool::logVirtualDevidceID() {
+    // Made before the view (by a host callback ahead of the launch): the launch's frame counts.
+    if (frameSize_.width <= 0 || frameSize_.height <= 0) frameSize_ = pf::Director::instance().frameSize();
     if (!reporting()) return;
     send("/Device.php?virtual_device_id=" + encoded(deviceId_) + "&system_type=" + encoded(systemType_) +
          "&frame_width=" + encoded(formatFloat(frameSize_.width)) +

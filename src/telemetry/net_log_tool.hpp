@@ -29,6 +29,7 @@ public:
     // singleton; tests build their own after setting up the host and the view.
     NetLogTool();
 
+    // Takes the view's frame size now if there was none at creation.
     void logVirtualDevidceID(); // sic: the report's established name
     // Reads the clock; with isOpen the current run starts now (open_time equals update_time).
     void updateLogGameTime(bool isOpen);

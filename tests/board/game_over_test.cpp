@@ -84,6 +84,19 @@ TEST_F(ScreenUi, RevivingAdClosedEarlyEndsTheGame) {
     EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
 }
 
+TEST_F(ScreenUi, AnAdAnsweredAfterTheScreenWasLeftGrantsNothing) {
+    loseWithOffer();
+    h.advance(0.5f);
+    tapButton(s->continuePopup().node, "btn_n_ad");
+    pf::Director::instance().pushScene(std::make_shared<pf::Scene>()); // the player is elsewhere
+    h.advance(0.1f);
+    bridge::rewardedClosed(true);
+    pf::Director::instance().popScene(); // and comes back
+    h.advance(1.0f);
+    EXPECT_EQ(store().getInt("reLifeCount"), 0);
+    EXPECT_EQ(s->pendingReward(), 0);
+}
+
 TEST_F(ScreenUi, RecordsTiesAndTheFirstGameAtZeroShowTheBannerAndTheCup) {
     struct Case {
         const char* what;

@@ -46,26 +46,32 @@ TEST(SavedGame, WritesTheCompactTextMembersInOrder) {
     const std::string example =
         R"({"blocks":[{"indexBlock":12,"preIndex":1}],)"
         R"("boards":[{"color":36,"row":7,"column":0},{"color":36,"row":7,"column":1}]})";
-    std::array<int, 64> codes{};
+    constexpr auto none = [] {
+        std::array<int, 64> codes{};
+        codes.fill(-1);
+        return codes;
+    }();
+    std::array<int, 64> codes = none;
     codes[7 * 8 + 0] = codes[7 * 8 + 1] = 36;
     const SavedGame game = savedgame::fromModel({-1, 12, -1}, codes);
     EXPECT_EQ(game, (SavedGame{{{12, 1}}, {{36, 7, 0}, {36, 7, 1}}}));
     EXPECT_EQ(savedgame::toText(game), example);
     EXPECT_EQ(savedgame::fromText(example).game, game);
 
-    EXPECT_EQ(savedgame::toText(savedgame::fromModel({-1, -1, -1}, {})), R"({"blocks":[],"boards":[]})");
-    EXPECT_EQ(savedgame::toText(savedgame::fromModel({3, 0, 30}, {})),
+    EXPECT_EQ(savedgame::toText(savedgame::fromModel({-1, -1, -1}, none)), R"({"blocks":[],"boards":[]})");
+    EXPECT_EQ(savedgame::toText(savedgame::fromModel({3, 0, 30}, none)),
               R"({"blocks":[{"indexBlock":3,"preIndex":0},{"indexBlock":0,"preIndex":1},)"
               R"({"indexBlock":30,"preIndex":2}],"boards":[]})");
 
     // Row-major, whatever order the cells were set in.
-    std::array<int, 64> corners{};
+    std::array<int, 64> corners = none;
     corners[63] = 16;
+    corners[9] = 0; // a cell of code 0 is a cell
     corners[0] = 26;
     corners[7] = 37;
     EXPECT_EQ(savedgame::toText(savedgame::fromModel({-1, -1, -1}, corners)),
               R"({"blocks":[],"boards":[{"color":26,"row":0,"column":0},{"color":37,"row":0,"column":7},)"
-              R"({"color":16,"row":7,"column":7}]})");
+              R"({"color":0,"row":1,"column":1},{"color":16,"row":7,"column":7}]})");
 }
 
 TEST(SavedGame, ReadsWhatItCanAndDropsWhatDoesNotFit) {

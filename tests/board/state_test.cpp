@@ -2,6 +2,7 @@
 // through drops, clears, returns and deals; the board moves by an offset with wrap-around; the
 // turn takes the next piece while the game-over check is still pending.
 
+#include "board/keys.hpp"
 #include "platform/base/audio.hpp"
 #include "play_screen_fixture.hpp"
 
@@ -75,6 +76,7 @@ TEST_F(PlayScreen, ModelAndNodesStayInStepThroughATurnOfEveryKind) {
     expectModelMatchesNodes(*s);
     EXPECT_TRUE(s->model().slots[0].filled() && s->model().slots[1].filled() && s->model().slots[2].filled());
 
+    keys::set(keys::isNewGame, true); // the game is finished: the next start deals afresh
     s->restart();
     expectModelMatchesNodes(*s);
     EXPECT_EQ(s->model().bits(), 0u);
@@ -152,9 +154,10 @@ TEST_F(PlayScreen, NextPieceTakenWhileTheCheckIsPendingIsDroppedAsUsual) {
     EXPECT_EQ(s->playState(), 6);
 }
 
-// The check falls due while a piece that fits nowhere is held: the game is over under the finger.
-// The piece shows no preview, goes back to its slot when let go, and no further piece is taken.
-TEST_F(PlayScreen, GameThatEndsUnderTheFingerSendsTheHeldPieceBack) {
+// The check falls due while a piece that fits nowhere is held: it waits, so a preview under a
+// finger that holds still stays, and runs 0.56 s after the piece is let go. The game is
+// then over and no further piece is taken.
+TEST_F(PlayScreen, GameOverCheckWaitsForTheHeldPieceAndRunsAfterTheRelease) {
     setBoard(
         {"1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1"});
     setTray(0, 9, 9); // a single cell, two 2 x 2 squares
@@ -165,19 +168,21 @@ TEST_F(PlayScreen, GameThatEndsUnderTheFingerSendsTheHeldPieceBack) {
     h.down(grab);
     ASSERT_EQ(s->holdBlock(), square);
     h.advance(1.0f);
-    ASSERT_EQ(s->playState(), 7);
+    EXPECT_EQ(s->playState(), 6) << "no game over while the piece is held";
     pf::Audio::record() = {};
     h.move(grab + pf::Vec2{0, 400});
-    EXPECT_FALSE(s->trayPreviews()[1]->isVisible());
     h.up(grab + pf::Vec2{0, 400});
     EXPECT_EQ(s->holdBlock(), nullptr);
     EXPECT_EQ(s->trayBlocks()[1], square);
     const auto& effects = pf::Audio::record().effects;
     EXPECT_NE(std::find(effects.begin(), effects.end(), "res/sound/Block_Misplacing_Sound.mp3"),
               effects.end());
+    h.advance(0.5f);
+    EXPECT_EQ(s->playState(), 6);
     h.advance(0.1f);
+    EXPECT_EQ(s->playState(), 7) << "0.56 s after the return";
+    EXPECT_TRUE(square->gray);
     EXPECT_EQ(square->position(), square->homePosition);
     h.down(*s->slotWorldPosition(2));
     EXPECT_EQ(s->holdBlock(), nullptr) << "no pick once the game is over";
-    EXPECT_EQ(s->playState(), 7);
 }

@@ -158,6 +158,10 @@ TEST_F(PlayScreen, StateDumpAndScriptProbeDescribeTheScreen) {
     EXPECT_EQ(doc["combo"].GetInt(), 2);
     EXPECT_EQ(doc["playState"].GetInt(), GameScene::PLAYING);
     EXPECT_TRUE(doc["heldSlot"].IsNull());
+    EXPECT_TRUE(doc["ghost"].IsNull());
+    EXPECT_FALSE(doc["hintBlocked"].GetBool());
+    EXPECT_EQ(doc["refillCount"].GetInt(), 0);
+    EXPECT_GE(doc["idleTime"].GetDouble(), 0.0);
 
     EXPECT_EQ(*s->cellWorldPosition(0, 0), pf::Vec2(64 + 53.5f, 1500 - 53.5f));
     EXPECT_FALSE(s->cellWorldPosition(8, 0));
@@ -165,6 +169,35 @@ TEST_F(PlayScreen, StateDumpAndScriptProbeDescribeTheScreen) {
     EXPECT_FALSE(s->slotWorldPosition(3));
     EXPECT_EQ(*s->slotWorldPosition(1), s->trayAnchors()[1]) << "an empty slot answers its anchor";
     EXPECT_FALSE(s->draggedPieceOrigin());
+
+    // A drop leaves its save and its check pending; five idle seconds later a hint shows.
+    setBoard({"1111111."});
+    setTray(0, 0, EMPTY);
+    dragTo(0, 4, 4);
+    auto dumped = [&] {
+        pf::DumpWriter w;
+        w.beginObject();
+        s->writeDump(w);
+        w.endObject();
+        rapidjson::Document d;
+        d.Parse(w.text().c_str());
+        return d;
+    };
+    rapidjson::Document after = dumped();
+    std::vector<std::string> pending;
+    for (const auto& t : after["timers"].GetArray())
+        pending.push_back(t.GetString());
+    EXPECT_NE(std::find(pending.begin(), pending.end(), "saveGameData"), pending.end());
+    EXPECT_NE(std::find(pending.begin(), pending.end(), "checkGameOver1036"), pending.end());
+    EXPECT_FLOAT_EQ(after["idleTime"].GetFloat(), 0);
+    h.advance(5.1f);
+    after = dumped();
+    ASSERT_TRUE(after["ghost"].IsObject());
+    EXPECT_EQ(after["ghost"]["slot"].GetInt(), 1);
+    EXPECT_EQ(after["ghost"]["row"].GetInt(), 0);
+    EXPECT_EQ(after["ghost"]["column"].GetInt(), 7);
+    EXPECT_TRUE(after["hintBlocked"].GetBool());
+    EXPECT_EQ(after["timers"].Size(), 0u);
 }
 
 TEST_F(PlayScreen, ReleaseWhereOnlyThePerCellTestSaysItFitsSendsThePieceBack) {

@@ -169,4 +169,60 @@ TEST_F(Bridge, RewardedClosedDeliversOneForAnyPositiveValueAndZeroOtherwise) {
     EXPECT_EQ(delivered.size(), 6u);
 }
 
+// Callbacks nobody is there to take: before any screen listens, after the listening screen left,
+// arriving inside a delivery (a host answering showRewarded at once), under names that are not
+// callbacks, and during the quit: each is harmless and grants nothing to anyone not listening.
+TEST_F(Bridge, CallbacksWithNoScreenToTakeThemAreHarmless) {
+    auto& events = pf::CustomEvents::instance();
+    std::vector<std::int32_t> delivered;
+    auto record = [&](pf::CustomEvent& e) { delivered.push_back(*static_cast<std::int32_t*>(e.userData)); };
+
+    // Before any screen: every callback with any value.
+    for (const bridge::HostCallback& callback : bridge::hostCallbacks())
+        for (int v : {0, 1, -1, INT_MIN, INT_MAX})
+            EXPECT_TRUE(bridge::deliverCallback(callback.name, v)) << callback.name;
+    EXPECT_TRUE(pf::Log::contains("rewardedClosed 1"));
+    EXPECT_TRUE(pf::Log::contains("rewardedClosed 0"));
+
+    // The screen that asked for the ad has left.
+    events.removeListener(events.addListener("rewardedClosed", record));
+    EXPECT_TRUE(bridge::deliverCallback("rewardedClosed", 1));
+    EXPECT_TRUE(delivered.empty());
+
+    // A host with no ad to show closes it inside showRewarded, inside a delivery: the inner result
+    // arrives and the outer payload is still the outer one afterwards.
+    h.host().setHandler(ACTIVITY, "showRewarded", "()V", [](const std::vector<HostValue>&) {
+        bridge::deliverCallback("rewardedClosed", 0);
+        return HostValue{};
+    });
+    bool asked = false;
+    events.addListener("rewardedClosed", [&](pf::CustomEvent& e) {
+        const auto* earned = static_cast<std::int32_t*>(e.userData);
+        delivered.push_back(*earned);
+        if (asked) return;
+        asked = true;
+        showRewarded();
+        delivered.push_back(*earned);
+    });
+    EXPECT_TRUE(bridge::deliverCallback("rewardedClosed", 1));
+    EXPECT_EQ(delivered, (std::vector<std::int32_t>{1, 0, 1}));
+
+    // Names that are no callback reach nobody.
+    delivered.clear();
+    for (std::string_view name :
+         {std::string_view(""), std::string_view("rewardedclosed"), std::string_view("rewardedClosed "),
+          std::string_view("rewardedClosed\0", 15)})
+        EXPECT_FALSE(bridge::deliverCallback(name, 1)) << name;
+    EXPECT_TRUE(delivered.empty());
+
+    // The process is quitting: the ad reports of late callbacks go nowhere.
+    testing_support::LocalHttpServer server;
+    NetLogTool::getInstance().setBaseUrl(server.baseUrl());
+    pf::HttpClient::instance().shutDown();
+    for (const char* name : {"interstitialShowedToJni", "rewardedClickedToJni"})
+        EXPECT_TRUE(bridge::deliverCallback(name));
+    EXPECT_FALSE(server.waitForRequests(1, 300));
+    NetLogTool::getInstance().setBaseUrl("");
+}
+
 } // namespace

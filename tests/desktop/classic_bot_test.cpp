@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <random>
 #include <rapidjson/document.h>
 #include <sstream>
 #include <string>
@@ -111,4 +113,91 @@ TEST_F(ClassicBot, PlaysUntilItClearsLinesAndTheScreenFollowsTheRules) {
         s = after;
     }
     EXPECT_EQ(cleared, 2) << "the bot found two clearing moves";
+}
+
+namespace {
+
+Screen readScreen(const rapidjson::Value& screen) {
+    Screen s;
+    for (rapidjson::SizeType row = 0; row < screen["board"].Size(); ++row)
+        for (rapidjson::SizeType col = 0; col < screen["board"][row].Size(); ++col)
+            if (!screen["board"][row][col].IsNull()) s.board |= rules::cellBit(int(row), int(col));
+    for (const auto& slot : screen["tray"].GetArray())
+        s.tray.push_back(slot.IsNull() ? -1 : slot.GetInt());
+    s.score = screen["score"].GetInt64();
+    s.playState = screen["playState"].GetInt();
+    return s;
+}
+
+// Any fitting placement, drawn at random: a player who does not plan, so the game ends soon.
+Move randomMove(const Screen& s, std::mt19937& engine) {
+    std::vector<Move> moves;
+    for (int slot = 0; slot < int(s.tray.size()); ++slot) {
+        if (s.tray[slot] < 0) continue;
+        for (int i = 0; i < rules::kBoardCells; ++i)
+            if (rules::shapeFitsAtOrigin(s.board, s.tray[slot], i / rules::kBoardSize, i % rules::kBoardSize))
+                moves.push_back({slot, i / rules::kBoardSize, i % rules::kBoardSize, 0});
+    }
+    if (moves.empty()) return {};
+    return moves[engine() % moves.size()];
+}
+
+} // namespace
+
+// One move per launch on the same data folder: every launch resumes the board and the tray the
+// last one left, and the game goes on from its first deal until no piece fits anywhere.
+TEST_F(ClassicBot, PlaysAGameToItsEndQuittingAndRelaunchingAfterEveryMove) {
+    const std::string data = dir_ + "/data", first = dir_ + "/first.json", last = dir_ + "/last.json";
+    auto launch = [&](const std::string& moves) {
+        std::ofstream(dir_ + "/script.txt", std::ios::trunc)
+            << "dump " << first << "\nwait 0.5\n"
+            << moves << "wait 1.0\ndump " << last << "\nquit\n";
+        const auto r =
+            desktop_test::runChild(BLOCKGAME_EXE,
+                                   {"--headless", "--scene", "classic", "--script", dir_ + "/script.txt",
+                                    "--data-dir", data, "--res-dir", BLOCKGAME_BUILD_RES_DIR, "--seed", SEED},
+                                   {{"BLOCKGAME_TELEMETRY_URL", ""}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto read = [](const std::string& path) {
+            std::ifstream in(path);
+            std::stringstream text;
+            text << in.rdbuf();
+            rapidjson::Document doc;
+            doc.Parse(text.str().c_str());
+            return doc.HasParseError() ? Screen{} : readScreen(doc["screen"]);
+        };
+        return std::pair{read(first), read(last)};
+    };
+    std::mt19937 engine(5);
+    Screen s = launch("key isFinishGuide true\n").second; // past any tutorial: the first deal
+    ASSERT_EQ(s.tray.size(), 3u);
+    int turns = 0, launches = 0;
+    for (bool over = false; !over && turns < 200; ++launches) {
+        // One to three moves this launch, played out with the rules; the launch must agree.
+        Screen planned = s;
+        std::string moves;
+        const int want = 1 + int(engine() % 3);
+        for (int k = 0; k < want; ++k) {
+            const Move m = randomMove(planned, engine);
+            if (m.slot < 0) break;
+            planned.board = rules::clearLines(
+                planned.board |
+                rules::kOriginMasks[planned.tray[m.slot]][m.row * rules::kBoardSize + m.column]);
+            planned.tray[m.slot] = -1;
+            moves += "dragpiece " + std::to_string(m.slot) + " " + std::to_string(m.row) + " " +
+                     std::to_string(m.column) + "\nwait 0.3\n";
+            ++turns;
+        }
+        over = moves.empty();
+        SCOPED_TRACE("launch " + std::to_string(launches) + ", turn " + std::to_string(turns));
+        const auto [resumed, after] = launch(moves);
+        ASSERT_EQ(resumed.board, s.board) << "the relaunch resumes the board";
+        ASSERT_EQ(resumed.tray, s.tray) << "and the tray's shapes";
+        ASSERT_EQ(after.board, planned.board);
+        s = after;
+    }
+    std::cout << turns << " moves over " << launches << " launches\n";
+    EXPECT_GT(turns, 3);
+    EXPECT_LT(turns, 200) << "a random game ends";
+    EXPECT_EQ(s.playState, 7) << "no piece fits: the game is over";
 }

@@ -10,6 +10,7 @@
 #include "support/local_http_server.hpp"
 #include "telemetry/net_log_tool.hpp"
 
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 #include <jni.h>
@@ -216,21 +217,43 @@ TEST_F(JniBridge, AMissingClassOrMethodGivesTheEmptyResultAndAnErrorLine) {
     EXPECT_EQ(java.takeCalls(), "");
 }
 
+// A class loader over `jar` alone (a global reference), as a host application with classes of its
+// own has.
+jobject isolatedLoader(const char* jar) {
+    JNIEnv* env = mainEnv();
+    if (env->PushLocalFrame(8) != JNI_OK) return nullptr;
+    jobject global = nullptr;
+    jclass driver = env->FindClass(DRIVER);
+    jmethodID make = nullptr;
+    jstring path = nullptr;
+    if (!env->ExceptionCheck())
+        make =
+            env->GetStaticMethodID(driver, "isolatedLoader", "(Ljava/lang/String;)Ljava/lang/ClassLoader;");
+    if (!env->ExceptionCheck()) path = env->NewStringUTF(jar);
+    if (!env->ExceptionCheck()) {
+        jobject loader = env->CallStaticObjectMethod(driver, make, path);
+        if (!env->ExceptionCheck()) global = env->NewGlobalRef(loader);
+    }
+    env->ExceptionClear();
+    env->PopLocalFrame(nullptr);
+    return global;
+}
+
+// Installs the bridge on the host classes of `jar` alone; the loader stays for the caller.
+jobject installIsolatedHost(const char* jar) {
+    jobject loader = isolatedLoader(jar);
+    EXPECT_NE(loader, nullptr) << jar;
+    if (loader) {
+        EXPECT_TRUE(bridge::installJni(theVm, loader));
+    }
+    return loader;
+}
+
 TEST_F(JniBridge, AHostLackingMethodsAndTheAdClassKeepsTheGameGoing) {
     // A host application whose classes live in their own loader: only AppActivity.getDeviceID.
-    JNIEnv* env = mainEnv();
-    ASSERT_EQ(env->PushLocalFrame(8), JNI_OK);
-    jclass driver = env->FindClass(DRIVER);
-    ASSERT_FALSE(env->ExceptionCheck());
-    jmethodID isolated =
-        env->GetStaticMethodID(driver, "isolatedLoader", "(Ljava/lang/String;)Ljava/lang/ClassLoader;");
-    ASSERT_FALSE(env->ExceptionCheck());
-    jstring jar = env->NewStringUTF(BLOCKGAME_VARIANT_JAR);
-    ASSERT_FALSE(env->ExceptionCheck());
-    jobject loader = env->CallStaticObjectMethod(driver, isolated, jar);
-    ASSERT_FALSE(env->ExceptionCheck());
-    ASSERT_TRUE(bridge::installJni(theVm, loader));
-    env->PopLocalFrame(nullptr);
+    jobject loader = installIsolatedHost(BLOCKGAME_SPARSE_JAR);
+    ASSERT_NE(loader, nullptr);
+    mainEnv()->DeleteGlobalRef(loader);
     EXPECT_TRUE(logHas("JNI: host class com/game/ad/AdSDK not found"));
 
     // Looked up first from a thread of our own, where FindClass would find the other AppActivity.
@@ -248,6 +271,168 @@ TEST_F(JniBridge, AHostLackingMethodsAndTheAdClassKeepsTheGameGoing) {
     ASSERT_TRUE(bridge::installJni(theVm)); // back to the full host
     java.answer("getIdfa", "idfa");
     EXPECT_EQ(bridge::takeText(getIdfa()), "idfa");
+}
+
+// Every bridge function, what it answers a host that cannot answer, and the host methods it
+// calls ("Class.methodSignature"), each of which must log exactly one error line.
+struct BridgeCall {
+    const char* name;
+    std::function<std::string()> call; // the result as text: a text, "true"/"false", or ""
+    std::string empty;
+    std::vector<std::string> hostMethods;
+};
+
+std::vector<BridgeCall> everyBridgeCall() {
+    const std::string app = bridge::className_appActivity + "."s;
+    const std::string ads = bridge::className_adSDK + "."s;
+    auto text = [](char* t) { return bridge::takeText(t); };
+    auto flag = [](bool b) { return b ? "true"s : "false"s; };
+    auto none = [](auto f) {
+        return [f] {
+            f();
+            return ""s;
+        };
+    };
+    return {
+        {"getDeviceId", [=] { return text(getDeviceId()); }, "", {app + "getDeviceID()Ljava/lang/String;"}},
+        {"getIdfa", [=] { return text(getIdfa()); }, "", {app + "getIdfa()Ljava/lang/String;"}},
+        {"getAppVersionId",
+         [] { return std::string(getAppVersionId()); },
+         "",
+         {app + "getAppVersionName()Ljava/lang/String;"}},
+        {"getRateContent",
+         [=] { return text(getRateContent()); },
+         "",
+         {app + "getText(Ljava/lang/String;)Ljava/lang/String;"}},
+        {"isLoadingAdReady",
+         [=] { return flag(isLoadingAdReady()); },
+         "false",
+         {ads + "isLoadingAdReady()Z"}},
+        {"isBackgroundAdReady",
+         [=] { return flag(isBackgroundAdReady()); },
+         "false",
+         {ads + "isBackgroundAdReady()Z"}},
+        {"isGameOverAdReady",
+         [=] { return flag(isGameOverAdReady()); },
+         "false",
+         {ads + "isGameOverAdReady()Z"}},
+        {"isRewardedReady", [=] { return flag(isRewardedReady()); }, "false", {ads + "isRewardedReady()Z"}},
+        {"isAdReady", [=] { return flag(isAdReady()); }, "false", {app + "isAdReady()Z"}},
+        {"reloadAds", none(reloadAds), "", {ads + "reloadAds()V"}},
+        {"vibrantion", none(vibrantion), "", {app + "vibrate(I)V"}},
+        {"share", none([] { share(10); }), "", {app + "share(I)V"}},
+        {"reportHighScore",
+         none([] { reportHighScoreToGameCenter(10); }),
+         "",
+         {app + "submitScoreToLeaderBoard(I)V"}},
+        {"showLeaderBoard", none(showLeaderBoard), "", {app + "showLeaderBoard()V"}},
+        {"showBanner", none(showBanner), "", {app + "showBanner()V"}},
+        {"showLoadingAd", none(showLoadingAd), "", {app + "showLoadingAd()V"}},
+        {"showGameOverAd",
+         none(showGameOverAd),
+         "",
+         {ads + "isGameOverAdReady()Z", app + "showGameOverAd()V"}},
+        {"showBackgroundAd", none(showBackgroundAd), "", {app + "showBackgroundAd()V"}},
+        {"showRewarded", none(showRewarded), "", {app + "showRewarded()V"}},
+        {"loadingInitAd", none(loadingInitAd), "", {app + "loadingInitAd()V"}},
+        {"loadingInitAdNoLoading", none(loadingInitAdNoLoading), "", {app + "loadingInitAdNoLoading()V"}},
+        {"startLevel", none([] { startLevel(1); }), "", {app + "startLevel(I)V"}},
+        {"failLevel", none([] { failLevel(1); }), "", {app + "failLevel(I)V"}},
+    };
+}
+
+int errorLines() {
+    int n = 0;
+    for (const auto& line : pf::Log::recent())
+        n += line.rfind("ERROR: ", 0) == 0;
+    return n;
+}
+
+// A host missing every method (both classes there, empty) and one whose every method throws: each
+// call gives its empty result with one error line naming it, and the exception is cleared.
+TEST_F(JniBridge, AHostMissingOrThrowingInEveryMethodGivesEmptyResultsAndOneErrorLineEach) {
+    struct Host {
+        const char* name;
+        const char* jar;
+        std::function<std::string(const std::string& method)> failure; // the end of its error line
+    };
+    const Host hosts[] = {
+        {"empty", BLOCKGAME_EMPTY_JAR, [](const std::string&) { return " not found"s; }},
+        {"throwing", BLOCKGAME_THROWING_JAR,
+         [](const std::string& method) { return " threw java.lang.RuntimeException: " + method + " broke"; }},
+    };
+    java.answer("getAppVersionName", "1.0");
+    ASSERT_STREQ(getAppVersionId(), "1.0"); // what a failing call must not leave behind
+    java.takeCalls();
+    for (const Host& host : hosts) {
+        SCOPED_TRACE(host.name);
+        jobject loader = installIsolatedHost(host.jar);
+        ASSERT_NE(loader, nullptr);
+        mainEnv()->DeleteGlobalRef(loader);
+        for (const BridgeCall& c : everyBridgeCall()) {
+            SCOPED_TRACE(c.name);
+            pf::Log::clearRecent();
+            EXPECT_EQ(c.call(), c.empty);
+            EXPECT_EQ(errorLines(), int(c.hostMethods.size()));
+            for (const std::string& call : c.hostMethods) {
+                const std::string method =
+                    call.substr(call.find('.') + 1, call.find('(') - call.find('.') - 1);
+                EXPECT_TRUE(pf::Log::contains("ERROR: host call failed: " + call + host.failure(method)))
+                    << call;
+            }
+        }
+    }
+    ASSERT_TRUE(bridge::installJni(theVm)); // back to the full host, which the recorder saw nothing of
+    EXPECT_EQ(java.takeCalls(), "");
+    EXPECT_STREQ(getAppVersionId(), "1.0");
+}
+
+// The callbacks of a host whose own methods throw: the reward still arrives whatever the value,
+// an ad report goes out with the version the host could not give left empty, and nothing is left
+// pending for Java to see.
+TEST_F(JniBridge, CallbacksFromAThrowingHostStillReachTheGame) {
+    jobject loader = installIsolatedHost(BLOCKGAME_THROWING_JAR);
+    ASSERT_NE(loader, nullptr);
+    bridge::JniHostCalls variant(theVm, loader); // the variant's own AdSDK, whose natives are the game's
+    mainEnv()->DeleteGlobalRef(loader);
+    EXPECT_FALSE(logHas("registering"));
+
+    std::vector<std::int32_t> delivered;
+    pf::CustomEvents::instance().addListener("rewardedClosed", [&](pf::CustomEvent& e) {
+        delivered.push_back(*static_cast<std::int32_t*>(e.userData));
+    });
+    for (int v : {1, 0, 7, -5, INT_MIN, INT_MAX})
+        variant.callStatic(bridge::className_adSDK, "rewardedClosed", "(I)V", {v});
+    EXPECT_EQ(delivered, (std::vector<std::int32_t>{1, 0, 1, 0, 0, 1}));
+
+    testing_support::LocalHttpServer server;
+    NetLogTool& log = NetLogTool::getInstance();
+    log.setBaseUrl(server.baseUrl());
+    for (const char* callback : {"interstitialLoaded", "interstitialShowedToJni", "interstitialClosed"})
+        variant.callStatic(bridge::className_adSDK, callback, "()V", {});
+    ASSERT_TRUE(server.waitForRequests(1, 20000));
+    EXPECT_EQ(server.targets().at(0), "/app/AdShow.php?app_type=43&virtual_device_id=" +
+                                          NetLogTool::percentEncode(log.deviceId()) + "&version=&ad_type=1");
+    EXPECT_TRUE(logHas("AppActivity.getAppVersionName()Ljava/lang/String; threw java.lang.RuntimeException"));
+    EXPECT_FALSE(logHas("com/game/ad/AdSDK.rewardedClosed(I)V threw"));
+    EXPECT_FALSE(logHas("com/game/ad/AdSDK.interstitialShowedToJni()V threw"));
+    log.setBaseUrl("");
+    variant.release(mainEnv());
+    ASSERT_TRUE(bridge::installJni(theVm));
+}
+
+// An ad class without the game's native methods: each registration that fails is logged, and the
+// install still puts the host calls in place.
+TEST_F(JniBridge, AnAdClassWithoutTheNativeMethodsIsLoggedPerCallback) {
+    jobject loader = installIsolatedHost(BLOCKGAME_EMPTY_JAR);
+    ASSERT_NE(loader, nullptr);
+    mainEnv()->DeleteGlobalRef(loader);
+    for (const char* callback :
+         {"interstitialLoaded", "interstitialShowedToJni", "interstitialClickedToJni", "rewardedShowedToJni",
+          "rewardedClickedToJni", "rewardedClosed", "interstitialClosed"})
+        EXPECT_TRUE(logHas("registering com/game/ad/AdSDK."s + callback + " threw")) << callback;
+    EXPECT_FALSE(isRewardedReady());
+    ASSERT_TRUE(bridge::installJni(theVm));
 }
 
 TEST_F(JniBridge, AThreadTheVmDoesNotKnowIsAttachedForItsCalls) {

@@ -3,6 +3,7 @@
 
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
+#include "platform/scene/sprite.hpp"
 #include "platform/scene/sprite_frame.hpp"
 #include "support/corpora.hpp"
 #include "support/frames.hpp"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using testing_support::Harness;
 using testing_support::logged;
@@ -63,6 +65,8 @@ TEST(SpriteSheet, BadSheetsAndFramesAreRefusedWithALogLine) {
         {"no texture named", R"({"frames": {}})", "names no texture"},
         {"texture missing", R"({"texture": "gone.png", "frames": {}})", "texture not found"},
         {"invalid UTF-8", "{\"texture\": \"pic.png\", \"frames\": {\"\xC3\x28\": {}}}", "malformed"},
+        // Found by fuzz_sprite_sheet: a recursive parse ran out of stack.
+        {"nested 100,000 deep", std::string(100000, '['), "malformed"},
     };
     for (const auto& c : refused) {
         pf::Log::clearRecent();
@@ -83,6 +87,63 @@ TEST(SpriteSheet, BadSheetsAndFramesAreRefusedWithALogLine) {
          {"wide.png", "low.png", "negative.png", "short.png", "huge.png", "text.png", "bare.png"}) {
         EXPECT_FALSE(pf::SpriteFrameCache::instance().get(name)) << name;
         EXPECT_TRUE(logged(std::string("bad frame ") + name)) << name;
+    }
+}
+
+namespace {
+
+// The quads a draw hands the back end.
+struct QuadCatcher final : pf::RenderBackend {
+    pf::TexturePtr loadTexture(const std::string&) override { return nullptr; }
+    pf::TexturePtr renderText(const std::string&, const pf::TextStyle&) override { return nullptr; }
+    pf::Size measureText(const std::string&, const pf::TextStyle&) override { return {}; }
+    void beginFrame(pf::Color4B) override {}
+    void drawQuad(const pf::Quad& q) override { quads.push_back(q); }
+    void endFrame() override {}
+    std::vector<pf::Quad> quads;
+};
+
+} // namespace
+
+// A packer trims transparent borders and may store a picture smaller than it is drawn: the sheet
+// gives the drawn size and where the stored pixels go in it (from the top-left).
+TEST(SpriteSheet, TrimmedAndSmallerStoredFramesDrawWhereTheWholePictureWould) {
+    Sheets s;
+    pf::Log::clearRecent();
+    ASSERT_TRUE(s.add("placed.plist", R"({"texture": "pic.png", "frames": {
+        "trimmed.png": {"rect": [0, 0, 20, 10], "size": [40, 30], "placed": [10, 5, 20, 10]},
+        "half.png": {"rect": [20, 0, 20, 20], "size": [40, 40]},
+        "inside.png": {"rect": [0, 0, 5, 5], "size": [5, 5], "placed": [1, 0, 5, 5]},
+        "zero.png": {"rect": [0, 0, 5, 5], "size": [0, 5]}}})"));
+    struct Case {
+        const char* frame;
+        pf::Size content; // the node's size: the drawn size, or a layout's own
+        pf::Rect drawn;   // node space, y up
+    };
+    const Case cases[] = {
+        {"trimmed.png", {40, 30}, {10, 15, 20, 10}}, // 5 from the top of 30 is 15..25 from the bottom
+        {"trimmed.png", {80, 60}, {20, 30, 40, 20}}, // a layout twice the size scales the placement
+        {"half.png", {40, 40}, {0, 0, 40, 40}},
+    };
+    for (const Case& c : cases) {
+        auto sprite = pf::Sprite::createWithSpriteFrameName(c.frame);
+        ASSERT_TRUE(sprite) << c.frame;
+        EXPECT_EQ(sprite->contentSize(), pf::SpriteFrameCache::instance().get(c.frame)->originalSize)
+            << c.frame << " takes the drawn size, not the stored one";
+        sprite->setContentSize(c.content);
+        QuadCatcher catcher;
+        sprite->draw(catcher, pf::Affine{}, 255, {});
+        ASSERT_EQ(catcher.quads.size(), 1u) << c.frame;
+        const pf::Quad& q = catcher.quads[0];
+        EXPECT_EQ(q.corners[0], (pf::Vec2{c.drawn.minX(), c.drawn.minY()})) << c.frame;
+        EXPECT_EQ(q.corners[2], (pf::Vec2{c.drawn.maxX(), c.drawn.maxY()})) << c.frame;
+        EXPECT_EQ(q.source, pf::SpriteFrameCache::instance().get(c.frame)->rect) << c.frame;
+    }
+    EXPECT_EQ(pf::SpriteFrameCache::instance().get("half.png")->originalSize, (pf::Size{40, 40}));
+    // A placement outside its box, or a box of no size, costs that frame.
+    for (const char* bad : {"inside.png", "zero.png"}) {
+        EXPECT_FALSE(pf::SpriteFrameCache::instance().get(bad)) << bad;
+        EXPECT_TRUE(logged(std::string("bad size or placement of frame ") + bad)) << bad;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/base/http.hpp"
+#include "platform/base/log.hpp"
 #include "support/local_http_server.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
@@ -108,6 +110,67 @@ TEST(HttpClient, DestroyingTheClientAbandonsHangingRequests) {
         EXPECT_FALSE(client.waitIdle(0));
     }
     EXPECT_FALSE(called);
+}
+
+// Quitting: what is still out gets a grace, then is abandoned with one line; nothing waits for a
+// server that does not answer.
+TEST(HttpClient, ShuttingDownGivesRequestsAGraceThenAbandonsWhatIsStillOut) {
+    using Mode = LocalHttpServer::Mode;
+    LocalHttpServer live;
+    LocalHttpServer silent(Mode::NeverAnswer);
+    LocalHttpServer late(Mode::AnswerLate, std::chrono::milliseconds(5000));
+    const std::string refused = "http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort());
+    struct Case {
+        const char* name;
+        std::string base;
+        const LocalHttpServer* server; // null: nothing listens
+        long graceMs;
+        std::size_t abandoned;
+    };
+    const int requests = 20; // more than run side by side: some are still queued at shutdown
+    const Case cases[] = {
+        {"live", live.baseUrl(), &live, WAIT_MS, 0},
+        {"refused", refused, nullptr, WAIT_MS, 0},
+        {"silent", silent.baseUrl(), &silent, 300, requests},
+        {"late", late.baseUrl(), &late, 300, requests},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pf::Log::clearRecent();
+        HttpClient client;
+        client.setTimeouts(60000, 600000); // only the shutdown may cut a request short
+        int called = 0;
+        for (int i = 0; i < requests; ++i)
+            client.get(c.base + "/r" + std::to_string(i), [&](const HttpResponse&) { ++called; });
+        // A live server is not waited for: the grace alone must let its requests through.
+        if (c.abandoned > 0) {
+            ASSERT_TRUE(c.server->waitForRequests(16, WAIT_MS));
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.shutDown(c.graceMs), c.abandoned);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)); // a hang, not a speed
+        if (c.server == &live) {
+            EXPECT_EQ(live.targets().size(), std::size_t(requests));
+        }
+
+        client.pollCompleted(); // finished requests still report; abandoned ones never do
+        EXPECT_EQ(called, requests - int(c.abandoned));
+        const auto& lines = pf::Log::recent();
+        const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("abandoned at shutdown") != std::string::npos;
+        });
+        EXPECT_EQ(said, c.abandoned > 0 ? 1 : 0);
+        if (c.abandoned > 0) {
+            EXPECT_TRUE(
+                pf::Log::contains("http: 20 requests abandoned at shutdown (no answer within 300 ms)"));
+        }
+
+        // Shut down: later requests go nowhere and a second shutdown does nothing.
+        client.get(c.base + "/after");
+        EXPECT_EQ(client.sent().size(), std::size_t(requests));
+        EXPECT_EQ(client.shutDown(), 0u);
+    }
 }
 
 } // namespace

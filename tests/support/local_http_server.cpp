@@ -1,5 +1,6 @@
 #include "support/local_http_server.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -75,7 +76,7 @@ void sendAll(int fd, const std::string& data) {
 
 } // namespace
 
-LocalHttpServer::LocalHttpServer(Mode mode) : mode_(mode) {
+LocalHttpServer::LocalHttpServer(Mode mode, std::chrono::milliseconds delay) : mode_(mode), delay_(delay) {
     listenFd_ = listenOnLoopback(port_);
     if (listenFd_ >= 0) thread_ = std::thread([this] { serve(); });
 }
@@ -110,10 +111,34 @@ std::uint16_t LocalHttpServer::closedPort() {
 }
 
 void LocalHttpServer::serve() {
-    std::vector<int> silent; // NeverAnswer connections, held open until the server stops
+    using Clock = std::chrono::steady_clock;
+    struct Held {
+        int fd;
+        Clock::time_point due; // when AnswerLate answers; NeverAnswer holds until the server stops
+    };
+    std::vector<Held> held;
+    auto answer = [this](int fd) {
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        ::close(fd);
+        ++answered_;
+    };
     while (!stop_) {
+        int waitMs = POLL_MS;
+        const auto now = Clock::now();
+        for (auto it = held.begin(); it != held.end();) {
+            if (mode_ == Mode::AnswerLate && it->due <= now) {
+                answer(it->fd);
+                it = held.erase(it);
+                continue;
+            }
+            if (mode_ == Mode::AnswerLate)
+                waitMs = std::min<int>(
+                    waitMs,
+                    int(std::chrono::duration_cast<std::chrono::milliseconds>(it->due - now).count()) + 1);
+            ++it;
+        }
         pollfd p{listenFd_, POLLIN, 0};
-        int ready = ::poll(&p, 1, POLL_MS);
+        int ready = ::poll(&p, 1, waitMs);
         if (ready <= 0) continue;
         int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
@@ -121,23 +146,22 @@ void LocalHttpServer::serve() {
             continue;
         }
         std::string head = readRequestHead(client, stop_);
-        if (!head.empty()) {
-            {
-                std::lock_guard lock(mutex_);
-                targets_.push_back(requestTarget(head));
-            }
-            arrived_.notify_all();
-        }
-        if (mode_ == Mode::NeverAnswer && !head.empty()) {
-            silent.push_back(client);
+        if (head.empty()) {
+            ::close(client);
             continue;
         }
-        if (!head.empty())
-            sendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        ::close(client);
+        {
+            std::lock_guard lock(mutex_);
+            targets_.push_back(requestTarget(head));
+        }
+        arrived_.notify_all();
+        if (mode_ == Mode::Answer)
+            answer(client);
+        else
+            held.push_back({client, Clock::now() + delay_});
     }
-    for (int fd : silent)
-        ::close(fd);
+    for (const Held& h : held)
+        ::close(h.fd);
 }
 
 } // namespace testing_support

@@ -136,6 +136,21 @@ TEST_F(Telemetry, FrameSizesPrintLikeADefaultFloatStream) {
         EXPECT_EQ(NetLogTool::formatFloat(value), text);
 }
 
+// A host callback arriving before the launch (an ad the host shows at start-up) makes the client
+// before there is a view: the device report at launch still carries the real frame size.
+TEST_F(Telemetry, AClientMadeBeforeTheViewReportsTheFrameSizeOfTheLaunch) {
+    LocalHttpServer server;
+    pf::Director::instance().reset(); // no view yet: a 0 x 0 frame
+    NetLogTool tool;
+    tool.setBaseUrl(server.baseUrl());
+    tool.interstitialShowed();
+    pf::Director::instance().setFrameSize({1080, 2340}); // the launch
+    tool.logVirtualDevidceID();
+    ASSERT_TRUE(server.waitForRequests(2, WAIT_MS));
+    EXPECT_EQ(server.targets().at(1), "/Device.php?virtual_device_id=dev-1&system_type=1"
+                                      "&frame_width=1080&frame_height=2340&idfa=idfa-1&app_type=43");
+}
+
 TEST_F(Telemetry, AnEmptyBaseAddressSendsNothingAndAsksTheHostNothing) {
     NetLogTool tool;
     tool.setBaseUrl("");

@@ -7,11 +7,15 @@
 //   texture PATH          the texture image to write (.png, or .jpg for an opaque sheet)
 //   texture_name TEXT     what the sheet's "texture" member says
 //   background R G B      opaque colour under the pictures (JPEG sheets)
+//   drawn_scale F         frames are drawn F times their pixel size (pictures stored smaller)
+//   no_trim               frames keep their transparent borders (pictures laid on a fixed grid)
 //   frame NAME PATH       a picture; NAME is the frame name in the sheet, PATH the rest of the line
 //
-// Frames keep their full size (no trimming, no rotation), 2 px apart, with their edge pixels
-// copied one pixel outwards so that filtering at a frame's border never picks up a neighbour.
-// Rectangles are [x, y, w, h] from the texture's top-left corner, y down.
+// Transparent borders are trimmed (one transparent pixel is kept, so filtering at the edge sees
+// what it saw before); frames are not rotated, lie 2 px apart, and have their edge pixels copied
+// one pixel outwards so that filtering at a frame's border never picks up a neighbour. Rectangles
+// are [x, y, w, h] from the texture's top-left corner, y down; a trimmed or scaled frame also
+// gets "size" (the size it is drawn at) and "placed" (where its rect goes in that box).
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -41,6 +45,8 @@ struct Frame {
     Surface image;
     int x = 0;
     int y = 0;
+    int fullW = 0, fullH = 0; // the picture before trimming
+    int trimX = 0, trimY = 0; // where the trimmed image sat in it
 };
 
 struct Job {
@@ -48,6 +54,8 @@ struct Job {
     std::string texture;
     std::string textureName;
     bool opaque = false;
+    double drawnScale = 1;
+    bool trim = true;
     Uint8 background[3] = {0, 0, 0};
     std::vector<Frame> frames;
 };
@@ -84,6 +92,11 @@ Job readJob(const char* listFile) {
             job.background[0] = Uint8(r);
             job.background[1] = Uint8(g);
             job.background[2] = Uint8(b);
+        } else if (key == "no_trim") {
+            job.trim = false;
+        } else if (key == "drawn_scale") {
+            if (!(words >> job.drawnScale) || !(job.drawnScale > 0))
+                fail("bad drawn_scale on line " + std::to_string(lineNo));
         } else if (key == "frame") {
             Frame frame;
             words >> frame.name >> std::ws;
@@ -101,6 +114,42 @@ Job readJob(const char* listFile) {
     return job;
 }
 
+Uint32* pixelAt(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + x;
+}
+
+// Cuts the fully transparent rows and columns off a picture's edges, less one.
+void trim(Frame& frame) {
+    SDL_Surface* s = frame.image.get();
+    SDL_LockSurface(s);
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(*pixelAt(s, x, y), s->format, &r, &g, &b, &a);
+            if (a == 0) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    SDL_UnlockSurface(s);
+    if (x1 < 0) x0 = y0 = x1 = y1 = 0; // all transparent: keep one pixel
+    x0 = std::max(0, x0 - 1);
+    y0 = std::max(0, y0 - 1);
+    x1 = std::min(s->w - 1, x1 + 1);
+    y1 = std::min(s->h - 1, y1 + 1);
+    if (x0 == 0 && y0 == 0 && x1 == s->w - 1 && y1 == s->h - 1) return;
+    Surface cut(SDL_CreateRGBSurfaceWithFormat(0, x1 - x0 + 1, y1 - y0 + 1, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!cut) fail("out of memory trimming " + frame.path);
+    SDL_Rect from{x0, y0, cut->w, cut->h};
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(s, &from, cut.get(), nullptr);
+    frame.image = std::move(cut);
+    frame.trimX = x0;
+    frame.trimY = y0;
+}
+
 void loadFrames(Job& job) {
     for (Frame& frame : job.frames) {
         Surface loaded(IMG_Load(frame.path.c_str()));
@@ -109,6 +158,9 @@ void loadFrames(Job& job) {
         if (!frame.image) fail("cannot convert " + frame.path);
         if (frame.image->w + 2 * kPadding > kMaxSide || frame.image->h + 2 * kPadding > kMaxSide)
             fail(frame.path + " is larger than a texture may be");
+        frame.fullW = frame.image->w;
+        frame.fullH = frame.image->h;
+        if (!job.opaque && job.trim) trim(frame);
     }
 }
 
@@ -131,40 +183,98 @@ int packAt(std::vector<Frame*>& order, int width) {
     return height <= kMaxSide ? height : 0;
 }
 
-// Tries widths from the widest frame up to the limit and keeps the smallest, squarest texture.
+// Free-rectangle packing at a fixed width: each frame goes where its top edge is lowest (then
+// leftmost) among the free rectangles, which are split around it. Returns the height used, or 0.
+struct Box {
+    int x, y, w, h;
+    bool overlaps(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+    bool holds(const Box& o) const {
+        return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h;
+    }
+};
+
+int packFreeRects(std::vector<Frame*>& order, int width) {
+    // Every frame owns its picture and the gap after it; the texture's first gap is the offset.
+    std::vector<Box> free{{0, 0, width - kPadding, kMaxSide - kPadding}}, next;
+    int used = 0;
+    for (Frame* f : order) {
+        const int w = f->image->w + kPadding, h = f->image->h + kPadding;
+        int best = -1;
+        for (int i = 0; i < int(free.size()); ++i) {
+            const Box& r = free[i];
+            if (r.w < w || r.h < h) continue;
+            if (best < 0 || r.y + h < free[best].y + h || (r.y == free[best].y && r.x < free[best].x))
+                best = i;
+        }
+        if (best < 0) return 0;
+        const Box placed{free[best].x, free[best].y, w, h};
+        f->x = placed.x + kPadding;
+        f->y = placed.y + kPadding;
+        used = std::max(used, placed.y + h);
+        next.clear();
+        for (const Box& r : free) {
+            if (!r.overlaps(placed)) {
+                next.push_back(r);
+                continue;
+            }
+            if (placed.x > r.x) next.push_back({r.x, r.y, placed.x - r.x, r.h});
+            if (placed.x + placed.w < r.x + r.w)
+                next.push_back({placed.x + placed.w, r.y, r.x + r.w - placed.x - placed.w, r.h});
+            if (placed.y > r.y) next.push_back({r.x, r.y, r.w, placed.y - r.y});
+            if (placed.y + placed.h < r.y + r.h)
+                next.push_back({r.x, placed.y + placed.h, r.w, r.y + r.h - placed.y - placed.h});
+        }
+        free.clear();
+        for (size_t i = 0; i < next.size(); ++i) {
+            bool inside = false;
+            for (size_t j = 0; j < next.size() && !inside; ++j)
+                inside = j != i && next[j].holds(next[i]) && (!next[i].holds(next[j]) || j < i);
+            if (!inside) free.push_back(next[i]);
+        }
+    }
+    const int height = used + kPadding;
+    return height <= kMaxSide ? height : 0;
+}
+
+// Tries widths from the widest frame up to the limit, with shelves and with free rectangles, and
+// keeps the smallest, squarest texture.
 std::pair<int, int> pack(Job& job) {
     std::vector<Frame*> order;
     int widest = 0;
+    bool sameSize = true;
     for (Frame& f : job.frames) {
         order.push_back(&f);
         widest = std::max(widest, f.image->w + 2 * kPadding);
+        sameSize = sameSize && f.image->w == job.frames[0].image->w && f.image->h == job.frames[0].image->h;
     }
     std::stable_sort(order.begin(), order.end(), [](const Frame* a, const Frame* b) {
         if (a->image->h != b->image->h) return a->image->h > b->image->h;
         if (a->image->w != b->image->w) return a->image->w > b->image->w;
         return a->name < b->name;
     });
+    using Packer = int (*)(std::vector<Frame*>&, int);
     long bestArea = 0;
     int bestW = 0, bestH = 0;
-    for (int w = widest; w <= kMaxSide; w += 4) {
-        int h = packAt(order, w);
-        if (h == 0) continue;
-        long area = long(w) * h;
-        if (bestW == 0 || area < bestArea || (area == bestArea && std::max(w, h) < std::max(bestW, bestH))) {
-            bestArea = area;
-            bestW = w;
-            bestH = h;
+    Packer bestPacker = packAt;
+    for (Packer packer : {Packer(packAt), Packer(packFreeRects)}) {
+        if (packer == packFreeRects && sameSize) continue; // shelves are already exact there
+        for (int w = widest; w <= kMaxSide; w += 4) {
+            int h = packer(order, w);
+            if (h == 0) continue;
+            long area = long(w) * h;
+            if (bestW == 0 || area < bestArea ||
+                (area == bestArea && std::max(w, h) < std::max(bestW, bestH))) {
+                bestArea = area;
+                bestW = w;
+                bestH = h;
+                bestPacker = packer;
+            }
         }
     }
     if (bestW == 0) fail("the frames of " + job.sheet + " do not fit in " + std::to_string(kMaxSide) + " px");
-    packAt(order, bestW);
+    bestPacker(order, bestW);
     return {bestW, bestH};
 }
-
-Uint32* pixelAt(SDL_Surface* s, int x, int y) {
-    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + x;
-}
-
 void blitWithEdges(SDL_Surface* atlas, const Frame& f) {
     SDL_Surface* src = f.image.get();
     SDL_LockSurface(src);
@@ -199,7 +309,15 @@ void writeSheet(const Job& job) {
         for (size_t i = 0; i < byName.size(); ++i) {
             const Frame& f = *byName[i];
             out << "    \"" << jsonEscape(f.name) << "\": {\"rect\": [" << f.x << ", " << f.y << ", "
-                << f.image->w << ", " << f.image->h << "]}" << (i + 1 < byName.size() ? "," : "") << "\n";
+                << f.image->w << ", " << f.image->h << "]";
+            const bool trimmed = f.image->w != f.fullW || f.image->h != f.fullH;
+            if (trimmed || job.drawnScale != 1) {
+                const double k = job.drawnScale;
+                out << ", \"size\": [" << f.fullW * k << ", " << f.fullH * k << "], \"placed\": ["
+                    << f.trimX * k << ", " << f.trimY * k << ", " << f.image->w * k << ", " << f.image->h * k
+                    << "]";
+            }
+            out << "}" << (i + 1 < byName.size() ? "," : "") << "\n";
         }
         out << "  }\n}\n";
         if (!out) fail("cannot write " + tmp);

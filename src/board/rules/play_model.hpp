@@ -10,9 +10,9 @@
 
 namespace rules {
 
-inline constexpr int kEmptyCell = 0; // no cell
-inline constexpr int kNoShape = -1;  // an empty slot
-inline constexpr int kNoSlot = -1;   // nothing held
+inline constexpr int kEmptyCell = -1; // no cell (a restored cell may carry code 0)
+inline constexpr int kNoShape = -1;   // an empty slot
+inline constexpr int kNoSlot = -1;    // nothing held
 
 constexpr int wrapIndex(int i) {
     return (i % kBoardSize + kBoardSize) % kBoardSize;
@@ -24,9 +24,18 @@ struct SlotModel {
     constexpr bool filled() const { return shapeId != kNoShape; }
 };
 
+using CellCodes = std::array<std::array<int, kBoardSize>, kBoardSize>;
+
+constexpr CellCodes emptyCells() {
+    CellCodes cells{};
+    for (auto& row : cells)
+        row.fill(kEmptyCell);
+    return cells;
+}
+
 struct PlayModel {
     // [row][column]: the settled cell's code (10 x type + look), kEmptyCell where there is none.
-    std::array<std::array<int, kBoardSize>, kBoardSize> cells{};
+    CellCodes cells = emptyCells();
     std::array<SlotModel, kTraySlots> slots{};
     int heldSlot = kNoSlot;
 

@@ -5,29 +5,44 @@
 //
 //   from                 event     to          the screen
 //   Idle, Checking       Pick      Holding     lifts the piece (the tutorial's gate decides first)
+//   Idle, Checking       Press     Pressed     rotate mode: holds the piece unlifted, the long press
+//                                              (0.5 s) starts
+//   Pressed              Move      Pressed     the finger's movement is summed
+//   Pressed              Lift      Holding     the long press ran out or the sum passed 20 px: the
+//                                              piece is lifted and dragged as usual
+//   Pressed              Tap       Idle        released before that: the piece turns (a hook); no
+//                                              refill and no check follow
+//   Pressed              Return    Returned    a cancelled touch
 //   Holding, Dragging    Move      Dragging    the piece follows the finger, the preview shows
-//   Holding, Dragging    Drop      Dropped     cells onto the board, the slot empties
-//   Holding, Dragging    Return    Returned    the piece slides back (a miss or a cancelled touch)
+//   Holding, Dragging    Drop      Dropped     cells onto the board, the slot empties (in the
+//                                              tutorial only inside the step's target); rotate
+//                                              mode commits its rotations (a hook)
+//   Holding, Dragging    Return    Returned    the piece slides back (a miss, a release outside the
+//                                              tutorial's target, or a cancelled touch)
 //   Over                 Return    Over        a piece held when the game ended goes back
 //   Returned             Rest      Idle        a cancelled touch ends the turn here
-//   Dropped              Clear     Clearing    score, clear complete lines, save
+//   Dropped              Clear     Clearing    score, clear complete lines; the save 0.15 s later
+//                                              (in the tutorial the mode's next step instead)
 //   Clearing             Shift     Shifting    the move mode's board slide (a hook; classic skips)
 //   Clearing, Shifting,  Refill    Refilling   a new tray when all three slots are empty
 //     Returned, Idle,
 //     Checking
-//   Refilling            Check     Checking    the game-over check is due in a moment
+//   Refilling            Check     Checking    the game-over check is due in a moment: 0.56 s, after a
+//                                              drop 0.76 s; skipped in the tutorial and rotate mode,
+//                                              and owed while a piece is held (the touch's end or
+//                                              cancel schedules it again)
 //   Idle, Checking       Fits      Idle        the check found a place for a piece
 //   any                  Stuck     Over        no tray piece fits: the game is over
 //   any                  Start     Idle        a new game or a revive
 //   any                  Leave     Away        the screen is left; touches are ignored
 //
-// The check is scheduled at the release and may fall due while the next piece is held; then
-// Fits takes no row and the drag goes on.
+// The check is scheduled at the release and may fall due while the next piece is held; it is then
+// skipped, so the preview under a still finger stays, and runs after that touch ends.
 //
-// Places kept for the modes, filled as rows here or as the play screen's hooks: the tutorial's
-// gate on Pick (mayPick) and on the check (gameOverCheckAllowed); the move mode's Shift
-// (shiftAfterDrop); the rotate mode's unlifted hold, its long press and its tap, which will be
-// rows from Holding.
+// What the modes fill, as the play screen's hooks: the tutorial's gate on Pick (mayPick), on the
+// preview and the drop (guideTarget), its step after a drop (afterGuidedDrop) and on the check
+// (gameOverCheckAllowed); the move mode's Shift (shiftAfterDrop); the rotate mode's turn on Tap
+// and its commit on Drop.
 
 #include <array>
 #include <cstdint>
@@ -43,6 +58,7 @@ enum PlayState : int {
 
 enum class TurnPhase : std::uint8_t {
     Idle,
+    Pressed,
     Holding,
     Dragging,
     Dropped,
@@ -57,6 +73,9 @@ enum class TurnPhase : std::uint8_t {
 
 enum class TurnEvent : std::uint8_t {
     Pick,
+    Press,
+    Lift,
+    Tap,
     Move,
     Drop,
     Return,
@@ -82,6 +101,12 @@ struct Row {
 inline constexpr Row kRows[] = {
     {P::Idle, E::Pick, P::Holding},
     {P::Checking, E::Pick, P::Holding},
+    {P::Idle, E::Press, P::Pressed},
+    {P::Checking, E::Press, P::Pressed},
+    {P::Pressed, E::Move, P::Pressed},
+    {P::Pressed, E::Lift, P::Holding},
+    {P::Pressed, E::Tap, P::Idle},
+    {P::Pressed, E::Return, P::Returned},
     {P::Holding, E::Move, P::Dragging},
     {P::Dragging, E::Move, P::Dragging},
     {P::Holding, E::Drop, P::Dropped},

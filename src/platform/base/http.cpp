@@ -1,5 +1,7 @@
 #include "platform/base/http.hpp"
 
+#include "platform/base/log.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <curl/curl.h>
@@ -16,6 +18,8 @@ constexpr int POLL_MS = 1000;
 constexpr std::size_t MAX_TRANSFERS = 16;
 // How many sent addresses are kept for the state dump and tests.
 constexpr std::size_t MAX_SENT_KEPT = 512;
+// How long past the grace an exiting process waits for a worker that has not stopped.
+constexpr long WORKER_SLACK_MS = 250;
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* body = static_cast<std::string*>(user);
@@ -47,8 +51,14 @@ CURL* makeEasy(const std::string& url, long connectMs, long totalMs, std::string
 } // namespace
 
 HttpClient& HttpClient::instance() {
-    static HttpClient client;
-    return client;
+    static HttpClient* client = [] {
+        Log::recent(); // the log is made first, so it outlives the exit guard below
+        return new HttpClient();
+    }();
+    static struct ExitGuard {
+        ~ExitGuard() { client->stop(SHUTDOWN_GRACE_MS, true); }
+    } guard;
+    return *client;
 }
 
 HttpClient::HttpClient() {
@@ -59,33 +69,72 @@ HttpClient::HttpClient() {
 }
 
 HttpClient::~HttpClient() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
-    worker_.join();
+    stop(SHUTDOWN_GRACE_MS, false);
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-void HttpClient::get(const std::string& url, Callback done) {
+std::size_t HttpClient::shutDown(long graceMs) {
+    return stop(graceMs, false);
+}
+
+std::size_t HttpClient::stop(long graceMs, bool mayLeaveWorker) {
     {
         std::lock_guard lock(mutex_);
+        if (stop_ || !worker_.joinable()) return 0;
+        stop_ = true;
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0L, graceMs));
+    }
+    wake_.notify_all();
+    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    std::size_t abandoned = 0;
+    bool done = true;
+    {
+        std::unique_lock lock(mutex_);
+        if (mayLeaveWorker)
+            done = workerDoneSignal_.wait_until(lock, deadline_ + std::chrono::milliseconds(WORKER_SLACK_MS),
+                                                [this] { return workerDone_; });
+        else
+            workerDoneSignal_.wait(lock, [this] { return workerDone_; });
+        abandoned = abandoned_;
+    }
+    if (done)
+        worker_.join();
+    else
+        worker_.detach(); // stuck inside curl past the grace: the process exits without it
+    if (!done || abandoned > 0)
+        Log::printf("http: %zu request%s abandoned at shutdown (no answer within %ld ms)%s", abandoned,
+                    abandoned == 1 ? "" : "s", graceMs, done ? "" : "; the worker was left running");
+    return abandoned;
+}
+
+void HttpClient::get(const std::string& url, Callback done) {
+    // One wake-up per batch, and only the one the worker needs: the condition variable when it
+    // waits for work, curl's when it sleeps in the poll over its transfers.
+    bool wakeWaiting = false;
+    bool wakePolling = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (stop_) return;
         if (sent_.size() >= MAX_SENT_KEPT) sent_.erase(sent_.begin(), sent_.begin() + MAX_SENT_KEPT / 2);
         sent_.push_back(url);
         queue_.push_back({url, std::move(done)});
+        if (!signalled_) {
+            signalled_ = true;
+            (polling_ ? wakePolling : wakeWaiting) = true;
+        }
     }
-    wake_.notify_one();
-    // A worker busy with other transfers sleeps in curl's poll, not on the condition variable.
-    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    if (wakeWaiting) wake_.notify_one();
+    if (wakePolling && multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void HttpClient::pollCompleted() {
+    // Once a frame: nothing finished costs no lock the worker might be holding.
+    if (!anyFinished_.load(std::memory_order_acquire)) return;
     std::vector<std::pair<HttpResponse, Callback>> ready;
     {
         std::lock_guard lock(mutex_);
         ready.swap(finished_);
+        anyFinished_.store(false, std::memory_order_relaxed);
     }
     // Unlocked: a callback may queue the next request.
     for (auto& [response, done] : ready)
@@ -117,6 +166,7 @@ struct Transfer {
 } // namespace
 
 void HttpClient::run() {
+    using Clock = std::chrono::steady_clock;
     auto* multi = static_cast<CURLM*>(multi_);
     std::vector<std::unique_ptr<Transfer>> running;
     for (;;) {
@@ -124,10 +174,17 @@ void HttpClient::run() {
         std::vector<Job> fresh;
         long connectMs = 0;
         long totalMs = 0;
+        bool stopping = false;
+        Clock::time_point deadline;
         {
             std::unique_lock lock(mutex_);
+            polling_ = false;
             if (running.empty()) wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (stop_) break;
+            signalled_ = false; // every request queued so far is seen from here
+            stopping = stop_;
+            deadline = deadline_;
+            // Shutting down: go on until everything is out of the way or the grace is over.
+            if (stopping && ((running.empty() && queue_.empty()) || Clock::now() >= deadline)) break;
             while (!queue_.empty() && running.size() + fresh.size() < MAX_TRANSFERS) {
                 fresh.push_back(std::move(queue_.front()));
                 queue_.pop_front();
@@ -174,21 +231,45 @@ void HttpClient::run() {
                 running.erase(it);
             }
         }
+        bool poll = false;
         {
             std::lock_guard lock(mutex_);
-            if (stop_) break;
             busy_ = static_cast<int>(running.size());
             for (auto& d : done)
                 finished_.push_back(std::move(d));
+            if (!finished_.empty()) anyFinished_.store(true, std::memory_order_release);
+            // Requests queued meanwhile are started first, unless no transfer slot is free.
+            poll = !running.empty() && (queue_.empty() || running.size() >= MAX_TRANSFERS);
+            polling_ = poll; // from here get() wakes the poll below
         }
         idle_.notify_all();
-        // Sleep until a socket needs us, a new request arrives (get() wakes the multi) or time passes.
-        if (!running.empty()) curl_multi_poll(multi, nullptr, 0, POLL_MS, nullptr);
+        // Sleep until a socket needs us, a new request arrives (get() wakes the multi), the grace
+        // ends or time passes.
+        if (poll) {
+            long waitMs = POLL_MS;
+            if (stopping)
+                waitMs = std::clamp<long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count() +
+                        1,
+                    0, POLL_MS);
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
+        }
     }
     for (auto& t : running) {
         curl_multi_remove_handle(multi, t->easy);
         curl_easy_cleanup(t->easy);
     }
+    std::deque<Job> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        abandoned_ = running.size() + queue_.size();
+        dropped.swap(queue_);
+        busy_ = 0;
+        workerDone_ = true;
+    }
+    running.clear();
+    dropped.clear();
+    workerDoneSignal_.notify_all();
     idle_.notify_all();
 }
 

@@ -4,7 +4,13 @@
 // anything and never holds up the requests behind it.
 // Completion callbacks run on the game thread, from pollCompleted(), which the director calls once
 // a frame.
+//
+// Shutting down never waits long: requests still out get a short grace to finish (so the last
+// report before quitting still goes), then they are abandoned with one log line and their
+// callbacks never run.
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,16 +32,24 @@ struct HttpResponse {
 class HttpClient {
 public:
     using Callback = std::function<void(const HttpResponse&)>;
+    // The grace shutDown() gives requests still out, in milliseconds.
+    static constexpr long SHUTDOWN_GRACE_MS = 1000;
 
+    // The process-wide client: never destroyed, since a host callback may still report while the
+    // process exits; shut down (with the grace) when the process exits.
     static HttpClient& instance();
 
     HttpClient();
-    ~HttpClient(); // stops the worker; pending requests are dropped
+    ~HttpClient(); // shutDown() with the grace, then waits for the worker
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Queues a GET for the worker and returns immediately.
+    // Queues a GET for the worker and returns immediately. Dropped once the client is shut down.
     void get(const std::string& url, Callback done = {});
+    // Takes no more requests, lets those still out (running or queued) finish for at most
+    // `graceMs`, then abandons the rest, logging how many in one line. Returns that number. Only
+    // the first call does anything. Finished callbacks still run from pollCompleted().
+    std::size_t shutDown(long graceMs = SHUTDOWN_GRACE_MS);
     // Runs the callbacks of finished requests on the calling (game) thread.
     void pollCompleted();
     // Time-outs in milliseconds for later requests.
@@ -54,6 +68,9 @@ private:
         Callback done;
     };
     void run();
+    // shutDown(); with `mayLeaveWorker` a worker stuck past the grace is left behind rather than
+    // waited for (only the never-destroyed instance can afford that).
+    std::size_t stop(long graceMs, bool mayLeaveWorker);
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -64,7 +81,14 @@ private:
     long connectMs_ = 3000;
     long totalMs_ = 10000;
     int busy_ = 0;
-    bool stop_ = false;
+    bool stop_ = false;                              // shutting down: no new requests
+    std::chrono::steady_clock::time_point deadline_; // when those still out are abandoned
+    bool workerDone_ = false;
+    bool signalled_ = false; // a wake-up is on its way to the worker for what is queued
+    bool polling_ = false;   // the worker sleeps (or is about to) in curl's poll
+    std::atomic<bool> anyFinished_{false};
+    std::size_t abandoned_ = 0;
+    std::condition_variable workerDoneSignal_;
     void* multi_ = nullptr; // the worker's CURLM handle; woken from the destructor to stop at once
     std::thread worker_;
 };

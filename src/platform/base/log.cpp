@@ -11,6 +11,7 @@ constexpr std::size_t KEPT_LINES = 2000;
 struct LogState {
     Log::Sink sink;
     bool echo = true;
+    bool quiet = false;
     std::vector<std::string> recent;
 };
 
@@ -23,6 +24,7 @@ LogState& state() {
 
 void Log::write(std::string_view line) {
     auto& s = state();
+    if (s.quiet) return;
     if (s.recent.size() >= KEPT_LINES) s.recent.erase(s.recent.begin(), s.recent.begin() + KEPT_LINES / 2);
     s.recent.emplace_back(line);
     if (s.sink) s.sink(line);
@@ -30,10 +32,12 @@ void Log::write(std::string_view line) {
 }
 
 void Log::error(std::string_view line) {
+    if (state().quiet) return;
     write("ERROR: " + std::string(line));
 }
 
 void Log::printf(const char* format, ...) {
+    if (state().quiet) return;
     char buffer[1024];
     va_list args;
     va_start(args, format);
@@ -47,6 +51,12 @@ void Log::setSink(Sink sink) {
 }
 void Log::setEcho(bool echo) {
     state().echo = echo;
+}
+void Log::setQuiet(bool quiet) {
+    state().quiet = quiet;
+}
+bool Log::quiet() {
+    return state().quiet;
 }
 const std::vector<std::string>& Log::recent() {
     return state().recent;

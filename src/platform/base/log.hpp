@@ -19,9 +19,13 @@ public:
     // printf-style convenience for the game's debug lines.
     static void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-    // Replaces where lines go (stderr by default); an empty sink silences them.
+    // Adds a receiver of every line (none by default); an empty sink removes it.
     static void setSink(Sink sink);
-    static void setEcho(bool echo);                  // echo to stderr (default on; tests turn it off)
+    static void setEcho(bool echo); // echo to stderr (default on; tests turn it off)
+    // Drops every line before it is formatted, echoed, passed on or kept: for fuzz runs, where
+    // millions of malformed inputs would each log their complaint.
+    static void setQuiet(bool quiet);
+    static bool quiet();
     static const std::vector<std::string>& recent(); // newest last, at most 2000
     static bool contains(std::string_view line);     // some kept line equals this
     static void clearRecent();

@@ -177,7 +177,7 @@ void Button::draw(RenderBackend& renderer, const Affine& world, std::uint8_t opa
     if (held_ && picture == &normal_ && !greyed) color = multiply(color, PRESSED_TINT);
     const Size s = contentSize();
     drawTexturedRect(renderer, world, picture->frame->texture.get(), picture->frame->rect,
-                     {0, 0, s.width, s.height}, opacity, color);
+                     picture->frame->placedIn(s), opacity, color);
 }
 
 } // namespace pf

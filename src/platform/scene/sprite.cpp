@@ -74,13 +74,15 @@ void drawTexturedRect(RenderBackend& renderer, const Affine& world, const Textur
 
 void Sprite::draw(RenderBackend& renderer, const Affine& world, std::uint8_t opacity, Color3B color) {
     if (!frame_ || !frame_->texture || opacity == 0) return;
-    const Size size = contentSize();
     const Rect full = frame_->rect;
     const Rect part = drawnPart(full);
-    // The drawn part keeps its place inside the content box (a bar grows from its left edge).
-    const float sx = full.size.width > 0 ? size.width / full.size.width : 1;
-    const float sy = full.size.height > 0 ? size.height / full.size.height : 1;
-    const Rect local{(part.minX() - full.minX()) * sx, (full.maxY() - part.maxY()) * sy, part.size.width * sx,
+    // The drawn part keeps its place inside the frame's box (a bar grows from its left edge); a
+    // trimmed or smaller-stored frame fills only its placed part of the content box.
+    const Rect box = frame_->placedIn(contentSize());
+    const float sx = full.size.width > 0 ? box.size.width / full.size.width : 1;
+    const float sy = full.size.height > 0 ? box.size.height / full.size.height : 1;
+    const Rect local{box.minX() + (part.minX() - full.minX()) * sx,
+                     box.minY() + (full.maxY() - part.maxY()) * sy, part.size.width * sx,
                      part.size.height * sy};
     drawTexturedRect(renderer, world, frame_->texture.get(), part, local, opacity, color, flipX_);
 }

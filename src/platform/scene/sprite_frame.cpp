@@ -9,6 +9,15 @@
 
 namespace pf {
 
+Rect SpriteFrame::placedIn(Size box) const {
+    if (placed.size.width <= 0 || placed.size.height <= 0 || originalSize.width <= 0 ||
+        originalSize.height <= 0)
+        return {0, 0, box.width, box.height};
+    const float sx = box.width / originalSize.width, sy = box.height / originalSize.height;
+    return {placed.minX() * sx, (originalSize.height - placed.maxY()) * sy, placed.size.width * sx,
+            placed.size.height * sy};
+}
+
 TextureCache& TextureCache::instance() {
     static TextureCache cache;
     return cache;
@@ -57,6 +66,37 @@ bool readRect(const rapidjson::Value& v, const Texture& texture, Rect& out) {
     return true;
 }
 
+// Two or four numbers, none negative.
+bool readNumbers(const rapidjson::Value& v, rapidjson::SizeType count, double* out) {
+    if (!v.IsArray() || v.Size() != count) return false;
+    for (rapidjson::SizeType i = 0; i < count; ++i) {
+        if (!v[i].IsNumber()) return false;
+        out[i] = v[i].GetDouble();
+        if (!(out[i] >= 0 && out[i] < 1e6)) return false;
+    }
+    return true;
+}
+
+// The optional drawn size and placement; false when present but unusable.
+bool readPlacement(const rapidjson::Value& v, SpriteFrame& frame) {
+    frame.originalSize = frame.rect.size;
+    if (const auto size = v.FindMember("size"); size != v.MemberEnd()) {
+        double n[2];
+        if (!readNumbers(size->value, 2, n) || n[0] <= 0 || n[1] <= 0) return false;
+        frame.originalSize = {float(n[0]), float(n[1])};
+    }
+    if (const auto placed = v.FindMember("placed"); placed != v.MemberEnd()) {
+        double n[4];
+        if (!readNumbers(placed->value, 4, n) || n[2] <= 0 || n[3] <= 0 ||
+            n[0] + n[2] > frame.originalSize.width || n[1] + n[3] > frame.originalSize.height)
+            return false;
+        frame.placed = {float(n[0]), float(n[1]), float(n[2]), float(n[3])};
+    } else if (frame.originalSize != frame.rect.size) {
+        frame.placed = {0, 0, frame.originalSize.width, frame.originalSize.height};
+    }
+    return true;
+}
+
 } // namespace
 
 bool SpriteFrameCache::addSheet(const std::string& sheetName, const std::string& textureName) {
@@ -65,9 +105,14 @@ bool SpriteFrameCache::addSheet(const std::string& sheetName, const std::string&
         Log::error("sprite sheet not found: " + sheetName);
         return false;
     }
+    return addSheetFromString(*text, sheetName, textureName);
+}
+
+bool SpriteFrameCache::addSheetFromString(std::string_view text, const std::string& sheetName,
+                                          const std::string& textureName) {
     rapidjson::Document doc;
     std::string why;
-    if (!json::parseBounded(*text, doc, why)) {
+    if (!json::parseBounded(text, doc, why)) {
         Log::error("sprite sheet malformed: " + sheetName + ": " + why);
         return false;
     }
@@ -98,7 +143,11 @@ bool SpriteFrameCache::addSheet(const std::string& sheetName, const std::string&
         frame->name = it->name.GetString();
         frame->texture = texture;
         frame->rect = rect;
-        frame->originalSize = rect.size;
+        if (!readPlacement(it->value, *frame)) {
+            Log::error("sprite sheet " + sheetName + ": bad size or placement of frame " +
+                       it->name.GetString());
+            continue;
+        }
         frames_[frame->name] = std::move(frame);
     }
     return true;

@@ -2,6 +2,9 @@
 // Sprite frames (a rectangle of a texture, by name) and the texture, sprite-frame and animation
 // caches. Sheets are JSON: {"texture": "<image beside the sheet, or a resource name>",
 // "frames": {"<name>": {"rect": [x, y, w, h]}}} with rect in texture pixels from the top-left.
+// A frame may also give "size": [w, h], the size it is drawn at (default the rect's), and
+// "placed": [x, y, w, h], where in that box the rect's pixels go (top-left origin; default the
+// whole box): a packer trims transparent borders or stores pictures smaller than they are shown.
 
 #include "platform/scene/render.hpp"
 
@@ -9,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pf {
@@ -18,6 +22,10 @@ struct SpriteFrame {
     TexturePtr texture;
     Rect rect; // texture pixels, origin top-left
     Size originalSize;
+    Rect placed; // where `rect` is drawn inside originalSize, top-left origin; empty: all of it
+
+    // Where the rect's pixels go in a box of `box` points, in the box's bottom-left coordinates.
+    Rect placedIn(Size box) const;
 };
 using SpriteFramePtr = std::shared_ptr<SpriteFrame>;
 
@@ -39,6 +47,10 @@ public:
     // Adds every frame of a sheet; `textureName` overrides the one named inside. False (and a log
     // line) when the sheet or its texture is missing or malformed; frames already added stay.
     bool addSheet(const std::string& sheetName, const std::string& textureName = "");
+    // The same from a sheet's text; `sheetName` places a bare texture name and names the sheet in
+    // the log.
+    bool addSheetFromString(std::string_view text, const std::string& sheetName,
+                            const std::string& textureName = "");
     void add(const SpriteFramePtr& frame);
     SpriteFramePtr get(const std::string& name) const; // null when unknown
     bool contains(const std::string& name) const { return frames_.count(name) > 0; }

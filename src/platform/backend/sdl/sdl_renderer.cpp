@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace pf {
 namespace {
@@ -154,6 +155,56 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, const std::string& n
     return result;
 }
 
+// The texture format SDL itself would choose for a picture: the picture's own when the renderer
+// takes it, else the renderer's first with alpha where the picture has alpha, and without where not.
+Uint32 SdlRenderer::textureFormatFor(const SDL_Surface* surface) const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.num_texture_formats == 0) return 0;
+    const bool alpha = surface->format->Amask != 0;
+    Uint32 chosen = 0;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        const Uint32 f = info.texture_formats[i];
+        if (f == surface->format->format) return f;
+        if (!chosen && !SDL_ISPIXELFORMAT_FOURCC(f) && bool(SDL_ISPIXELFORMAT_ALPHA(f)) == alpha) chosen = f;
+    }
+    return chosen ? chosen : info.texture_formats[0];
+}
+
+// A big picture in another format than the texture's: SDL would convert all of it into a second
+// copy first. Converting a band of rows at a time keeps the peak at the picture plus its texture.
+TexturePtr SdlRenderer::createTextureInBands(SDL_Surface* surface, const std::string& name) {
+    const Uint32 format = textureFormatFor(surface);
+    if (!format || SDL_ISPIXELFORMAT_INDEXED(surface->format->format) || SDL_HasColorKey(surface) ||
+        SDL_BYTESPERPIXEL(format) != 4)
+        return createTexture(surface, name);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (!texture) return createTexture(surface, name);
+    constexpr int kBandRows = 64;
+    const int pitch = surface->w * 4;
+    std::vector<Uint8> band(std::size_t(pitch) * kBandRows);
+    bool ok = SDL_LockSurface(surface) == 0;
+    for (int y = 0; ok && y < surface->h; y += kBandRows) {
+        const int rows = std::min(kBandRows, surface->h - y);
+        const auto* from = static_cast<const Uint8*>(surface->pixels) + std::size_t(y) * surface->pitch;
+        const SDL_Rect at{0, y, surface->w, rows};
+        ok = SDL_ConvertPixels(surface->w, rows, surface->format->format, from, surface->pitch, format,
+                               band.data(), pitch) == 0 &&
+             SDL_UpdateTexture(texture, &at, band.data(), pitch) == 0;
+    }
+    SDL_UnlockSurface(surface);
+    if (!ok) {
+        SDL_DestroyTexture(texture);
+        return createTexture(surface, name);
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    auto result = std::make_shared<SdlTexture>(texture, alive_);
+    result->width = surface->w;
+    result->height = surface->h;
+    result->path = name;
+    return result;
+}
+
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
     // Checked before decoding: a huge size in a header, or a cut-off file the decoder would pad.
     const std::optional<std::string> bytes = Files::readPath(fullPath);
@@ -170,7 +221,9 @@ TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
         Log::error("cannot load picture " + fullPath + ": " + IMG_GetError());
         return nullptr;
     }
-    TexturePtr texture = createTexture(surface, fullPath);
+    TexturePtr texture = textureFormatFor(surface) == surface->format->format
+                             ? createTexture(surface, fullPath)
+                             : createTextureInBands(surface, fullPath);
     SDL_FreeSurface(surface);
     return texture;
 }

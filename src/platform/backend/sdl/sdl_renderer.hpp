@@ -71,6 +71,8 @@ public:
     static constexpr int MAX_PIECES_PER_SIDE = 16;
 
 private:
+    TexturePtr createTextureInBands(SDL_Surface* surface, const std::string& name);
+    Uint32 textureFormatFor(const SDL_Surface* surface) const;
     struct Corners {
         Vec2 at[4]; // pixels, in the order of Quad::corners
     };

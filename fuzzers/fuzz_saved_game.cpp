@@ -1,9 +1,9 @@
 // libFuzzer entry: any bytes as a saved game. Whatever the reader keeps must lie on the board, in
 // the tray and in the catalogue, fill no place twice, and come back unchanged from its own text.
-// Build with the fuzz preset and run (seeds: the tutorial boards and the JSON test suite):
-//   build/fuzz/fuzz/fuzz_saved_game -max_total_time=60 CORPUS_DIR
+// Seeds: assets/guide/*.json
 
 #include "board/saved_game.hpp"
+#include "platform/base/log.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,11 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = [] {
+        pf::Log::setQuiet(true);
+        return true;
+    }();
+    (void)ready;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const savedgame::ReadResult read = savedgame::fromText(bytes);
 

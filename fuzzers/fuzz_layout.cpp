@@ -1,5 +1,5 @@
 // libFuzzer entry: any bytes as a layout file, then as its timeline, laid out and played.
-// Build with the fuzz preset and run: build/fuzz/fuzz/fuzz_layout -max_total_time=60 CORPUS_DIR
+// Seeds: assets/layouts/*.csb tests/fixtures/layouts/*.csb tests/fixtures/desktop/*.json
 
 #include "board/design_size.hpp"
 #include "platform/backend/null/null_renderer.hpp"
@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
-        pf::Log::setSink({});
+        pf::Log::setQuiet(true);
         useDesignView(pf::Director::instance());
         pf::Director::instance().setRenderer(std::make_shared<pf::NullRenderer>());
         return true;

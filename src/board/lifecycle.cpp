@@ -1,0 +1,132 @@
+// A visit to the play screen: restart() resumes the saved game, starts the tutorial or deals a new
+// game; appearing starts the per-frame step, leaving cancels every timer and drops the board (the
+// game lives on in its file). The saved game is written from the model and read back through the
+// writer.
+
+#include "board/play_scene.hpp"
+#include "board/saved_game.hpp"
+#include "board/timer_keys.hpp"
+#include "effects/sound_manager.hpp"
+#include "platform/base/files.hpp"
+#include "platform/base/log.hpp"
+#include "telemetry/net_log_tool.hpp"
+
+namespace {
+constexpr int POINTING_HAND_TAG = 1111; // the tutorial's hand, on the board layer or the root
+using rules::TurnEvent;
+} // namespace
+
+void PlayScene::restart() {
+    auto& sound = SoundManager::getInstance();
+    sound.playBackgroundMusic(profile_.music.c_str());
+    sound.playEffect("res/sound/restart.mp3");
+    onGameBegins();
+    idleTime_ = 0;
+    // The board these would act on is gone.
+    for (const char* key : {timers::SAVE, timers::GAME_OVER_CHECK, timers::RESUME_CHECK, timers::LONG_PRESS})
+        unschedule(key);
+    checkOwed_ = false;
+    clearBoardAndTray();
+    for (pf::Node* holder : {boardLayer(), root_})
+        if (holder) holder->removeChildByTag(POINTING_HAND_TAG);
+    turn_.on(TurnEvent::Start);
+    rotateDragStarted_ = false;
+    guideStep_ = 0;
+    paused_ = false;
+    refillCount_ = 0;
+    usableColors_ = {UBlock::LOOK_TRAY};
+
+    loadCounters();
+
+    const std::string path = savedGamePath();
+    savedgame::removeStaleTemp(path); // left by a process killed mid-write
+    if (!isNewGame_ && pf::Files::instance().exists(path)) {
+        startedAs_ = Start::Resumed;
+        resumeGame();
+    } else if (tutorialDue()) {
+        startedAs_ = Start::Tutorial;
+        startTutorial();
+    } else {
+        startedAs_ = Start::New;
+        startNewGame();
+    }
+    afterRestart();
+}
+
+void PlayScene::loadCounters() {
+    const keys::ModeKeys& k = profile_.keys;
+    score_ = keys::get(k.score);
+    bestScore_ = keys::get(k.best);
+    isNewGame_ = keys::get(k.newGame);
+    reviveCount_ = keys::get(k.revives);
+    shownNewBest_ = keys::get(k.shownNewBest);
+    gameCount_ = keys::get(k.gameCount);
+    reportedGame_ = keys::get(k.reportedGame);
+    showScoreLabels(score_, bestScore_);
+    rollStart_ = score_;
+
+    if (reportedGame_ != gameCount_) {
+        reportedGame_ = gameCount_;
+        keys::set(k.reportedGame, reportedGame_);
+        if (profile_.reportsGames) NetLogTool::getInstance().levelRetention(gameCount_);
+    }
+}
+
+void PlayScene::startNewGame() {
+    noviceGuide_ = false;
+    flushPreBlocks(false, false);
+    keys::set(profile_.keys.newGame, false);
+    isNewGame_ = false;
+    saveGameData();
+}
+
+void PlayScene::resumeGame() {
+    noviceGuide_ = false;
+    readGameData(savedGamePath());
+    // A file that held no tray (damaged, or cut by hand) would leave nothing to play.
+    if (trayEmpty()) {
+        refillTray();
+        saveGameData();
+    }
+    scheduleOnce(
+        [this] {
+            if (holdBlock()) { // the check waits for the piece to be let go
+                checkOwed_ = true;
+                return;
+            }
+            checkGameOver();
+        },
+        tunables::CHECK_AFTER_DEAL_S, timers::RESUME_CHECK);
+}
+
+std::string PlayScene::savedGamePath() const {
+    return pf::Files::instance().writableDir() + profile_.savedGameFile;
+}
+
+bool PlayScene::saveGameData() {
+    const std::string path = savedGamePath();
+    const savedgame::SavedGame game = savedgame::fromModel(model());
+    // Logged before the write, so a run killed mid-write can be checked against what it meant.
+    pf::Log::write("saved game: " + savedgame::toText(game));
+    if (!savedgame::saveGameData(path, game)) pf::Log::error("saved game: cannot write " + path);
+    return true;
+}
+
+bool PlayScene::readGameData(const std::string& path) {
+    const std::optional<savedgame::ReadResult> read = savedgame::readGameData(path);
+    if (!read) return false;
+    if (read->dropped > 0)
+        pf::Log::printf("saved game: %d entries of %s left out", read->dropped, path.c_str());
+    for (const savedgame::Cell& c : read->game.boards)
+        putBoardCell(c.row, c.column, c.color);
+    for (const savedgame::Piece& p : read->game.blocks)
+        flushPreblock(p.preIndex, p.indexBlock);
+    return true;
+}
+
+void PlayScene::leaveGame() {
+    checkOwed_ = false;
+    rotateDragStarted_ = false;
+    clearBoardAndTray();
+    turn_.on(TurnEvent::Leave);
+}

@@ -1,0 +1,138 @@
+// The end of a turn and what follows it: the drop or the return, the refill of an empty tray, the
+// delayed game-over check; the idle hint and the per-frame step that starts it.
+
+#include "board/play_scene.hpp"
+#include "board/rules/hint.hpp"
+#include "board/timer_keys.hpp"
+#include "effects/sound_manager.hpp"
+
+namespace {
+constexpr const char* DROP_SOUND = "res/sound/blockchoose.mp3";
+using rules::TurnEvent;
+} // namespace
+
+void PlayScene::endTurn() {
+    hintBlocked_ = false;
+    idleTime_ = 0;
+    float checkDelay = 0;
+    if (Block* piece = holdBlock()) {
+        const bool guided = noviceGuide_;
+        if (dropHeld(piece)) {
+            if (guided)
+                afterGuidedDrop();
+            else
+                scheduleOnce([this] { saveGameData(); }, tunables::SAVE_DELAY_S, timers::SAVE);
+            if (shiftAfterDrop()) turn_.on(TurnEvent::Shift);
+            checkDelay = tunables::DROP_CHECK_EXTRA_S;
+            if (!guided) onDropFunnel();
+        } else {
+            turn_.on(TurnEvent::Return);
+            returnToSlot(piece);
+        }
+    } else {
+        turn_.on(TurnEvent::Return); // a drag whose piece was taken away (a restart) ends here
+    }
+    refillAndCheck(checkDelay);
+}
+
+bool PlayScene::dropHeld(Block* piece) {
+    const std::optional<pf::Rect> target = guideTarget();
+    if (target && !target->containsPoint(piece->position())) return false;
+    const int cells = piece->getBlockCount();
+    const bool rotating = rotateModeOn();
+    // dropBlock refuses a miss, and also a release a hair from a grid line where the per-cell
+    // test and the anchored copy round apart; the piece then goes back.
+    if (!turn_.can(TurnEvent::Drop) || !dropBlock(piece, piece->position())) return false;
+    turn_.on(TurnEvent::Drop);
+    pendingScore_ = cells; // the piece is gone now
+    if (rotating) commitRotations();
+    SoundManager::getInstance().playEffect(DROP_SOUND);
+    turn_.on(TurnEvent::Clear);
+    check();
+    return true;
+}
+
+void PlayScene::refillTray() {
+    ++refillCount_;
+    flushPreBlocks(false, false);
+}
+
+void PlayScene::refillAndCheck(float checkDelay) {
+    if (!turn_.on(TurnEvent::Refill)) return; // the game ended while the piece was held
+    if (trayEmpty() && !noviceGuide_) {
+        refillTray();
+        saveGameData();
+    }
+    turn_.on(TurnEvent::Check);
+    scheduleGameOverCheck(checkDelay + tunables::GAME_OVER_CHECK_S);
+}
+
+void PlayScene::scheduleGameOverCheck(float delay) {
+    checkOwed_ = false;
+    scheduleOnce([this] { delayedGameOverCheck(); }, delay, timers::GAME_OVER_CHECK);
+}
+
+void PlayScene::delayedGameOverCheck() {
+    if (playState() == GAME_OVER || noviceGuide_ || rotateModeOn() || !gameOverCheckAllowed()) return;
+    if (holdBlock()) { // graying now would hide the preview under a finger that holds still
+        checkOwed_ = true;
+        return;
+    }
+    checkGameOver();
+}
+
+void PlayScene::checkGameOver() {
+    if (playState() == GAME_OVER) return;
+    const TrayFit fit = grayUnplaceable();
+    if (fit.pieces > 0 && fit.fitting == 0)
+        gameOver();
+    else
+        turn_.on(TurnEvent::Fits);
+}
+
+int PlayScene::checkCanEliminateBlock(const Block* piece, pf::Vec2 pos) {
+    previewBoard_ = boardBits();
+    if (!piece) return 0;
+    const MapVec2 m = convertToMapPosition(pos);
+    rules::Bitboard mask = 0;
+    if (!rules::placementMask(piece->shapeBits(), rules::anchorForOrigin(m.y, m.x), mask)) return 0;
+    previewBoard_ |= mask;
+    return rules::completeLines(previewBoard_).count();
+}
+
+bool PlayScene::showBestMove() {
+    std::array<int, TRAY_SLOTS> shapes{};
+    for (int s = 0; s < TRAY_SLOTS; ++s)
+        shapes[s] = model().slots[s].filled() ? model().slots[s].shapeId : rules::kNoShape;
+    const rules::HintMove move = rules::findHint(boardBits(), shapes);
+    if (!move.found()) return false;
+    Block* ghost = trayGhosts()[move.slot];
+    if (!ghost) return false;
+    ghost->stopAllBlockActions(); // an earlier blink on the same pictures would double up
+    ghost->setPosition(cellCenters_[move.row][move.column]);
+    ghost->setVisible(true);
+    ghost->playBlinkBlockActions();
+    return true;
+}
+
+void PlayScene::showBlocksTip() {
+    if (noviceGuide_) return;
+    if (showBestMove()) hintBlocked_ = true;
+}
+
+void PlayScene::showBlocksTip1() {
+    showBestMove();
+}
+
+int PlayScene::visibleGhostSlot() const {
+    for (int s = 0; s < TRAY_SLOTS; ++s)
+        if (const Block* ghost = trayGhosts()[s]; ghost && ghost->isVisible()) return s;
+    return rules::kNoSlot;
+}
+
+void PlayScene::update(float dt) {
+    idleTime_ += dt;
+    if (idleTime_ < tunables::HINT_IDLE_S) return;
+    idleTime_ = 0;
+    if (!hintBlocked_) showBlocksTip();
+}

@@ -1,0 +1,386 @@
+// A visit to the real play screen: the saved game resumed (and what a damaged file restores), a
+// new game when none is stored, the keys read and written, leaving before the save; and the hooks
+// the two modes fill, called by the shared turn at their moments.
+
+#include "board/keys.hpp"
+#include "board/saved_game.hpp"
+#include "platform/base/audio.hpp"
+#include "platform/base/files.hpp"
+#include "platform/scene/layout.hpp"
+#include "play_screen_fixture.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace board_test;
+
+namespace {
+
+std::string savedPath() {
+    return pf::Files::instance().writableDir() + "qrnblockgame.json";
+}
+
+std::string savedText() {
+    std::ifstream in(savedPath(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeSaved(const std::string& text) {
+    std::ofstream(savedPath(), std::ios::binary | std::ios::trunc) << text;
+}
+
+using Cells = std::map<std::pair<int, int>, int>; // (row, column) -> data code
+
+Cells boardCells(const PlayScene& s) {
+    Cells cells;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (s.model().occupied(r, c)) {
+                cells[{r, c}] = s.model().cells[r][c];
+                EXPECT_EQ(s.board()[r][c]->originData, s.model().cells[r][c]);
+            }
+    return cells;
+}
+
+std::vector<int> trayShapes(const PlayScene& s) {
+    std::vector<int> shapes;
+    for (const Block* b : s.trayBlocks())
+        shapes.push_back(b ? b->shapeId : EMPTY);
+    return shapes;
+}
+
+class Visit : public PlayScreen {
+protected:
+    // Resumes `text` as the saved game, as a visit with an unfinished game stored does.
+    void resume(const std::string& text) {
+        writeSaved(text);
+        keys::set(keys::isNewGame, false);
+        s->restart();
+    }
+};
+
+} // namespace
+
+TEST_F(Visit, ResumedFileRestoresWhatItCanAndAnEmptyTrayIsDealtAndSaved) {
+    struct Case {
+        const char* what;
+        const char* text;
+        Cells board;
+        std::vector<int> tray; // EMPTY throughout: a new tray was dealt
+    } cases[] = {
+        {"cells keep their codes, pieces their shapes and slots",
+         R"({"blocks":[{"indexBlock":12,"preIndex":1},{"indexBlock":30,"preIndex":2}],)"
+         R"("boards":[{"color":36,"row":7,"column":0},{"color":26,"row":0,"column":7}]})",
+         {{{7, 0}, 36}, {{0, 7}, 26}},
+         {EMPTY, 12, 30}},
+        {"an entry without color is a cell of code 0",
+         R"({"blocks":[{"indexBlock":9,"preIndex":2}],"boards":[{"row":2,"column":3},{"color":46,"row":7}]})",
+         {{{2, 3}, 0}, {{7, 0}, 46}},
+         {EMPTY, EMPTY, 9}},
+        {"entries off the board, the tray or the catalogue, and repeats, are dropped",
+         R"({"blocks":[{"indexBlock":31,"preIndex":0},{"indexBlock":3,"preIndex":3},{"indexBlock":4,"preIndex":0},)"
+         R"({"indexBlock":5,"preIndex":0}],"boards":[{"color":16,"row":8,"column":0},{"color":16,"row":0,)"
+         R"("column":-1},{"color":26,"row":1,"column":1},{"color":36,"row":1,"column":1}]})",
+         {{{1, 1}, 26}},
+         {4, EMPTY, EMPTY}},
+        {"text that is not JSON", R"({"blocks":[{"indexBlock":1)", {}, {EMPTY, EMPTY, EMPTY}},
+        {"a board and no tray",
+         R"({"blocks":[],"boards":[{"color":16,"row":3,"column":3}]})",
+         {{{3, 3}, 16}},
+         {EMPTY, EMPTY, EMPTY}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resume(c.text);
+        EXPECT_EQ(boardCells(*s), c.board);
+        if (c.tray == std::vector<int>{EMPTY, EMPTY, EMPTY}) {
+            EXPECT_EQ(dealtShapes().size() > 0, true);
+            EXPECT_EQ(s->refillCount(), 1) << "dealt as a refill";
+            EXPECT_EQ(savedgame::fromText(savedText()).game, savedgame::fromModel(s->model()))
+                << "and saved at once";
+            EXPECT_EQ(savedgame::fromText(savedText()).game.blocks.size(), 3u);
+        } else {
+            EXPECT_EQ(trayShapes(*s), c.tray);
+            EXPECT_EQ(s->refillCount(), 0);
+        }
+        h.advance(0.5f);
+        EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    }
+}
+
+// Outside JSON of every kind as the saved game: the screen restores what fits, never anything off
+// the board or the tray, and always has a tray to play.
+TEST_F(Visit, EveryFileOfTheJsonTestSuiteResumesIntoAPlayableGame) {
+    const std::filesystem::path dir =
+        std::filesystem::path(BLOCKGAME_SOURCE_DIR "/../shared/corpora") / "json-test-suite" / "test_parsing";
+    ASSERT_TRUE(std::filesystem::is_directory(dir));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        resume(text.str());
+        int children = 0;
+        for (const auto& child : s->boardLayer()->children())
+            children += dynamic_cast<const UBlock*>(child.get()) != nullptr;
+        ASSERT_EQ(children, int(boardCells(*s).size())) << "every cell on the board is in the model";
+        ASSERT_FALSE(s->trayEmpty());
+        ++files;
+    }
+    EXPECT_GT(files, 300);
+}
+
+TEST_F(Visit, ResumedGameWithNoPlaceForAnyPieceEndsAfterAQuarterSecond) {
+    resume(
+        R"({"blocks":[{"indexBlock":9,"preIndex":0},{"indexBlock":24,"preIndex":1}],"boards":[)"
+        R"({"color":16,"row":0,"column":1},{"color":16,"row":1,"column":0},{"color":16,"row":1,"column":2},)"
+        R"({"color":16,"row":2,"column":1}]})"); // fits still: the check passes
+    h.advance(0.5f);
+    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+
+    std::string cells;
+    for (int r = 0; r < 8; ++r)
+        for (int c = (r + 1) % 2; c < 8; c += 2)
+            cells += std::string(cells.empty() ? "" : ",") + R"({"color":16,"row":)" + std::to_string(r) +
+                     R"(,"column":)" + std::to_string(c) + "}";
+    resume(R"({"blocks":[{"indexBlock":9,"preIndex":0},{"indexBlock":24,"preIndex":1}],"boards":[)" + cells +
+           "]}");
+    h.advance(0.22f);
+    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    h.advance(0.07f);
+    EXPECT_EQ(s->playState(), GameScene::GAME_OVER) << "0.26 s after entering";
+}
+
+TEST_F(Visit, NewGameWhenNoneIsStoredAndTheKeysAtTheirMoments) {
+    // The fixture's first visit ran on a fresh store.
+    EXPECT_FALSE(keys::get(keys::isNewGame)) << "a new game was dealt";
+    EXPECT_EQ(keys::get(keys::curLevel11), 1) << "the first game was reported";
+    EXPECT_EQ(s->score(), 0);
+    EXPECT_EQ(s->bestScore(), 0);
+    EXPECT_EQ(s->gameCount(), 1);
+    EXPECT_EQ(savedgame::fromText(savedText()).game, savedgame::fromModel(s->model())) << "saved at once";
+
+    struct Case {
+        const char* what;
+        bool isNewGame;
+        bool file;
+    } cases[] = {
+        {"\"isNewGame\" false and no file", false, false},
+        {"\"isNewGame\" true: the file is ignored", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(savedPath());
+        if (c.file) writeSaved(R"({"blocks":[],"boards":[{"color":16,"row":3,"column":3}]})");
+        keys::set(keys::isNewGame, c.isNewGame);
+        keys::set(keys::coin, 120);
+        keys::set(keys::recordCoin, 300);
+        s->restart();
+        EXPECT_EQ(boardCells(*s), Cells{});
+        EXPECT_EQ(dealtShapes().size() > 0, true);
+        EXPECT_EQ(s->refillCount(), 0);
+        EXPECT_FALSE(keys::get(keys::isNewGame));
+        EXPECT_EQ(savedgame::fromText(savedText()).game, savedgame::fromModel(s->model()));
+        EXPECT_EQ(s->score(), 120) << "the score is read from \"coin\"";
+        EXPECT_EQ(s->bestScore(), 300);
+    }
+
+    // A temporary left by a write that was cut short goes at the next start.
+    std::ofstream(savedPath() + ".tmp") << "{\"blo";
+    s->restart();
+    EXPECT_FALSE(std::filesystem::exists(savedPath() + ".tmp"));
+}
+
+TEST_F(Visit, LeavingBeforeTheSaveKeepsTheGameAsLastSaved) {
+    setBoard({"", "", "", "", "", "", "", "11111..."});
+    setTray(0, 1, 9);
+    s->saveGameData();
+    const std::string before = savedText();
+    dragTo(0, 4, 4);
+    h.advance(0.1f);
+    h.push(pf::Scene::create()); // within 0.15 s of the placement
+    h.advance(0.5f);
+    EXPECT_EQ(savedText(), before) << "the pending save went with the screen";
+    EXPECT_FALSE(s->isScheduled("saveGameData")) << "cancelled, not only paused";
+    EXPECT_EQ(s->boardLayer()->children().size() > 0, true);
+    EXPECT_EQ(s->model().bits(), 0u) << "the board is dropped while away";
+
+    s->initWithLevel(1);
+    h.push(screen_);
+    EXPECT_EQ(savedgame::fromModel(s->model()).boards, savedgame::fromText(before).game.boards);
+    EXPECT_EQ(trayShapes(*s), (std::vector<int>{0, 1, 9}));
+    h.advance(0.5f);
+    EXPECT_EQ(savedText(), before);
+}
+
+namespace {
+
+// A play screen whose mode hooks record their calls.
+class HookedScreen : public PlayScene {
+public:
+    HookedScreen() : PlayScene(ModeProfile::classic()) {}
+    std::string className() const override { return "HookedScreen"; }
+
+    bool rotate = false, due = false;
+    std::optional<pf::Rect> target;
+    std::vector<std::string> calls;
+    bool dropSoundBeforeCommit = false;
+
+protected:
+    std::optional<pf::Rect> guideTarget() const override { return target; }
+    void afterGuidedDrop() override { calls.push_back("afterGuidedDrop"); }
+    bool tutorialDue() const override { return due; }
+    void startTutorial() override {
+        calls.push_back("startTutorial");
+        setNoviceGuide(true);
+    }
+    bool rotateModeOn() const override { return rotate; }
+    void onRotateTap() override { calls.push_back("onRotateTap"); }
+    void onRotateDragStarted(int slot) override {
+        calls.push_back("onRotateDragStarted " + std::to_string(slot));
+    }
+    void onRotateDragEnded() override { calls.push_back("onRotateDragEnded"); }
+    void commitRotations() override {
+        calls.push_back("commitRotations");
+        const auto& fx = pf::Audio::record().effects;
+        dropSoundBeforeCommit = std::find(fx.begin(), fx.end(), "res/sound/blockchoose.mp3") != fx.end();
+        rotate = false;
+    }
+    void onGameBegins() override { calls.push_back("onGameBegins"); }
+    void afterRestart() override { calls.push_back("afterRestart"); }
+    void onDropFunnel() override { calls.push_back("onDropFunnel"); }
+};
+
+class Hooks : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* sheet : {"res/csb/cube.plist", "res/csb/main.plist"})
+            pf::SpriteFrameCache::instance().addSheet(sheet);
+        screen = std::make_shared<HookedScreen>();
+        ASSERT_TRUE(screen->setupLayout(pf::Layout::loadWithTimeline(screen->profile().rootLayout)));
+        screen->initListener();
+        h.run(screen);
+        BlockFactory::getInstance().initWeightBlockGroup(1, 8);
+        screen->initBoardGeometry();
+    }
+    void start() {
+        screen->restart();
+        h.advance(0.5f);
+    }
+    void deal(int a, int b, int c) {
+        const int shapes[] = {a, b, c};
+        for (int slot = 0; slot < 3; ++slot)
+            shapes[slot] == EMPTY ? screen->clearSlot(slot) : screen->flushPreblock(slot, shapes[slot]);
+        h.advance(0.35f);
+    }
+    pf::Vec2 grab(int slot) { return *screen->slotWorldPosition(slot); }
+    void take(std::vector<std::string>& into) { into = std::exchange(screen->calls, {}); }
+
+    testing_support::Harness h;
+    std::shared_ptr<HookedScreen> screen;
+};
+
+} // namespace
+
+TEST_F(Hooks, RestartAsksTheModeAtItsMoments) {
+    screen->due = true;
+    start();
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"onGameBegins", "startTutorial", "afterRestart"}));
+    EXPECT_TRUE(keys::get(keys::isNewGame)) << "the tutorial stores nothing";
+    EXPECT_FALSE(std::filesystem::exists(savedPath()));
+}
+
+TEST_F(Hooks, TutorialTargetGatesThePreviewAndTheDropAndTheModeTakesTheSave) {
+    screen->due = true;
+    start();
+    deal(EMPTY, 0, EMPTY);
+    screen->calls.clear();
+    screen->target = screen->cellRects()[5][3];
+    Block* single = screen->trayBlocks()[1];
+    const pf::Vec2 lifted = single->position() + pf::Vec2{0, 300};
+    const pf::Vec2 at = grab(1);
+    auto fingerOver = [&](int row, int col) { return at + (screen->cellCenters()[row][col] - lifted); };
+
+    h.down(at);
+    h.move(fingerOver(4, 4));
+    EXPECT_FALSE(screen->trayPreviews()[1]->isVisible()) << "outside the target: no preview";
+    h.up(fingerOver(4, 4));
+    EXPECT_EQ(screen->trayBlocks()[1], single) << "and no drop";
+    h.advance(0.1f);
+
+    h.down(at);
+    ASSERT_EQ(screen->holdBlock(), single);
+    h.move(fingerOver(5, 3));
+    EXPECT_TRUE(screen->trayPreviews()[1]->isVisible());
+    h.up(fingerOver(5, 3));
+    EXPECT_TRUE(screen->model().occupied(5, 3));
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"afterGuidedDrop"}) << "no funnel in the tutorial";
+    EXPECT_EQ(screen->refillCount(), 0) << "the tutorial deals its own trays";
+    h.advance(2);
+    EXPECT_FALSE(std::filesystem::exists(savedPath())) << "nor is the game saved";
+    EXPECT_EQ(screen->playState(), GameScene::PLAYING) << "nor checked";
+}
+
+TEST_F(Hooks, RotateModeTapTurnsLongPressOrTwentyPixelsDragsAndADropCommits) {
+    start();
+    deal(1, 0, 9);
+    screen->rotate = true;
+    screen->calls.clear();
+    Block* domino = screen->trayBlocks()[0];
+    const pf::Vec2 home = domino->position();
+
+    h.down(grab(0));
+    EXPECT_FALSE(domino->lifted) << "held unlifted";
+    h.advance(0.4f);
+    h.up(grab(0));
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"onRotateTap"});
+    EXPECT_EQ(screen->holdBlock(), nullptr);
+    EXPECT_EQ(domino->position(), home);
+    screen->calls.clear();
+
+    h.down(grab(0));
+    h.advance(0.55f);
+    EXPECT_EQ(screen->calls, std::vector<std::string>{"onRotateDragStarted 0"}) << "the long press";
+    EXPECT_TRUE(domino->lifted);
+    h.cancel();
+    screen->calls.clear();
+    h.advance(0.1f);
+
+    struct Case {
+        pf::Vec2 move;
+        bool drags;
+    } moves[] = {{{19.9f, 0}, false},
+                 {{0, -19.9f}, false},
+                 {{20.1f, 0}, true},
+                 {{0, 20.1f}, true},
+                 {{-15, -21}, true}};
+    for (const Case& c : moves) {
+        SCOPED_TRACE(testing::Message() << c.move.x << "," << c.move.y);
+        const pf::Vec2 at = grab(2);
+        h.down(at);
+        h.move(at + c.move * 0.5f);
+        h.move(at + c.move);
+        EXPECT_EQ(screen->rotateDragStarted(), c.drags);
+        h.cancel();
+        h.advance(0.1f);
+    }
+    screen->calls.clear();
+
+    // A drag in rotate mode that lands: the rotations are committed before the drop's sound.
+    pf::Audio::record() = {};
+    const pf::Vec2 at = grab(0);
+    const pf::Vec2 to = at + (screen->cellCenters()[4][4] - (home + pf::Vec2{0, 300}));
+    h.down(at);
+    h.move(at + pf::Vec2{0, 30});
+    h.move(to);
+    h.up(to);
+    EXPECT_TRUE(screen->model().occupied(4, 4));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"onRotateDragStarted 0", "onRotateDragEnded",
+                                                       "commitRotations", "onDropFunnel"}));
+    EXPECT_FALSE(screen->dropSoundBeforeCommit);
+}
