@@ -306,9 +306,11 @@ bool Bot::handlePopups(PlayScene& screen) {
     if (visible(result) && !game_.over && screen.playState() == PlayScene::GAME_OVER &&
         !screen.resultClosing())
         endGame(screen);
-    if (settled(result) > POPUP_SETTLE_FRAMES && !screen.resultClosing()) {
+    // Play again, once the rating invitation (drawn over the panel) has gone.
+    if (settled(result) > POPUP_SETTLE_FRAMES && !screen.resultClosing() && !visible(screen.ratingPopup().node)) {
         popupFrames_.erase(result);
-        if (tap("btn_result", result)) startGame();
+        tap("btn_result", result);
+        if (screen.resultClosing()) startGame();
         return act(true);
     }
     pf::Node* settings = screen.settingsPopup().node;
