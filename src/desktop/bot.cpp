@@ -307,7 +307,8 @@ bool Bot::handlePopups(PlayScene& screen) {
         !screen.resultClosing())
         endGame(screen);
     // Play again, once the rating invitation (drawn over the panel) has gone.
-    if (settled(result) > POPUP_SETTLE_FRAMES && !screen.resultClosing() && !visible(screen.ratingPopup().node)) {
+    if (settled(result) > POPUP_SETTLE_FRAMES && !screen.resultClosing() &&
+        !visible(screen.ratingPopup().node)) {
         popupFrames_.erase(result);
         tap("btn_result", result);
         if (screen.resultClosing()) startGame();

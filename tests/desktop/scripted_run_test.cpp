@@ -176,7 +176,7 @@ TEST_F(ScriptedRun, BadLineStopsTheRunWithStatusTwoNamingTheLine) {
 }
 
 TEST_F(ScriptedRun, BadCommandLineIsStatusTwo) {
-    const char* cases[][2] = {{"--scene", "nowhere"}, {"--seed", "-4"},          {"--size", "0x100"},
+    const char* cases[][2] = {{"--scene", "nowhere"}, {"--seed", "-4"},       {"--size", "0x100"},
                               {"--bot", "0"},         {"--mode", "sideways"}, {"--journal", "j.txt"}};
     for (const auto& c : cases) {
         const ChildResult r = runChild(BLOCKGAME_EXE, {"--headless", c[0], c[1]});
