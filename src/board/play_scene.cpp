@@ -173,6 +173,13 @@ void PlayScene::clearBoardAndTray() {
     state_.clear();
 }
 
+void PlayScene::resetScores(int score, int best) {
+    score_ = score;
+    bestScore_ = best;
+    rollStart_ = score;
+    showScoreLabels(score_, bestScore_);
+}
+
 void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("board").beginArray();
     for (int r = 0; r < boardSize; ++r) {

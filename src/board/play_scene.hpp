@@ -289,7 +289,6 @@ protected:
     // Whether the delayed game-over check may run (not in the tutorial, later not in the rotate
     // mode).
     virtual bool gameOverCheckAllowed() const { return !noviceGuide_; }
-
     // ---- tutorial ----
     // The rectangle (world space) inside which the tutorial lets the held piece preview and drop;
     // nullopt: no restriction (no tutorial, or a step without a target).
@@ -317,8 +316,20 @@ protected:
     // A successful drop outside the tutorial: the new-player funnel (classic only).
     virtual void onDropFunnel() {}
 
-    // For the modes' tutorials.
+    // ---- what a mode's tutorial and boosters change ----
     void setGuideStep(int step) { guideStep_ = step; }
+    void setNewGame(bool isNew) { isNewGame_ = isNew; }
+    // The held piece stays in its slot and is no longer held.
+    void releaseHold() { state_.release(); }
+    // The score and best score, their labels and the counter roll's start (the store is the
+    // caller's).
+    void resetScores(int score, int best);
+    // The slot's piece rebuilt in another shape at once (no pop-in), in the colour it had, at the
+    // tray's z-order 0, with a new hidden preview and ghost. Nothing when the slot is empty.
+    void reshapeSlot(int slot, int shapeId);
+    pf::Node* rootLayout() const { return root_; }
+    // What the next rewarded ad pays for (REWARD_REVIVE or a mode's own reward).
+    void setPendingReward(int reward) { pendingReward_ = reward; }
     // A new tray after the old one ran out: counted, dealt (not saved).
     void refillTray();
 
@@ -354,6 +365,8 @@ private:
     };
     TrayFit grayUnplaceable();
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
+    // A slot's hidden drop preview or gray ghost of `code`, waiting by the slot.
+    BlockPtr makeCompanion(int slot, int shapeId, int code);
     float pitch() const { return static_cast<float>(cellSize + cellGap); }
     // Where a slot's hidden preview and ghost wait.
     pf::Vec2 companionHome(int slot) const {

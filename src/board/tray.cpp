@@ -51,19 +51,42 @@ void PlayScene::buildSlot(int s, int shapeId, bool byWeight, bool random) {
     piece->setUScale(tunables::TRAY_CELL_SCALE);
     piece->scene = this;
 
-    auto companion = [&](int companionCode) {
-        BlockPtr b = factory.getNewBlock(piece->shapeId, companionCode);
-        b->setVisible(false);
-        b->setOpacity(tunables::COMPANION_OPACITY);
-        b->setDistance(pitch());
-        b->setUScale(tunables::PREVIEW_SCALE);
-        b->scene = this;
-        b->setPosition(companionHome(s));
-        return b;
-    };
-    BlockPtr preview = companion(type * 10 + UBlock::LOOK_PREVIEW);
-    BlockPtr ghost = companion(UBlock::LOOK_GHOST);
+    BlockPtr preview = makeCompanion(s, piece->shapeId, type * 10 + UBlock::LOOK_PREVIEW);
+    BlockPtr ghost = makeCompanion(s, piece->shapeId, UBlock::LOOK_GHOST);
     state_.fillSlot(s, code, std::move(piece), tunables::TRAY_Z, std::move(preview), std::move(ghost));
+}
+
+BlockPtr PlayScene::makeCompanion(int s, int shapeId, int code) {
+    BlockPtr b = BlockFactory::getInstance().getNewBlock(shapeId, code);
+    b->setVisible(false);
+    b->setOpacity(tunables::COMPANION_OPACITY);
+    b->setDistance(pitch());
+    b->setUScale(tunables::PREVIEW_SCALE);
+    b->scene = this;
+    b->setPosition(companionHome(s));
+    return b;
+}
+
+void PlayScene::reshapeSlot(int s, int shapeId) {
+    if (s < 0 || s >= TRAY_SLOTS || !boardLayer()) return;
+    const Block* old = trayBlocks()[s];
+    if (!old) return;
+    const int code = old->colorCode;
+    const Block* oldPreview = trayPreviews()[s];
+    const int previewCode = oldPreview ? oldPreview->colorCode : code / 10 * 10 + UBlock::LOOK_PREVIEW;
+
+    BlockPtr piece = BlockFactory::getInstance().getNewBlock(shapeId, code);
+    const int columns = piece->getColumnCount(), rows = piece->getRowCount();
+    piece->homePosition = trayHomePosition(s, columns, rows);
+    piece->setPosition(piece->homePosition);
+    piece->setScale(rules::trayPose(columns, rows, pitch()).scale);
+    piece->setName("preBlock" + std::to_string(s));
+    piece->setDistance(pitch());
+    piece->setUScale(tunables::TRAY_CELL_SCALE);
+    piece->scene = this;
+    BlockPtr preview = makeCompanion(s, shapeId, previewCode);
+    BlockPtr ghost = makeCompanion(s, shapeId, UBlock::LOOK_GHOST);
+    state_.fillSlot(s, code, std::move(piece), 0, std::move(preview), std::move(ghost));
 }
 
 void PlayScene::flushPreBlocks(bool random, bool /*assist*/) {

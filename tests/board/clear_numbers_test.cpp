@@ -112,13 +112,20 @@ TEST_F(PlayScreen, NewBestPopupOnlyFromTheSecondGameOutsideTheTutorialOncePerGam
         store.setBool("isShowNewBest", c.shownBefore);
         s->initWithLevel(1);
         s->setNoviceGuide(c.tutorial);
-        setBoard({"1111111."});
+        // The tutorial takes only the middle piece, onto (5, 3) in its first step.
+        if (c.tutorial)
+            setBoard({"", "", "", "", "", "111.1111"});
+        else
+            setBoard({"1111111."});
         setTray(0, 0, 0);
         popup->setVisible(false);
         badge->setVisible(false);
         const int sounds = timesPlayed(NEW_BEST_SOUND);
 
-        dragTo(0, 0, 7); // 11 points: past the best of 5
+        if (c.tutorial)
+            dragTo(1, 5, 3);
+        else
+            dragTo(0, 0, 7); // 11 points: past the best of 5
         EXPECT_EQ(dumpOf(s)["bestScore"].GetInt(), 11);
         EXPECT_EQ(popup->isVisible(), c.popup);
         EXPECT_EQ(timesPlayed(NEW_BEST_SOUND) - sounds, c.popup ? 1 : 0);

@@ -2,6 +2,7 @@
 // The real classic play screen, headless: built from the resource build's layouts and sheets,
 // entered as a visit does, then driven by touches at world positions and by the clock.
 
+#include "board/keys.hpp"
 #include "board/play_scene_test_access.hpp"
 #include "board/rules/bitboard.hpp"
 #include "classic/game_scene.hpp"
@@ -28,6 +29,7 @@ protected:
         screen_ = GameScene::create();
         ASSERT_NE(screen_, nullptr) << "the classic layout did not build";
         h.run(screen_);
+        keys::set(keys::isFinishGuide, true); // these tests play the game proper
         screen_->initWithLevel(1);
         s = screen_.get();
         h.advance(0.5f); // the first deal has popped in

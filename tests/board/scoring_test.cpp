@@ -50,13 +50,28 @@ TEST_F(PlayScreen, PointsPanelsAndComboOfOneTurn) {
         {"no line ends the combo", {"1111.11."}, 0, 0, 7, 40, 3, false, 41, 0, NONE, "", "", false},
         {"the cap", rowGap, 0, 0, 7, rules::kMaxScore - 9, 0, false, rules::kMaxScore, 1, SCORE, "+11", "",
          false},
-        {"in the tutorial", rowGap, 0, 0, 7, 0, 0, true, 11, 1, SCORE, "+11", "", false},
+        // The tutorial takes the middle slot's piece onto its target only: (5, 3) in its first step.
+        {"in the tutorial",
+         {"", "", "", "", "", "111.1111"},
+         0,
+         5,
+         3,
+         0,
+         0,
+         true,
+         11,
+         1,
+         SCORE,
+         "+11",
+         "",
+         false},
     };
     auto& store = pf::KeyValueStore::instance();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setBoard(c.board);
-        setTray(c.shape, 0, 0);
+        const int slot = c.tutorial ? 1 : 0;
+        setTray(slot == 0 ? c.shape : 0, slot == 1 ? c.shape : 0, 0);
         PlaySceneTestAccess::setScore(*s, c.scoreBefore);
         PlaySceneTestAccess::setCombo(*s, c.comboBefore);
         PlaySceneTestAccess::setBestScore(*s, 50);
@@ -66,7 +81,7 @@ TEST_F(PlayScreen, PointsPanelsAndComboOfOneTurn) {
         for (auto* p : {&s->scorePanel(), &s->praisePanel(), &s->comboPanel()})
             p->node->setVisible(false);
 
-        dragTo(0, c.row, c.col);
+        dragTo(slot, c.row, c.col);
         EXPECT_EQ(s->score(), c.scoreAfter);
         EXPECT_EQ(s->combo(), c.comboAfter);
         EXPECT_EQ(s->scorePanel().node->isVisible(), c.panel == SCORE);

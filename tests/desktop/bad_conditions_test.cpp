@@ -4,6 +4,7 @@
 
 #include "child_process.hpp"
 #include "platform/base/kvstore.hpp"
+#include "run_fixture.hpp"
 #include "support/harness.hpp"
 
 #include <csignal>
@@ -180,6 +181,7 @@ TEST_F(BadConditions, DamagedOrMissingResourcesAreLoggedAndTheGameGoesOn) {
         else
             writeAll(root / "res" / c.file, damaged);
         fs::remove_all(path("data"));
+        desktop_test::skipTutorial(path("data"));
 
         const ChildResult r =
             run(playScript(path("dump.json")), {"--scene", "classic", "--res-dir", root.string()});

@@ -5,6 +5,7 @@
 
 #include "board/rules/bitboard.hpp"
 #include "child_process.hpp"
+#include "run_fixture.hpp"
 #include "support/harness.hpp"
 
 #include <fstream>
@@ -44,6 +45,7 @@ protected:
         std::ofstream(dir_ + "/script.txt") << "host isLoadingAdReady false\nwait 0.5\n"
                                             << moves << "dump " << dump << "\n";
         testing_support::removeTree(dir_ + "/data");
+        desktop_test::skipTutorial(dir_ + "/data");
         const auto r = desktop_test::runChild(BLOCKGAME_EXE,
                                               {"--headless", "--scene", "classic", "--script",
                                                dir_ + "/script.txt", "--data-dir", dir_ + "/data",
@@ -169,7 +171,8 @@ TEST_F(ClassicBot, PlaysAGameToItsEndQuittingAndRelaunchingAfterEveryMove) {
         return std::pair{read(first), read(last)};
     };
     std::mt19937 engine(5);
-    Screen s = launch("key isFinishGuide true\n").second; // past any tutorial: the first deal
+    desktop_test::skipTutorial(data);
+    Screen s = launch("").second; // the first deal
     ASSERT_EQ(s.tray.size(), 3u);
     int turns = 0, launches = 0;
     for (bool over = false; !over && turns < 200; ++launches) {

@@ -26,7 +26,8 @@ class GameOverRun : public ScriptedRun {
 protected:
     // Replays everything so far and dumps the end.
     rapidjson::Document replay(const std::string& moves) {
-        testing_support::removeTree(path("data")); // every replay starts from a first launch
+        testing_support::removeTree(path("data")); // every replay starts from a first launch...
+        skipTutorial();                            // ...past the tutorial
         const ChildResult r = run(START + moves + "dump " + path("d.json") + "\n");
         EXPECT_EQ(r.status, 0) << r.err;
         return dump("d.json");

@@ -22,6 +22,7 @@ std::vector<std::string> strings(const rapidjson::Value& list) {
 using HostAds = ScriptedRun;
 
 TEST_F(HostAds, RewardedAdCountsDownOverThePlayScreenAndTakesItsTouches) {
+    skipTutorial();
     const ChildResult r = run("wait 0.5\n"
                               "hostcall showRewarded\n"
                               "dump " +

@@ -2,9 +2,12 @@
 // The fixture of the scripted-run tests: runs the real `blockgame` headless on a script in a
 // fresh folder, with the build's res/, and reads the JSON dumps it writes.
 
+#include "board/keys.hpp"
 #include "child_process.hpp"
+#include "platform/base/kvstore.hpp"
 #include "support/harness.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -13,6 +16,12 @@
 namespace desktop_test {
 
 using Env = std::map<std::string, std::optional<std::string>>;
+
+// Writes into the store of a run's data folder that the tutorial has been completed.
+inline void skipTutorial(const std::string& dataDir) {
+    std::filesystem::create_directories(dataDir);
+    pf::KeyValueStore(dataDir + "/store.sqlite").setBool(keys::isFinishGuide.name, true);
+}
 
 class ScriptedRun : public ::testing::Test {
 protected:
@@ -33,6 +42,9 @@ protected:
         quiet.emplace("BLOCKGAME_TELEMETRY_URL", "");
         return runChild(BLOCKGAME_EXE, args, quiet);
     }
+
+    // The store of the next run says the first game's tutorial is done, so it starts a game proper.
+    void skipTutorial() { desktop_test::skipTutorial(path("data")); }
 
     rapidjson::Document dump(const std::string& name) const {
         std::ifstream in(path(name));
