@@ -133,6 +133,10 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
                                    std::to_string(random())},
                                   {{"BLOCKGAME_TELEMETRY_URL", ""}, {"ASAN_OPTIONS", "detect_leaks=0"}});
         const desktop_test::ChildResult r = child.wait(killAfter);
+        if (r.signal != SIGKILL && r.err.find("that mode is not available") != std::string::npos) {
+            testing_support::removeTree(dir);
+            GTEST_SKIP() << "this build has no " << mode << " screen";
+        }
         ASSERT_EQ(r.signal, SIGKILL) << "the run ended by itself (status " << r.status << "):\n"
                                      << r.out << r.err;
         ++kills;
