@@ -2,73 +2,30 @@
 // tested per second) beside the pure grid test on the same board, and the work of one game-over
 // test (three tray pieces at 64 cell centres each) beside the tray's bitboard graying.
 
-#include "board/design_size.hpp"
+#include "bench_play_screen.hpp"
 #include "board/play_scene_test_access.hpp"
 #include "board/rules/bitboard.hpp"
 #include "board/rules/hint.hpp"
 #include "classic/game_scene.hpp"
 #include "pieces/block_factory.hpp"
-#include "platform/backend/null/null_renderer.hpp"
-#include "platform/base/files.hpp"
-#include "platform/base/kvstore.hpp"
-#include "platform/base/log.hpp"
-#include "platform/base/random.hpp"
-#include "platform/scene/director.hpp"
-#include "platform/scene/sprite_frame.hpp"
 
 #include <benchmark/benchmark.h>
-#include <filesystem>
 #include <random>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
-// A classic screen built from the resource build, entered as a visit does, with a scratch
-// writable directory. Made once for every benchmark of this file.
-class Screen {
+// The classic screen, made once for every benchmark of this file.
+class Screen : public BenchPlayScreen<GameScene> {
 public:
-    Screen() {
-        pf::Log::setEcho(false);
-        std::string dir = (std::filesystem::temp_directory_path() / "blockgame-bench-XXXXXX").string();
-        if (!mkdtemp(dir.data())) throw std::runtime_error("no scratch directory");
-        dataDir_ = dir;
-        auto& director = pf::Director::instance();
-        director.reset();
-        useDesignView(director);
-        director.setRenderer(std::make_shared<pf::NullRenderer>());
-        pf::Random::seed(7);
-        pf::KeyValueStore::resetInstance();
-        pf::Files::instance().setWritableDir(dataDir_);
-        pf::Files::instance().setResourceRoot(
-            std::filesystem::path(BLOCKGAME_BUILD_RES_DIR).parent_path().string());
-        for (const char* sheet : {"res/csb/cube.plist", "res/csb/main.plist"})
-            pf::SpriteFrameCache::instance().addSheet(sheet);
-        screen_ = GameScene::create();
-        if (!screen_)
-            throw std::runtime_error("the classic layout did not build; build with BLOCKGAME_ASSETS=ON");
-        director.runWithScene(screen_);
-        director.applyPendingScene();
-        screen_->initWithLevel(1);
-    }
-    ~Screen() {
-        screen_.reset();
-        pf::Director::instance().reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-    }
-
-    GameScene& operator*() { return *screen_; }
-    GameScene* operator->() { return screen_.get(); }
-
     // About 40% of the cells taken, never a complete line (the screen would keep it anyway).
     void randomBoard(std::uint32_t seed) {
         std::mt19937 engine(seed);
         std::bernoulli_distribution taken(0.4);
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c) {
-                PlaySceneTestAccess::removeCell(*screen_, r, c);
-                if (taken(engine) && c != r) screen_->putBoardCell(r, c, 36);
+                PlaySceneTestAccess::removeCell(**this, r, c);
+                if (taken(engine) && c != r) (*this)->putBoardCell(r, c, 36);
             }
     }
 
@@ -76,10 +33,6 @@ public:
         static Screen screen;
         return screen;
     }
-
-private:
-    std::string dataDir_;
-    std::shared_ptr<GameScene> screen_;
 };
 
 std::vector<BlockPtr> allShapes() {

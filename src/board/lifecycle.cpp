@@ -9,10 +9,10 @@
 #include "effects/sound_manager.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
+#include "platform/scene/director.hpp"
 #include "telemetry/net_log_tool.hpp"
 
 namespace {
-constexpr int POINTING_HAND_TAG = 1111; // the tutorial's hand, on the board layer or the root
 using rules::TurnEvent;
 } // namespace
 
@@ -27,8 +27,7 @@ void PlayScene::restart() {
         unschedule(key);
     checkOwed_ = false;
     clearBoardAndTray();
-    for (pf::Node* holder : {boardLayer(), root_})
-        if (holder) holder->removeChildByTag(POINTING_HAND_TAG);
+    removePointingHand();
     turn_.on(TurnEvent::Start);
     rotateDragStarted_ = false;
     guideStep_ = 0;
@@ -110,6 +109,17 @@ bool PlayScene::saveGameData() {
     pf::Log::write("saved game: " + savedgame::toText(game));
     if (!savedgame::saveGameData(path, game)) pf::Log::error("saved game: cannot write " + path);
     return true;
+}
+
+void PlayScene::savePendingGame() {
+    if (!isScheduled(timers::SAVE)) return;
+    unschedule(timers::SAVE);
+    saveGameData();
+}
+
+void PlayScene::savePendingGameOfRunningScene() {
+    if (auto* play = dynamic_cast<PlayScene*>(pf::Director::instance().runningScene()))
+        play->savePendingGame();
 }
 
 bool PlayScene::readGameData(const std::string& path) {

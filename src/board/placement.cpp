@@ -87,6 +87,10 @@ void PlayScene::moveBoardCells(int dRows, int dColumns) {
     state_.moveCells(dRows, dColumns, cellCenters_);
 }
 
+void PlayScene::slideBoardCells(int dRows, int dColumns, pf::Vec2 entry, float waitS, float slideS) {
+    state_.slideCells(dRows, dColumns, cellCenters_, entry, waitS, slideS);
+}
+
 int PlayScene::highlightType(const Block* piece) {
     int type = 1;
     if (!piece) return type;

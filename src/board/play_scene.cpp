@@ -3,6 +3,7 @@
 #include "board/rules/tray_rules.hpp"
 #include "board/timer_keys.hpp"
 #include "effects/sound_manager.hpp"
+#include "pieces/block_factory.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/action.hpp"
 #include "platform/scene/director.hpp"
@@ -25,6 +26,22 @@ bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
     root_ = layoutRoot.get();
     rootTimeline_ = layout.timeline;
     return initUI();
+}
+
+bool PlayScene::createScreen() {
+    if (!setUp() || !setupLayout(pf::Layout::loadWithTimeline(profile_.rootLayout))) return false;
+    initListener();
+    listenForRewards();
+    return true;
+}
+
+void PlayScene::beginVisit(int level) {
+    boardSize = rules::kBoardSize;
+    cellSize = tunables::CELL_PX;
+    cellGap = tunables::CELL_GAP_PX;
+    BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
+    initBoardGeometry();
+    restart();
 }
 
 bool PlayScene::initBoardUI() {

@@ -79,6 +79,12 @@ public:
     // Adds the root layout (given the visible size), finds the board layer, the tray anchors, the
     // labels and "Node_s", and attaches the effect panels. False when "game_root" is missing.
     bool setupLayout(const pf::LoadedLayout& layout);
+    // A mode's creation, once: the base screen, its root layout and the screen built on it, the
+    // touch listener and the listener for rewarded ads. False when the layout cannot be built.
+    bool createScreen();
+    // A mode's visit: the geometry constants, the piece generator for `level`, the board from
+    // "top_left", then restart().
+    void beginVisit(int level);
     // Cell centres and rectangles from "top_left" (read in the root's in-game pose); empties the
     // board.
     void initBoardGeometry();
@@ -147,6 +153,10 @@ public:
     UBlock* putBoardCell(int row, int column, int code);
     // Every board cell moves by (dRows, dColumns), wrapping around the edges, at once.
     void moveBoardCells(int dRows, int dColumns);
+    // The same as the move mode's shift shows it: on the board at once (whatever reads the model
+    // meanwhile, a save included, sees every cell), on screen each cell rests `waitS`, jumps to
+    // `entry` off its new centre and slides onto it in `slideS`.
+    void slideBoardCells(int dRows, int dColumns, pf::Vec2 entry, float waitS, float slideS);
     // Every occupied cell of `grid` in a complete row or column takes `highlightCode`; every other
     // one goes back to its creation code.
     static void highlightLines(const BoardGrid& grid, int highlightCode);
@@ -207,6 +217,10 @@ public:
     // ---- lifecycle and the saved game (lifecycle.cpp) ----
     // Writes this mode's saved-game file from the model; true.
     bool saveGameData();
+    // The program is ending: a save still waiting on its timer is written now.
+    void savePendingGame();
+    // The same for the running scene when it is a play screen.
+    static void savePendingGameOfRunningScene();
     // Adds the file's cells and tray pieces to the board and the tray (they are not emptied first);
     // false when there is no such file. A full path or a resource name (the tutorial boards).
     bool readGameData(const std::string& path);
@@ -289,6 +303,10 @@ protected:
     // Whether the delayed game-over check may run (not in the tutorial, later not in the rotate
     // mode).
     virtual bool gameOverCheckAllowed() const { return !noviceGuide_; }
+    // The board has slid after the tray ran out: a new tray, saved; the check scheduled at the
+    // release follows.
+    void refillAfterShift();
+
     // ---- tutorial ----
     // The rectangle (world space) inside which the tutorial lets the held piece preview and drop;
     // nullopt: no restriction (no tutorial, or a step without a target).
@@ -332,6 +350,13 @@ protected:
     void setPendingReward(int reward) { pendingReward_ = reward; }
     // A new tray after the old one ran out: counted, dealt (not saved).
     void refillTray();
+
+    // The tutorials' pointing hand (tag POINTING_HAND_TAG, on the root layout): from `from` to `to`
+    // (world space) in 1.5 s, over and over; one at a time.
+    void showPointingHand(pf::Vec2 from, pf::Vec2 to);
+    // Off the board layer and the root layout.
+    void removePointingHand();
+    static constexpr int POINTING_HAND_TAG = 1111;
 
     // Lifts the held piece to drag size, above the finger.
     void popUpPressingBlock();

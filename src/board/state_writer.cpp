@@ -1,6 +1,7 @@
 #include "board/state_writer.hpp"
 
 #include "pieces/tunables.hpp"
+#include "platform/scene/actions.hpp"
 
 #include <tuple>
 #include <utility>
@@ -28,12 +29,13 @@ bool StateWriter::putCell(int row, int column, UBlockPtr cell) {
 
 UBlockPtr StateWriter::takeCell(int row, int column) {
     if (!rules::onBoard(row, column)) return nullptr;
+    if (UBlock* sliding = board_[row][column]) sliding->stopActionByTag(SLIDE_TAG); // it leaves from here
     model_.cells[row][column] = rules::kEmptyCell;
     board_[row][column] = nullptr;
     return std::move(cells_[row][column]);
 }
 
-void StateWriter::moveCells(int dRows, int dColumns, const Centres& centres) {
+template <class Place> void StateWriter::reseatCells(int dRows, int dColumns, Place place) {
     auto from = std::move(cells_);
     cells_ = {};
     model_.cells = rules::emptyCells();
@@ -45,7 +47,7 @@ void StateWriter::moveCells(int dRows, int dColumns, const Centres& centres) {
             const rules::MapCell to = rules::offsetCell(r, c, dRows, dColumns);
             cell->stopAllActions(); // a settling move would end on the old square
             cell->setScale(tunables::SETTLED_SCALE);
-            cell->setPosition(centres[to.y][to.x]);
+            place(*cell, to);
             cell->setLocalZOrder(rules::kBoardSize - to.y);
             cell->row = to.y;
             cell->column = to.x;
@@ -53,6 +55,21 @@ void StateWriter::moveCells(int dRows, int dColumns, const Centres& centres) {
             board_[to.y][to.x] = cell.get();
             cells_[to.y][to.x] = std::move(cell);
         }
+}
+
+void StateWriter::moveCells(int dRows, int dColumns, const Centres& centres) {
+    reseatCells(dRows, dColumns,
+                [&](UBlock& cell, rules::MapCell to) { cell.setPosition(centres[to.y][to.x]); });
+}
+
+void StateWriter::slideCells(int dRows, int dColumns, const Centres& centres, pf::Vec2 entry, float waitS,
+                             float slideS) {
+    reseatCells(dRows, dColumns, [&](UBlock& cell, rules::MapCell to) {
+        const pf::Vec2 target = centres[to.y][to.x];
+        pf::Action* slide = cell.runAction(
+            pf::sequence(pf::delay(waitS), pf::place(target + entry), pf::moveTo(slideS, target)));
+        if (slide) slide->setTag(SLIDE_TAG);
+    });
 }
 
 void StateWriter::fillSlot(int s, int code, BlockPtr piece, int pieceZ, BlockPtr preview, BlockPtr ghost) {

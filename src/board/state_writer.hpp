@@ -6,6 +6,7 @@
 //   putCell     a settled cell node onto an empty board cell
 //   takeCell    a cell off the board; the node is handed back (a clear bursts it, a restart drops it)
 //   moveCells   every cell by an offset, wrapping around the edges
+//   slideCells  the same, the nodes following on screen a moment later
 //   fillSlot    a tray piece with its preview and ghost into a slot
 //   emptySlot   a slot's three pieces out of the board layer
 //   hold        the piece of a slot is the one under the finger
@@ -48,6 +49,12 @@ public:
     UBlockPtr takeCell(int row, int column);
     // Every cell lands (dRows, dColumns) away, wrapping, at once at its new centre.
     void moveCells(int dRows, int dColumns, const Centres& centres);
+    // The same in the model at once, so that whatever reads it meanwhile (a save, a fit test) sees
+    // every cell on its new square; each node rests `waitS` on its old one, jumps to `entry` off its
+    // new centre and slides onto it in `slideS`. A cell taken off the board stops sliding.
+    void slideCells(int dRows, int dColumns, const Centres& centres, pf::Vec2 entry, float waitS,
+                    float slideS);
+    static constexpr int SLIDE_TAG = 0x534c4944;
     // Empties the slot first. `code` is the piece's colour code (10 x type + look). The piece goes
     // into the layer at `pieceZ`, its companions at 0.
     void fillSlot(int slot, int code, BlockPtr piece, int pieceZ, BlockPtr preview, BlockPtr ghost);
@@ -59,6 +66,8 @@ public:
     void clear();
 
 private:
+    // Every cell (dRows, dColumns) away, wrapping; `place` puts its node.
+    template <class Place> void reseatCells(int dRows, int dColumns, Place place);
     template <class T> using Owned = std::array<std::shared_ptr<T>, rules::kTraySlots>;
 
     pf::Node* layer_ = nullptr;

@@ -58,13 +58,23 @@ void PlayScene::refillTray() {
 }
 
 void PlayScene::refillAndCheck(float checkDelay) {
-    if (!turn_.on(TurnEvent::Refill)) return; // the game ended while the piece was held
-    if (trayEmpty() && !noviceGuide_) {
+    // While the board slides the refill waits for the end of the slide (refillAfterShift).
+    const bool sliding = turn_.phase() == rules::TurnPhase::Shifting;
+    if (!sliding && !turn_.on(TurnEvent::Refill)) return; // the game ended while the piece was held
+    if (!sliding && trayEmpty() && !noviceGuide_) {
         refillTray();
         saveGameData();
     }
     turn_.on(TurnEvent::Check);
     scheduleGameOverCheck(checkDelay + tunables::GAME_OVER_CHECK_S);
+}
+
+// The move mode's slide deals its tray itself, uncounted.
+void PlayScene::refillAfterShift() {
+    if (!turn_.on(TurnEvent::Refill)) return;
+    flushPreBlocks(false, false);
+    saveGameData();
+    turn_.on(TurnEvent::Check);
 }
 
 void PlayScene::scheduleGameOverCheck(float delay) {

@@ -2,8 +2,6 @@
 // What only the classic screen has, each written once. Units in the name: _S seconds, _PX points,
 // _Z a z-order in the root layout.
 
-#include "platform/base/geometry.hpp"
-
 namespace classic {
 
 // ---- rotate booster ----
@@ -16,11 +14,6 @@ inline constexpr const char* ROTATE_OFF = "btn_r_off.png";
 inline constexpr const char* MARKER_LAYOUT = "res/csb/ani_rotate_loop.csb";
 
 // ---- tutorial ----
-inline constexpr int HAND_TAG = 1111;
-inline constexpr int HAND_Z = 52;
-inline constexpr float HAND_SCALE = 1.2f;
-inline constexpr pf::Vec2 HAND_ANCHOR{0.05f, 0.82f}; // the fingertip
-inline constexpr float HAND_MOVE_S = 1.5f;
 inline constexpr int GUIDE_SLOT = 1; // the only slot the guided steps pick from
 inline constexpr int GUIDED_STEPS = 3;
 inline constexpr float NEXT_BOARD_S = 0.5f;     // a placement, then the next step's board

@@ -19,11 +19,8 @@ GameScene* GameScene::getInstance() {
 
 std::shared_ptr<GameScene> GameScene::create() {
     auto scene = std::make_shared<GameScene>();
-    if (!scene->setUp()) return nullptr;
-    if (!scene->setupLayout(pf::Layout::loadWithTimeline(scene->profile().rootLayout))) return nullptr;
+    if (!scene->createScreen()) return nullptr;
     scene->openAppTimes_ = keys::get(keys::openAppTimes11);
-    scene->initListener();
-    scene->listenForRewards();
     return scene;
 }
 
@@ -31,12 +28,7 @@ GameScene::GameScene() : PlayScene(ModeProfile::classic()) {}
 
 void GameScene::initWithLevel(int newLevel) {
     level = newLevel;
-    boardSize = rules::kBoardSize;
-    cellSize = tunables::CELL_PX;
-    cellGap = tunables::CELL_GAP_PX;
-    BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
-    initBoardGeometry();
-    restart();
+    beginVisit(level);
 }
 
 void GameScene::update(float dt) {

@@ -92,7 +92,6 @@ protected:
     void grantReward(int reward, bool earned) override;
 
 private:
-    void removeHand();
     void finishTutorial();
     void hideTutorialPopup();
 

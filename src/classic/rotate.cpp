@@ -91,7 +91,7 @@ void GameScene::refreshRotateBlock() {
     reshapeSlot(s, next); // the held piece goes with its slot
     book_.turn(s, next);
     const int pending = book_.turnedCount();
-    setLabel(costLabel_, pending ? "-" + std::to_string(pending) : "");
+    setLabel(costLabel_, pending ? std::to_string(-pending) : ""); // "-2"
 }
 
 void GameScene::onRotateTap() {

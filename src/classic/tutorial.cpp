@@ -10,11 +10,9 @@
 #include "classic/classic_tunables.hpp"
 #include "classic/game_scene.hpp"
 #include "effects/sound_manager.hpp"
-#include "platform/scene/actions.hpp"
 #include "platform/scene/button.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/layout.hpp"
-#include "platform/scene/sprite.hpp"
 
 namespace {
 constexpr const char* GUIDE_BOARDS[] = {"res/guide/guide0.json", "res/guide/guide1.json",
@@ -55,33 +53,17 @@ void GameScene::afterGuidedDrop() {
     nextStep();
 }
 
-void GameScene::removeHand() {
-    for (pf::Node* parent : {boardLayer(), rootLayout()})
-        if (parent)
-            while (parent->getChildByTag(classic::HAND_TAG))
-                parent->removeChildByTag(classic::HAND_TAG);
-}
-
 void GameScene::flushTutorialTip() {
-    removeHand();
-    pf::Node* root = rootLayout();
-    if (!noviceGuide() || !root || guideStep() < 0 || guideStep() >= classic::GUIDED_STEPS) return;
-    auto hand = pf::Sprite::createWithSpriteFrameName("hand.png");
-    if (!hand) return;
+    removePointingHand();
+    if (!noviceGuide() || guideStep() < 0 || guideStep() >= classic::GUIDED_STEPS) return;
     const StepTarget t = HAND_TARGETS[guideStep()];
-    const pf::Vec2 from = root->convertToNodeSpace(trayAnchors()[classic::GUIDE_SLOT]);
-    const pf::Vec2 to = root->convertToNodeSpace(cellCenters()[t.row][t.column]);
-    hand->setScale(classic::HAND_SCALE);
-    hand->setAnchorPoint(classic::HAND_ANCHOR);
-    hand->setPosition(from);
-    root->addChild(hand, classic::HAND_Z, classic::HAND_TAG);
-    hand->runAction(pf::repeatForever(pf::sequence(pf::place(from), pf::moveTo(classic::HAND_MOVE_S, to))));
+    showPointingHand(trayAnchors()[classic::GUIDE_SLOT], cellCenters()[t.row][t.column]);
     showBlocksTip1(); // the ghost where the piece goes
 }
 
 void GameScene::nextStep() {
     setGuideStep(guideStep() + 1);
-    removeHand();
+    removePointingHand();
     scheduleOnce(
         [this] {
             for (int s = 0; s < TRAY_SLOTS; ++s)

@@ -1,6 +1,7 @@
 #include "desktop/app_factory.hpp"
 
 #include "board/design_size.hpp"
+#include "board/play_scene.hpp"
 #include "desktop/classic_start.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/scene/design_resolution.hpp"
@@ -26,12 +27,18 @@ void DesktopApplication::applicationWillEnterForeground() {
     pf::Audio::resumeAll();
 }
 
+void DesktopApplication::applicationWillTerminate() {
+    PlayScene::savePendingGameOfRunningScene();
+}
+
 const std::vector<SceneEntry>& sceneTable() {
     static const std::vector<SceneEntry> table = {
         {"app", "the game from launch: the loading screen, then the home screen",
          []() -> std::unique_ptr<pf::Application> { return std::make_unique<GameApplication>(); }},
         {"classic", "the classic play screen straight away, sheets loaded as at start-up",
          []() -> std::unique_ptr<pf::Application> { return std::make_unique<ClassicStartApplication>(); }},
+        {"move", "the move-mode play screen straight away, sheets loaded as at start-up",
+         []() -> std::unique_ptr<pf::Application> { return std::make_unique<MoveStartApplication>(); }},
     };
     return table;
 }

@@ -18,6 +18,7 @@ public:
     bool applicationDidFinishLaunching() final;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    void applicationWillTerminate() override;
 
 protected:
     // Builds and runs the first scene; false when it cannot start.

@@ -30,4 +30,13 @@ bool ClassicStartApplication::start() {
     return true;
 }
 
+bool MoveStartApplication::start() {
+    loadStartupSheets();
+    screen_flow::install();
+    pf::ScenePtr scene = screen_flow::moveModeEntry() ? screen_flow::moveModeEntry()() : nullptr;
+    if (!scene) return false;
+    pf::Director::instance().runWithScene(scene);
+    return true;
+}
+
 } // namespace desktop

@@ -1,6 +1,6 @@
 #pragma once
-// `--scene classic`: the classic play screen at once, with the sheets the loading screen would
-// have put into the caches. For playing and scripting the board before the start-up screens exist.
+// `--scene classic` and `--scene move`: a play screen at once, with the sheets the loading screen
+// would have put into the caches. For playing and scripting the board without the start-up screens.
 
 #include "desktop/app_factory.hpp"
 
@@ -13,6 +13,12 @@ class ClassicStartApplication : public DesktopApplication {
 public:
     static constexpr int LEVEL = 1;
 
+protected:
+    bool start() override;
+};
+
+// The move-mode screen, entered as its home-screen button does.
+class MoveStartApplication : public DesktopApplication {
 protected:
     bool start() override;
 };

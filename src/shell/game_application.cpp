@@ -2,6 +2,7 @@
 
 #include "board/ad_break.hpp"
 #include "board/design_size.hpp"
+#include "board/play_scene.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/base/files.hpp"
@@ -94,6 +95,10 @@ void GameApplication::applicationDidEnterBackground() {
     inBackground = true;
     backgroundTime = pf::Clock::now();
     pf::Audio::pauseAll();
+}
+
+void GameApplication::applicationWillTerminate() {
+    PlayScene::savePendingGameOfRunningScene();
 }
 
 void GameApplication::applicationWillEnterForeground() {

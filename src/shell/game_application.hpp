@@ -30,6 +30,7 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    void applicationWillTerminate() override;
 
     // How a frame of this many pixels shows the design: the whole width when the frame is taller
     // than the design, else the whole height.

@@ -2,13 +2,14 @@
 
 #include "board/go_home.hpp"
 #include "classic/game_scene.hpp"
+#include "movemode/special_level_game_scene.hpp"
 #include "platform/scene/director.hpp"
 #include "shell/home_scene.hpp"
 
 namespace screen_flow {
 namespace {
 ModeEntry& moveMode() {
-    static ModeEntry entry;
+    static ModeEntry entry = [] { return prepareVisit(SpecialLevelGameScene::getInstance(), true); };
     return entry;
 }
 } // namespace

@@ -29,7 +29,7 @@ template <class PlayScreen> pf::ScenePtr prepareVisit(PlayScreen* screen, bool m
 using ModeEntry = std::function<pf::ScenePtr()>;
 
 ModeEntry classicEntry();
-// The move-mode screen plugs in here once it exists; until then its button does nothing.
+// The move-mode button's way in; a test may put another in its place.
 void setMoveModeEntry(ModeEntry entry);
 const ModeEntry& moveModeEntry();
 

@@ -218,6 +218,19 @@ TEST_F(Visit, LeavingBeforeTheSaveKeepsTheGameAsLastSaved) {
     EXPECT_EQ(savedText(), before);
 }
 
+TEST_F(Visit, AProgramEndingBeforeTheSaveWritesItAtOnce) {
+    setBoard({"", "", "", "", "", "", "", "11111..."});
+    setTray(0, 1, 9);
+    s->saveGameData();
+    const std::string before = savedText();
+    dragTo(0, 4, 4);
+    h.advance(0.05f);
+    PlayScene::savePendingGameOfRunningScene(); // SIGTERM, or the window closed
+    EXPECT_NE(savedText(), before);
+    EXPECT_EQ(savedgame::fromText(savedText()).game.boards, savedgame::fromModel(s->model()).boards);
+    EXPECT_FALSE(s->isScheduled("saveGameData"));
+}
+
 namespace {
 
 // A play screen whose mode hooks record their calls.

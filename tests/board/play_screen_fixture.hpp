@@ -1,6 +1,7 @@
 #pragma once
-// The real classic play screen, headless: built from the resource build's layouts and sheets,
-// entered as a visit does, then driven by touches at world positions and by the clock.
+// A real play screen (the classic one unless a mode's test names another), headless: built from
+// the resource build's layouts and sheets, entered as a visit does, then driven by touches at
+// world positions and by the clock.
 
 #include "board/keys.hpp"
 #include "board/play_scene_test_access.hpp"
@@ -20,20 +21,23 @@ namespace board_test {
 
 inline constexpr int EMPTY = -1; // a tray slot left empty
 
-class PlayScreen : public testing::Test {
+template <class Screen, bool MoveMode = false> class PlayScreenOf : public testing::Test {
 protected:
     void SetUp() override {
         for (const char* sheet :
              {"res/csb/cube.plist", "res/csb/item.plist", "res/csb/main.plist", "res/csb/popup.plist"})
             pf::SpriteFrameCache::instance().addSheet(sheet);
-        screen_ = GameScene::create();
-        ASSERT_NE(screen_, nullptr) << "the classic layout did not build";
+        screen_ = Screen::create();
+        ASSERT_NE(screen_, nullptr) << "the play screen's layout did not build";
         h.run(screen_);
-        keys::set(keys::isFinishGuide, true); // these tests play the game proper
+        screen_->setSpecialLevel(MoveMode);
+        beforeVisit();
         screen_->initWithLevel(1);
         s = screen_.get();
         h.advance(0.5f); // the first deal has popped in
     }
+    // What a mode's tests set in the store before the first visit.
+    virtual void beforeVisit() { keys::set(keys::isFinishGuide, true); } // these tests play the game proper
 
     // Rows top to bottom; '.' is empty, a digit 1..6 a settled cell of that type.
     void setBoard(const std::vector<std::string>& rows) {
@@ -47,7 +51,7 @@ protected:
 
     void setTray(int a, int b, int c) {
         const int shapes[] = {a, b, c};
-        for (int slot = 0; slot < GameScene::TRAY_SLOTS; ++slot)
+        for (int slot = 0; slot < PlayScene::TRAY_SLOTS; ++slot)
             shapes[slot] == EMPTY ? s->clearSlot(slot) : s->flushPreblock(slot, shapes[slot]);
         h.advance(0.35f); // the pop-in
     }
@@ -75,7 +79,7 @@ protected:
     // The shapes the three tray slots hold between them; an empty slot is a failure.
     std::set<int> dealtShapes() const {
         std::set<int> shapes;
-        for (int slot = 0; slot < GameScene::TRAY_SLOTS; ++slot) {
+        for (int slot = 0; slot < PlayScene::TRAY_SLOTS; ++slot) {
             if (const Block* piece = s->trayBlocks()[slot])
                 shapes.insert(piece->shapeId);
             else
@@ -94,8 +98,10 @@ protected:
     }
 
     testing_support::Harness h;
-    std::shared_ptr<GameScene> screen_;
-    GameScene* s = nullptr;
+    std::shared_ptr<Screen> screen_;
+    Screen* s = nullptr;
 };
+
+using PlayScreen = PlayScreenOf<GameScene>;
 
 } // namespace board_test

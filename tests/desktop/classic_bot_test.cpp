@@ -5,6 +5,7 @@
 
 #include "board/rules/bitboard.hpp"
 #include "child_process.hpp"
+#include "play_dump.hpp"
 #include "run_fixture.hpp"
 #include "support/harness.hpp"
 
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
-#include <rapidjson/document.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,10 @@ struct Screen {
     long long score = 0;
     int playState = 0;
 };
+
+Screen fromDump(const desktop_test::PlayDump& d) {
+    return {d.board, d.tray, d.score, d.playState};
+}
 
 struct Move {
     int slot = -1, row = 0, column = 0, lines = -1;
@@ -52,25 +55,7 @@ protected:
                                                "--res-dir", BLOCKGAME_BUILD_RES_DIR, "--seed", SEED},
                                               {{"BLOCKGAME_TELEMETRY_URL", ""}});
         EXPECT_EQ(r.status, 0) << r.err;
-        std::ifstream in(dump);
-        std::stringstream text;
-        text << in.rdbuf();
-        rapidjson::Document doc;
-        doc.Parse(text.str().c_str());
-        Screen s;
-        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("screen")) {
-            ADD_FAILURE() << "no screen in the dump:\n" << text.str();
-            return s;
-        }
-        const auto& screen = doc["screen"];
-        for (rapidjson::SizeType row = 0; row < screen["board"].Size(); ++row)
-            for (rapidjson::SizeType col = 0; col < screen["board"][row].Size(); ++col)
-                if (!screen["board"][row][col].IsNull()) s.board |= rules::cellBit(int(row), int(col));
-        for (const auto& slot : screen["tray"].GetArray())
-            s.tray.push_back(slot.IsNull() ? -1 : slot.GetInt());
-        s.score = screen["score"].GetInt64();
-        s.playState = screen["playState"].GetInt();
-        return s;
+        return fromDump(desktop_test::readPlayDump(dump));
     }
 
     std::string dir_;
@@ -119,18 +104,6 @@ TEST_F(ClassicBot, PlaysUntilItClearsLinesAndTheScreenFollowsTheRules) {
 
 namespace {
 
-Screen readScreen(const rapidjson::Value& screen) {
-    Screen s;
-    for (rapidjson::SizeType row = 0; row < screen["board"].Size(); ++row)
-        for (rapidjson::SizeType col = 0; col < screen["board"][row].Size(); ++col)
-            if (!screen["board"][row][col].IsNull()) s.board |= rules::cellBit(int(row), int(col));
-    for (const auto& slot : screen["tray"].GetArray())
-        s.tray.push_back(slot.IsNull() ? -1 : slot.GetInt());
-    s.score = screen["score"].GetInt64();
-    s.playState = screen["playState"].GetInt();
-    return s;
-}
-
 // Any fitting placement, drawn at random: a player who does not plan, so the game ends soon.
 Move randomMove(const Screen& s, std::mt19937& engine) {
     std::vector<Move> moves;
@@ -160,15 +133,8 @@ TEST_F(ClassicBot, PlaysAGameToItsEndQuittingAndRelaunchingAfterEveryMove) {
                                     "--data-dir", data, "--res-dir", BLOCKGAME_BUILD_RES_DIR, "--seed", SEED},
                                    {{"BLOCKGAME_TELEMETRY_URL", ""}});
         EXPECT_EQ(r.status, 0) << r.err;
-        auto read = [](const std::string& path) {
-            std::ifstream in(path);
-            std::stringstream text;
-            text << in.rdbuf();
-            rapidjson::Document doc;
-            doc.Parse(text.str().c_str());
-            return doc.HasParseError() ? Screen{} : readScreen(doc["screen"]);
-        };
-        return std::pair{read(first), read(last)};
+        return std::pair{fromDump(desktop_test::readPlayDump(first)),
+                         fromDump(desktop_test::readPlayDump(last))};
     };
     std::mt19937 engine(5);
     desktop_test::skipTutorial(data);

@@ -22,7 +22,7 @@ using shell_test::ShellTest;
 constexpr float IN_ANIMATION_S = 0.7f; // the buttons have grown to their size
 constexpr const char* CLICK = "res/sound/btn_pause.mp3";
 
-// The move-mode screen stands in here until it exists: it records the home screen's calls.
+// A stand-in for the move-mode screen: it records the home screen's calls.
 class StubMoveScreen : public pf::Scene {
 public:
     void setNoviceGuide(bool on) { calls.push_back(on ? "guide on" : "guide off"); }

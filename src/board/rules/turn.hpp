@@ -24,7 +24,12 @@
 //   Dropped              Clear     Clearing    score, clear complete lines; the save 0.15 s later
 //                                              (in the tutorial the mode's next step instead)
 //   Clearing             Shift     Shifting    the move mode's board slide (a hook; classic skips)
-//   Clearing, Shifting,  Refill    Refilling   a new tray when all three slots are empty
+//   Shifting             Check     Shifting    the release's check is scheduled; it is skipped while
+//                                              the board slides (a hook)
+//   Shifting             Pick      Holding     the move-mode tutorial's last tray, dealt while its
+//                                              slide runs (a tutorial slide brings no refill)
+//   Clearing, Shifting,  Refill    Refilling   a new tray when all three slots are empty (from
+//                                              Shifting: the slide is over, 0.7 s after the drop)
 //     Returned, Idle,
 //     Checking
 //   Refilling            Check     Checking    the game-over check is due in a moment: 0.56 s, after a
@@ -117,6 +122,8 @@ inline constexpr Row kRows[] = {
     {P::Returned, E::Rest, P::Idle},
     {P::Dropped, E::Clear, P::Clearing},
     {P::Clearing, E::Shift, P::Shifting},
+    {P::Shifting, E::Check, P::Shifting},
+    {P::Shifting, E::Pick, P::Holding},
     {P::Clearing, E::Refill, P::Refilling},
     {P::Shifting, E::Refill, P::Refilling},
     {P::Returned, E::Refill, P::Refilling},

@@ -54,6 +54,27 @@ constexpr Bitboard shiftBoard(Bitboard board, int d) {
     return board;
 }
 
+// How a direction shows on screen (screen y grows upward, rows downward).
+struct DirectionLook {
+    float arrowRotation; // degrees, clockwise; the arrow picture points right at 0
+    float arrowStartX;   // where an arrow starts its slide, off its cell's centre (points)
+    float arrowStartY;
+    float entryX; // where a moving cell jumps before it slides in, off its new centre, in cells
+    float entryY;
+};
+
+// Anything outside 1..8 shows nothing and moves nothing.
+constexpr DirectionLook directionLook(int d) {
+    constexpr float A = 20;   // the arrow's start, against the motion, on each moving axis
+    constexpr float H = 0.5f; // a vertical entry is half a cell away, a horizontal one a whole cell
+    constexpr DirectionLook looks[] = {
+        {0, 0, 0, 0, 0},       {-90, 0, -A, 0, -H}, {-180, A, 0, 1, 0},
+        {-270, 0, A, 0, H},    {0, -A, 0, -1, 0},   {-135, A, -A, 1, -H},
+        {-45, -A, -A, -1, -H}, {-225, A, A, 1, H},  {-315, -A, A, -1, H},
+    };
+    return d >= 0 && d <= 8 ? looks[d] : looks[0];
+}
+
 // A per-cell value grid (data codes, 0 for empty), index row * 8 + column.
 using CellGrid = std::array<int, kBoardCells>;
 

@@ -1,0 +1,165 @@
+#include "movemode/special_level_game_scene.hpp"
+
+#include "board/keys.hpp"
+#include "board/saved_game.hpp"
+#include "movemode/rules/shift.hpp"
+#include "movemode/timer_keys.hpp"
+#include "movemode/tunables.hpp"
+#include "platform/base/log.hpp"
+#include "platform/base/random.hpp"
+#include "platform/scene/actions.hpp"
+#include "platform/scene/director.hpp"
+#include "platform/scene/dump_writer.hpp"
+
+#include <algorithm>
+
+namespace {
+namespace mt = movemode_tunables;
+constexpr const char* BANNER_LAYOUT = "res/csb/Tut_top.csb";
+} // namespace
+
+SpecialLevelGameScene* SpecialLevelGameScene::getInstance() {
+    static std::shared_ptr<SpecialLevelGameScene> instance = create(); // never released
+    return instance.get();
+}
+
+std::shared_ptr<SpecialLevelGameScene> SpecialLevelGameScene::create() {
+    // Only the revive is paid for by an ad here: the shared reward listener grants nothing else.
+    auto scene = std::make_shared<SpecialLevelGameScene>();
+    return scene->createScreen() ? scene : nullptr;
+}
+
+SpecialLevelGameScene::SpecialLevelGameScene() : PlayScene(ModeProfile::moveMode()) {}
+
+void SpecialLevelGameScene::buildModeUI() {
+    const auto& director = pf::Director::instance();
+    const pf::Vec2 origin = director.visibleOrigin();
+    const pf::Size visible = director.visibleSize();
+    if (pf::Node* root = rootLayout()) {
+        const pf::Vec2 top{origin.x + visible.width / 2, origin.y + visible.height - mt::BANNER_BELOW_TOP_PX};
+        tutorialBanner_ = attachPanel(root, BANNER_LAYOUT, mt::BANNER_Z, root->convertToNodeSpace(top));
+    }
+    pf::Node* layer = boardLayer();
+    for (auto& row : arrows_)
+        for (SPDirectionPtr& arrow : row) {
+            arrow = SPDirection::create();
+            if (arrow && layer) layer->addChild(arrow, mt::ARROW_Z);
+        }
+}
+
+SPDirection* SpecialLevelGameScene::arrow(int row, int column) const {
+    if (row < 0 || row >= BOARD_STORAGE || column < 0 || column >= BOARD_STORAGE) return nullptr;
+    return arrows_[row][column].get();
+}
+
+void SpecialLevelGameScene::initWithLevel(int newLevel) {
+    level = newLevel;
+    if (specialLevel_) directionList_.assign(rules::kDirectionList.begin(), rules::kDirectionList.end());
+    beginVisit(level);
+}
+
+void SpecialLevelGameScene::restart() {
+    namespace timers = movemode_timers;
+    for (const char* key :
+         {timers::REFILL, timers::DRAW, timers::GUIDE_TIP, timers::GUIDE_STEP2}) // the old board's
+        unschedule(key);
+    currentDirection_ = keys::get(keys::currentDirection);
+    PlayScene::restart();
+}
+
+void SpecialLevelGameScene::onShown() {
+    PlayScene::onShown();
+    if (pf::Node* banner = tutorialBanner_.node) {
+        banner->setVisible(false);
+        if (tutorialBanner_.timeline) {
+            tutorialBanner_.timeline->gotoFrameAndPlay(0, 0, false);
+            tutorialBanner_.timeline->setAnimationEndCallback("in", [banner] { banner->setVisible(false); });
+        }
+    }
+}
+
+// ---- the slide ----
+
+bool SpecialLevelGameScene::shiftAfterDrop() {
+    const auto left = std::count_if(model().slots.begin(), model().slots.end(),
+                                    [](const rules::SlotModel& slot) { return slot.filled(); });
+    if (specialLevel_ && left == 1)
+        scheduleOnce([this] { drawDirection(); }, mt::DRAW_DELAY_S, movemode_timers::DRAW);
+    if (left > 0) return false;
+    moveDirection(currentDirection_);
+    return true;
+}
+
+void SpecialLevelGameScene::moveDirection(int d) {
+    pf::Log::write("moveDirection");
+    const rules::DirectionStep step = rules::directionStep(d);
+    const rules::DirectionLook look = rules::directionLook(d);
+    const pf::Vec2 entry{look.entryX * float(cellSize), look.entryY * float(cellSize)};
+    slideBoardCells(step.row, step.column, entry, mt::SHIFT_WAIT_S, mt::SHIFT_SLIDE_S);
+    // The release that started the slide schedules the game-over check; it waits for the refill.
+    // A slide in the tutorial brings no tray: the tutorial deals its own.
+    if (!noviceGuide()) scheduleOnce([this] { refillAfterShift(); }, mt::SHIFT_S, movemode_timers::REFILL);
+}
+
+bool SpecialLevelGameScene::gameOverCheckAllowed() const {
+    return PlayScene::gameOverCheckAllowed() && !shifting();
+}
+
+bool SpecialLevelGameScene::mayPause() const {
+    return !shifting();
+}
+
+// ---- the direction ----
+
+void SpecialLevelGameScene::drawDirection() {
+    changeDirection(rules::drawDirection(pf::Random::engine(), directionList_, noviceGuide()));
+}
+
+void SpecialLevelGameScene::changeDirection(int d) {
+    currentDirection_ = d;
+    keys::set(keys::currentDirection, d);
+    for (auto& row : arrows_)
+        for (const SPDirectionPtr& arrow : row)
+            if (arrow) arrow->setDirection(rules::DirectionNone);
+    const rules::DirectionLook look = rules::directionLook(d);
+    const pf::Vec2 start{look.arrowStartX, look.arrowStartY};
+    const pf::ActionPtr fade = pf::sequence(pf::fadeIn(mt::ARROW_FADE_S), pf::fadeOut(mt::ARROW_FADE_S));
+    for (int r = 0; r < rules::kBoardSize; ++r)
+        for (int c = 0; c < rules::kBoardSize; ++c) {
+            SPDirection* arrow = arrows_[r][c].get();
+            if (!arrow) continue;
+            const pf::Vec2 centre = cellCenters()[r][c];
+            arrow->stopAllActions(); // an announcement still running gives way to the new one
+            arrow->setPosition(centre);
+            arrow->setDirection(d);
+            arrow->setOpacity(0);
+            const pf::ActionPtr slide =
+                pf::sequence(pf::place(centre + start), pf::moveBy(mt::ARROW_SLIDE_S, start * -2.0f));
+            arrow->runAction(pf::repeat(pf::spawn(slide, fade->clone()), mt::ARROW_ROUNDS));
+        }
+}
+
+// ---- the tutorial's tray ----
+
+bool SpecialLevelGameScene::readGameData1(const std::string& path) {
+    const std::optional<savedgame::ReadResult> read = savedgame::readGameData(path);
+    if (!read) return false;
+    for (const savedgame::Piece& p : read->game.blocks)
+        flushPreblock(p.preIndex, p.indexBlock);
+    return true;
+}
+
+// ---- scripted runs ----
+
+void SpecialLevelGameScene::writeDump(pf::DumpWriter& out) const {
+    PlayScene::writeDump(out);
+    out.key("currentDirection").integer(currentDirection_);
+    out.key("shifting").boolean(shifting());
+    // The arrows of the last announcement: how many show on the board, and which way.
+    int shown = 0;
+    for (int r = 0; r < rules::kBoardSize; ++r)
+        for (int c = 0; c < rules::kBoardSize; ++c)
+            shown += arrows_[r][c] && arrows_[r][c]->isVisible();
+    out.key("arrowsShown").integer(shown);
+    out.key("arrowDirection").integer(arrows_[0][0] ? arrows_[0][0]->direction : 0);
+}

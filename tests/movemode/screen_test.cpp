@@ -1,0 +1,158 @@
+// The move-mode screen against the classic one: its own layouts, music, keys and records, no
+// rotate button, the settings refused while the board slides, and only the revive paid by an ad.
+
+#include "board/base_scene.hpp"
+#include "bridge/bridge.hpp"
+#include "classic/game_scene.hpp"
+#include "move_screen_fixture.hpp"
+#include "platform/base/audio.hpp"
+#include "platform/base/files.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace movemode_test {
+namespace {
+
+pf::KeyValueStore& store() {
+    return pf::KeyValueStore::instance();
+}
+
+bool shown(const PlayScene::Panel& panel) {
+    return panel.node && panel.node->isVisible();
+}
+
+class MoveScreenUi : public MoveScreen {
+protected:
+    void SetUp() override {
+        BaseScene::loadingShowed = true; // no loading-ad poll in the way
+        MoveScreen::SetUp();
+    }
+    void tapNamed(pf::Node* in, const std::string& name) {
+        pf::Node* node = PlayScene::findNode(in, name);
+        ASSERT_NE(node, nullptr) << name;
+        const pf::Rect box = node->worldBoundingBox();
+        h.tap({box.midX(), box.midY()});
+    }
+};
+
+TEST_F(MoveScreenUi, ItsOwnLayoutsAndMusicAndNoRotateButton) {
+    EXPECT_EQ(PlayScene::findNode(s, "MainScene_subsys") != nullptr, true);
+    EXPECT_EQ(PlayScene::findNode(s, "btn_r"), nullptr);
+    EXPECT_EQ(PlayScene::findNode(s, "btn_r_ad"), nullptr);
+    ASSERT_FALSE(pf::Audio::record().music.empty());
+    EXPECT_EQ(pf::Audio::record().music.back(), "res/sound/bgm2.mp3");
+    ASSERT_NE(s->resultPanel().node, nullptr);
+    EXPECT_EQ(s->resultPanel().node->name(), "Gameover_subsys");
+
+    // The banner waits hidden at the top, over the board.
+    pf::Node* banner = s->tutorialBanner().node;
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_EQ(banner->localZOrder(), 50);
+    const auto& director = pf::Director::instance();
+    EXPECT_FLOAT_EQ(banner->worldPosition().y,
+                    director.visibleOrigin().y + director.visibleSize().height - 76);
+    for (int r : {0, 9})
+        for (int c : {0, 9})
+            EXPECT_NE(s->arrow(r, c), nullptr) << "an arrow for every storage cell";
+}
+
+TEST_F(MoveScreenUi, PauseDoesNothingWhileTheBoardSlides) {
+    setBoard({});
+    setTray(0, 0, 0);
+    dragTo(0, 1, 1);
+    dragTo(1, 1, 3);
+    h.advance(0.5f);
+    dragTo(2, 1, 5);
+    h.advance(0.2f);
+    tapNamed(s, "btn_pause");
+    EXPECT_FALSE(shown(s->settingsPopup()));
+    EXPECT_FALSE(s->paused());
+    h.advance(0.6f);
+    tapNamed(s, "btn_pause");
+    EXPECT_TRUE(shown(s->settingsPopup()));
+}
+
+// The end of a move-mode game writes the move-mode keys; a record counts with the classic ones.
+TEST_F(MoveScreenUi, RecordsAndGamesAreTheModesOwnTheRecordCountIsShared) {
+    store().setInt("recordCoin", 500);
+    store().setInt("gameLevel11", 4);
+    PlaySceneTestAccess::setScore(*s, 80);
+    PlaySceneTestAccess::setBestScore(*s, 60);
+    s->realOver();
+    EXPECT_EQ(store().getInt("recordCoinNew", -1), 80);
+    EXPECT_EQ(store().getInt("gameLevel11New", -1), 2);
+    EXPECT_EQ(store().getInt("breakScoreCount", -1), 1);
+    EXPECT_TRUE(store().getBool("isNewGameNew", false));
+    EXPECT_EQ(store().getInt("recordCoin", -1), 500);
+    EXPECT_EQ(store().getInt("gameLevel11", -1), 4);
+    h.advance(3.5f);
+    EXPECT_TRUE(shown(s->resultPanel()));
+
+    auto classic = GameScene::create();
+    ASSERT_NE(classic, nullptr);
+    PlaySceneTestAccess::setScore(*classic, 900);
+    PlaySceneTestAccess::setBestScore(*classic, 500);
+    classic->realOver();
+    EXPECT_EQ(store().getInt("breakScoreCount", -1), 2);
+    EXPECT_EQ(store().getInt("recordCoinNew", -1), 80);
+    EXPECT_EQ(store().getInt("gameLevel11New", -1), 2);
+}
+
+// An ad closed with no revive pending pays for nothing here: there is no rotate refill.
+TEST_F(MoveScreenUi, ARewardWithNoRevivePendingChangesNothing) {
+    setTray(3, 4, 9);
+    bridge::rewardedClosed(true);
+    h.advance(1);
+    EXPECT_EQ(dealtShapes(), (std::set<int>{3, 4, 9}));
+    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->pendingReward(), 0);
+}
+
+} // namespace
+} // namespace movemode_test
+
+namespace movemode_test {
+namespace {
+
+class MoveTutorialDue : public MoveScreenUi {
+protected:
+    MoveTutorialDue() { tutorial = true; }
+};
+
+// Many classic games, one in progress and its tutorial long done: the first move-mode game still
+// runs the move-mode tutorial, and its saves never touch the classic game's file.
+TEST_F(MoveTutorialDue, TheClassicGameNeitherSkipsNorSharesTheMoveModesTutorialAndSave) {
+    const std::string dir = pf::Files::instance().writableDir();
+    const std::string classicGame =
+        R"({"blocks":[{"indexBlock":4,"preIndex":0}],"boards":[{"color":36,"row":0,"column":0}]})";
+    std::ofstream(dir + "qrnblockgame.json") << classicGame;
+    store().setInt("gameLevel11", 7);
+    store().setBool("isFinishGuide", true);
+    store().setBool("isNewGame", false);
+    s->restart();
+    EXPECT_TRUE(s->noviceGuide());
+    EXPECT_EQ(occupancy()[1], "..######") << "the move-mode tutorial's board";
+
+    // Past the tutorial, a move-mode game of its own, saved in its own file.
+    store().setBool("isFinishGuide1New", true);
+    s->restart();
+    EXPECT_FALSE(s->noviceGuide());
+    setBoard({});
+    setTray(0, 0, 0);
+    dragTo(0, 3, 3);
+    h.advance(0.5f);
+    std::ifstream saved(dir + "specialqrnblockgame.json");
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_NE(text.str().find(R"({"color":)"), std::string::npos) << "the move-mode game is saved";
+    std::ifstream classic(dir + "qrnblockgame.json");
+    std::stringstream classicText;
+    classicText << classic.rdbuf();
+    EXPECT_EQ(classicText.str(), classicGame);
+    EXPECT_EQ(store().getInt("gameLevel11"), 7);
+}
+
+} // namespace
+} // namespace movemode_test
