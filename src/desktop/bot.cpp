@@ -254,8 +254,9 @@ bool Bot::handlePlay(PlayScene& screen) {
 
     if (handlePopups(screen)) return true;
     if (screen.playState() != PlayScene::PLAYING || screen.paused() || screen.holdBlock()) return false;
-    const rules::TurnPhase phase = screen.turnPhase();
-    if (phase != rules::TurnPhase::Idle && phase != rules::TurnPhase::Checking) return false;
+    // Whether the turn takes a finger on a piece now, by the turn's own table.
+    rules::TurnPhase next{};
+    if (!rules::nextPhase(screen.turnPhase(), rules::TurnEvent::Pick, next)) return false;
     if (screen.noviceGuide()) return tutorialMove(screen);
     return playMove(screen);
 }
@@ -361,9 +362,11 @@ bool Bot::tutorialMove(PlayScene& screen) {
     if (step < 0 || step >= int(steps.size())) return false; // the last steps take no piece
     const GuidedStep& s = steps[std::size_t(step)];
     if (!screen.model().slots[std::size_t(s.slot)].filled()) return false; // the next board is coming
-    if (dragPiece(*counter_, screen, s.slot, s.row, s.column) == DragResult::Released &&
-        screen.guideStep() != step)
-        ++totals_.tutorialSteps;
+    const DragResult result = dragPiece(*counter_, screen, s.slot, s.row, s.column);
+    const bool landed = result == DragResult::Released && screen.guideStep() != step;
+    if (landed) ++totals_.tutorialSteps;
+    trace("tutorial step " + std::to_string(step) + ": slot " + std::to_string(s.slot) + " to " +
+          std::to_string(s.row) + "," + std::to_string(s.column) + (landed ? " landed" : " did not land"));
     return true;
 }
 
@@ -403,7 +406,11 @@ std::uint64_t Bot::fingerprint() const {
         for (const rules::SlotModel& s : m.slots)
             h = mix(h, std::uint64_t(s.shapeId + 1));
         h = mix(h, std::uint64_t(play->score()));
-        h = mix(h, std::uint64_t(play->playState()) * 31 + std::uint64_t(play->turnPhase()));
+        // Not the turn's phase or the held piece: a drag that never lands must not look like progress.
+        h = mix(h, std::uint64_t(play->playState()));
+        for (const auto& row : m.cells)
+            for (int code : row)
+                h = mix(h, std::uint64_t(code));
         h = mix(h, std::uint64_t(play->guideStep()) * 7 + std::uint64_t(play->paused()));
         for (const PlayScene::Panel* p :
              {&play->continuePopup(), &play->resultPanel(), &play->settingsPopup(), &play->ratingPopup()})

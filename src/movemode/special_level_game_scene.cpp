@@ -86,7 +86,9 @@ bool SpecialLevelGameScene::shiftAfterDrop() {
     if (specialLevel_ && left == 1)
         scheduleOnce([this] { drawDirection(); }, mt::DRAW_DELAY_S, movemode_timers::DRAW);
     if (left > 0) return false;
-    moveDirection(currentDirection_);
+    // The tutorial's boards are laid out for slides to the right: a second piece placed before
+    // the draw must not slide the board the stored way and leave the last spot taken.
+    moveDirection(noviceGuide() ? rules::DirectionRight : currentDirection_);
     return true;
 }
 

@@ -105,5 +105,20 @@ TEST_F(MoveTutorial, ThreeGuidedPlacementsThenTheBannerAndAGameThatGoesOn) {
     EXPECT_TRUE(mayPickUp(0));
 }
 
+// The second guided piece placed before the draw 0.3 s after the first: the slide must still go
+// right, or the third piece finds its spot taken and the tutorial can never end.
+TEST_F(MoveTutorial, QuickSecondPlacementStillSlidesRightAndTheTutorialEnds) {
+    dragTo(1, 2, 1);
+    h.advance(0.1f);
+    dragTo(2, 7, 1);
+    EXPECT_EQ(occupancy()[4], "...#####") << "row 4 moved one to the right";
+    h.advance(1.3f);
+    ASSERT_NE(s->trayBlocks()[1], nullptr);
+    dragTo(1, 4, 1);
+    EXPECT_EQ(s->guideStep(), 3);
+    h.advance(0.6f);
+    EXPECT_FALSE(s->noviceGuide());
+}
+
 } // namespace
 } // namespace movemode_test
