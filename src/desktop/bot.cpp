@@ -110,6 +110,7 @@ int Bot::run() {
     game_.wallStart = wallStart_;
     std::vector<std::pair<long, long>> samples; // (games, rss kB)
     const Memory first = memoryNow();
+    long peakAtHalf = first.peakKb; // a peak that still grows in the second half is a leak's sign
     long sampledAt = -1;
     while (totals_.games < config_.games && !session_.closed() && !stuck_) {
         step();
@@ -117,6 +118,7 @@ int Bot::run() {
             sampledAt = totals_.games;
             const Memory m = memoryNow();
             samples.emplace_back(totals_.games, m.rssKb);
+            if (totals_.games <= config_.games / 2) peakAtHalf = m.peakKb;
             if (totals_.games > 0 && totals_.games % MEMORY_EVERY == 0)
                 out_ << "memory after " << totals_.games << " games: rss " << megabytes(m.rssKb) << ", peak "
                      << megabytes(m.peakKb) << std::endl;
@@ -156,11 +158,12 @@ int Bot::run() {
                   double(frames_) / FRAMES_PER_SECOND, wall,
                   totals_.games ? wall / double(totals_.games) : 0.0);
     out_ << figures << std::endl;
-    char memory[256];
+    char memory[320];
     std::snprintf(memory, sizeof memory,
-                  "bot: memory: rss at start %s, final %s, peak %s, growth %.2f MB per 100 games",
+                  "bot: memory: rss at start %s, final %s, peak %s, growth %.2f MB per 100 games; peak at "
+                  "half the run %s",
                   megabytes(first.rssKb).c_str(), megabytes(last.rssKb).c_str(),
-                  megabytes(last.peakKb).c_str(), growthPer100 / 1024);
+                  megabytes(last.peakKb).c_str(), growthPer100 / 1024, megabytes(peakAtHalf).c_str());
     out_ << memory << std::endl;
     return stuck_ ? 1 : 0;
 }

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <unistd.h>
 
 namespace desktop {
 namespace {
@@ -89,15 +90,48 @@ bool stopRequested() {
     return stopSignal != 0;
 }
 
+// ---- start-up marks -------------------------------------------------------------------------
+
+// For start-up benchmarks: one line to a file descriptor as each new screen is first drawn, so a
+// process outside can time the launch from its own clock ("drawn LoadingScene 1").
+class FrameMarks {
+public:
+    explicit FrameMarks(std::optional<int> fd) : fd_(fd.value_or(-1)) {
+        if (fd_ >= 0) std::signal(SIGPIPE, SIG_IGN); // a reader gone away is no reason to stop
+    }
+    // The running screen has not been drawn yet.
+    bool due() const {
+        pf::Scene* running = pf::Director::instance().runningScene();
+        return fd_ >= 0 && running && running->sharedFromThis() != last_.lock();
+    }
+    void drawn() {
+        pf::Director& director = pf::Director::instance();
+        pf::Scene* running = director.runningScene();
+        last_ = running->sharedFromThis();
+        const std::string line =
+            "drawn " + running->className() + " " + std::to_string(director.frameCount()) + "\n";
+        if (::write(fd_, line.data(), line.size()) < 0) fd_ = -1;
+    }
+
+private:
+    int fd_;
+    std::weak_ptr<pf::Node> last_; // weak: a screen freed and another built at its address still counts
+};
+
 // ---- sessions --------------------------------------------------------------------------------
 
 // No display: fixed frames, the manual clock moves with game time, pictures only when asked.
 class HeadlessSession final : public Session {
 public:
-    explicit HeadlessSession(pf::SdlRenderer& renderer) : renderer_(renderer) {}
+    HeadlessSession(pf::SdlRenderer& renderer, FrameMarks& marks) : renderer_(renderer), marks_(marks) {}
     void frame() override {
         pf::Clock::advance(FRAME_SECONDS);
         pf::Director::instance().step(FRAME_SECONDS);
+        if (marks_.due()) { // drawn as a window would draw it
+            pf::Director::instance().draw(renderer_);
+            renderer_.present();
+            marks_.drawn();
+        }
     }
     void background(double seconds) override {
         goToBackground(seconds, [](double s) { pf::Clock::advance(s); });
@@ -110,13 +144,15 @@ public:
 
 private:
     pf::SdlRenderer& renderer_;
+    FrameMarks& marks_;
 };
 
 // The window: each frame handles the window's events, steps, draws and shows, paced to real time.
 class WindowSession final : public Session {
 public:
-    WindowSession(pf::SdlWindow& window, pf::SdlInput& input, Recorder* recorder)
-        : window_(window), input_(input), recorder_(recorder), vsync_(presentsWithVsync(window)) {}
+    WindowSession(pf::SdlWindow& window, pf::SdlInput& input, Recorder* recorder, FrameMarks& marks)
+        : window_(window), input_(input), recorder_(recorder), marks_(marks),
+          vsync_(presentsWithVsync(window)) {}
 
     void frame() override {
         pump();
@@ -197,6 +233,7 @@ private:
     void show() {
         pf::Director::instance().draw(*window_.renderer());
         window_.renderer()->present();
+        if (marks_.due()) marks_.drawn();
     }
     // The renderer is made once with the window, so whether present() waits is asked once.
     static bool presentsWithVsync(pf::SdlWindow& window) {
@@ -217,6 +254,7 @@ private:
     pf::SdlWindow& window_;
     pf::SdlInput& input_;
     Recorder* recorder_;
+    FrameMarks& marks_;
     Uint64 awaySince_ = 0;
     std::int64_t awayClock_ = 0;
     bool closed_ = false;
@@ -350,7 +388,8 @@ int runHeadless(const Run& run) {
         return EXIT_FAILED;
     }
     pf::Director::instance().setRenderer(renderer);
-    HeadlessSession session(*renderer);
+    FrameMarks marks(run.options.marks);
+    HeadlessSession session(*renderer, marks);
     std::optional<BotJournal> journal;
     if (!run.options.journal.empty()) journal.emplace(run.options.journal, run.options.moveMode);
     if (run.options.skipTutorial)
@@ -378,7 +417,8 @@ int runWindowed(const Run& run) {
         SDL_SetWindowSize(window->sdl(), int(run.options.size->width), int(run.options.size->height));
     pf::Director::instance().setRenderer(window->renderer());
     pf::SdlInput input([&window] { return pf::WindowGeometry{window->pointSize(), window->pixelSize()}; });
-    WindowSession session(*window, input, run.recorder);
+    FrameMarks marks(run.options.marks);
+    WindowSession session(*window, input, run.recorder, marks);
     const int status = !launch(window->pixelSize(), run.options.scene)
                            ? EXIT_FAILED
                            : finish(session, run, [&] { session.loop(run.options.frames); });

@@ -55,7 +55,7 @@ std::string usageText() {
     std::string text =
         "usage: blockgame [--headless] [--script FILE] [--data-dir DIR] [--res-dir DIR] [--seed N]\n"
         "                 [--frames N] [--screenshot FILE] [--size WxH] [--scene NAME] [--record FILE]\n"
-        "                 [--bot N [--mode classic|move] [--skip-tutorial] [--journal FILE]]\n"
+        "                 [--marks FD] [--bot N [--mode classic|move] [--skip-tutorial] [--journal FILE]]\n"
         "  --headless         no window: fixed 1/60 s frames, the clock moves with game time\n"
         "  --script FILE      run the commands of FILE (one a line, '#' starts a comment)\n"
         "  --data-dir DIR     where the game saves (or BLOCKGAME_DATA_DIR)\n"
@@ -67,6 +67,8 @@ std::string usageText() {
         std::to_string(int(DESIGN_SIZE.width)) + "x" + std::to_string(int(DESIGN_SIZE.height)) +
         " headless, 90% of the display)\n"
         "  --record FILE      write what is played as a script that replays it (--script FILE)\n"
+        "  --marks FD         write \"drawn SCENE FRAME\" to file descriptor FD as each screen is first\n"
+        "                     drawn (headless draws those frames too): start-up timing\n"
         "  --bot N            headless: a bot plays N whole games from launch and prints its figures\n"
         "  --mode MODE        the bot's mode: classic (default) or move\n"
         "  --skip-tutorial    store both tutorials as finished before launch\n"
@@ -136,6 +138,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!value(v)) return result;
             if (!parseInteger(v, frames) || frames < 0) return bad(v);
             o.frames = frames;
+        } else if (flag == "--marks") {
+            int fd = 0;
+            if (!value(v)) return result;
+            if (!parseInteger(v, fd) || fd < 0) return bad(v);
+            o.marks = fd;
         } else if (flag == "--size") {
             pf::Size size;
             if (!value(v)) return result;

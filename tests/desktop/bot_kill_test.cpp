@@ -145,7 +145,12 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         bool tutorial = false;
         const std::string visit = firstVisit(r.out, tutorial);
         if (!expectedVisit.empty() && !visit.empty()) {
-            EXPECT_EQ(visit, expectedVisit) << "the start did not resume the saved game";
+            // A move-mode game saved during a slide has no tray yet: the resume deals it, so only
+            // the board must match.
+            const bool trayDealt = expectedVisit.ends_with(" tray -1 -1 -1");
+            EXPECT_EQ(trayDealt ? visit.substr(0, visit.find(" tray")) : visit,
+                      trayDealt ? expectedVisit.substr(0, expectedVisit.find(" tray")) : expectedVisit)
+                << "the start did not resume the saved game";
             ++resumed;
         }
 
