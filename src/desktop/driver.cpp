@@ -394,7 +394,7 @@ int runHeadless(const Run& run) {
     if (!run.options.journal.empty()) journal.emplace(run.options.journal, run.options.moveMode);
     if (run.options.skipTutorial)
         for (const ModeProfile* mode : {&ModeProfile::classic(), &ModeProfile::moveMode()})
-            pf::KeyValueStore::instance().setBool(mode->finishGuideKey, true);
+            keys::set(mode->keys.finishGuide, true);
     // Without a script, one frame shows the launch; --frames runs that many more.
     const long extra = run.options.frames.value_or(0);
     const int status =

@@ -219,7 +219,7 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         EXPECT_LE(strays, 1) << "temporary files pile up beside " << profile.savedGameFile;
 
         // What the next start must show: the saved game, while the store says it is unfinished.
-        const std::string newGameKey = profile.newGameKey;
+        const std::string newGameKey = profile.keys.newGame.name;
         expectedVisit.clear();
         if (haveSave && stored.count(newGameKey) && stored[newGameKey] == "false")
             expectedVisit = visitOf(savedgame::fromText(slurp(file)).game);
