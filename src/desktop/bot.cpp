@@ -454,11 +454,14 @@ BotJournal::BotJournal(const std::string& path, bool moveMode) {
         return;
     }
     line(std::string("mode ") + (moveMode ? "move" : "classic"));
-    // The game logs each saved game just before it writes it.
+    // The game logs each saved game just before it writes it: "saved game: 412 bytes, <hash>".
     pf::Log::setSink([this](std::string_view text) {
-        static constexpr std::string_view prefix = "saved game: {";
-        if (text.substr(0, prefix.size()) == prefix)
-            line("save " + std::string(text.substr(prefix.size() - 1)));
+        static constexpr std::string_view prefix = "saved game: ";
+        if (text.substr(0, prefix.size()) != prefix) return;
+        const std::string_view rest = text.substr(prefix.size());
+        const std::size_t digits = rest.find_first_not_of("0123456789");
+        if (digits > 0 && digits != std::string_view::npos && rest.substr(digits, 8) == " bytes, ")
+            line("save " + std::string(rest));
     });
     pf::KeyValueStore::setWriteObserver([this](const std::string& key, int value, bool isBool) {
         line("key " + key + " " + (isBool ? (value ? "true" : "false") : std::to_string(value)));

@@ -13,7 +13,7 @@
 // The journal (`--journal FILE`) gets a line before each saved game and each key write, so a
 // run killed at any moment can be checked against what it meant to keep:
 //   mode classic|move                     (once, at the start of the run)
-//   save <the saved game's text>          (from the game's "saved game: " log line)
+//   save <size and hash of the saved game> (from the game's "saved game: " log line)
 //   key <name> <integer or true/false>
 
 #include <cstdint>

@@ -43,7 +43,7 @@ int killsPerMode() {
     return kills && std::atoi(kills) > 0 ? std::atoi(kills) : 25;
 }
 
-// One line of the journal: a save (text) or a key write (key, value as written).
+// One line of the journal: a save (the size and hash of its text) or a key write (key, value).
 struct Event {
     bool save = false;
     std::string text, key;
@@ -169,18 +169,19 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
             EXPECT_TRUE(saveAt.empty()) << "a game was saved but no file is there";
         } else {
             const std::string text = slurp(file);
+            const std::string summary = savedgame::summary(text); // what the journal holds of a save
             const savedgame::ReadResult read = savedgame::fromText(text);
             EXPECT_TRUE(read.parsed) << "the saved game does not parse:\n" << text;
             EXPECT_EQ(read.dropped, 0) << text;
             ASSERT_FALSE(saveAt.empty()) << "a saved game no run logged:\n" << text;
-            if (text == events[saveAt.back()].text) {
+            if (summary == events[saveAt.back()].text) {
                 haveSave = true;
-            } else if (saveAt.size() >= 2 && text == events[saveAt[saveAt.size() - 2]].text) {
+            } else if (saveAt.size() >= 2 && summary == events[saveAt[saveAt.size() - 2]].text) {
                 haveSave = true;
                 ++cutSaves;
             } else {
                 ADD_FAILURE() << "the file holds\n"
-                              << text << "\nthe last save was\n"
+                              << text << " (" << summary << ")\nthe last save was "
                               << events[saveAt.back()].text;
             }
         }
