@@ -149,8 +149,9 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
     const int runs = killRuns();
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run << " (test seed " << seed << ")");
+        const std::string beforeText = fs::exists(file) ? slurp(file) : std::string();
         const std::optional<savedgame::SavedGame> before =
-            fs::exists(file) ? std::optional(savedgame::fromText(slurp(file)).game) : std::nullopt;
+            fs::exists(file) ? std::optional(savedgame::fromText(beforeText).game) : std::nullopt;
         fs::remove(start);
         fs::remove(settled);
         std::ofstream out(script, std::ios::trunc);
@@ -179,7 +180,10 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
         const std::string written = savedgame::summary(text);
         const bool last = written == history.back();
         const bool oneBefore = history.size() >= 2 && written == history[history.size() - 2];
-        EXPECT_TRUE(last || oneBefore)
+        // A save announced and then cut short by the kill never happened: a run that announced at
+        // most one may leave the file as it found it (whose own last save may have been cut short).
+        const bool untouched = saves.size() <= 1 && before && written == savedgame::summary(beforeText);
+        EXPECT_TRUE(last || oneBefore || untouched)
             << "the file holds\n"
             << text << "\n(" << written << "), the last save was " << history.back();
 
