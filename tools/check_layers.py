@@ -18,24 +18,26 @@ import pathlib
 import re
 import sys
 
-# Room -> the rooms it may include (besides itself).
-BELOW = {
-    "platform/base": [],
-    "platform/scene": ["platform/base"],
-    "platform/backend": ["platform/base", "platform/scene"],
-    "telemetry": ["platform"],
-    "bridge": ["platform", "telemetry"],
-    "effects": ["platform", "telemetry", "bridge"],
-    "pieces": ["platform", "telemetry", "bridge", "effects"],
-    "board": ["platform", "telemetry", "bridge", "effects", "pieces"],
-    "classic": ["platform", "telemetry", "bridge", "effects", "pieces", "board"],
-    "movemode": ["platform", "telemetry", "bridge", "effects", "pieces", "board"],
-    "shell": ["platform", "telemetry", "bridge", "effects", "pieces", "board", "classic", "movemode"],
-    "desktop": ["platform", "telemetry", "bridge", "effects", "pieces", "board", "classic", "movemode",
-                "shell"],
-    "web": ["platform", "telemetry", "bridge", "effects", "pieces", "board", "classic", "movemode",
-            "shell"],
-}
+# The rooms, lowest first; the rooms of one level never include each other.
+STACK = [["platform"], ["telemetry"], ["bridge"], ["effects"], ["pieces"], ["board"], ["classic", "movemode"],
+         ["shell"], ["desktop", "web"]]
+# Inside the platform, lowest first.
+PLATFORM = ["platform/base", "platform/scene", "platform/backend"]
+
+
+def below_table():
+    """Room -> the rooms it may include (besides itself): every room of a lower level."""
+    table = {room: PLATFORM[:i] for i, room in enumerate(PLATFORM)}
+    lower = []
+    for level in STACK:
+        for room in level:
+            if room != "platform":
+                table[room] = list(lower)
+        lower += level
+    return table
+
+
+BELOW = below_table()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCES = (".cpp", ".hpp", ".h", ".cc", ".inl")

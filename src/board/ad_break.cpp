@@ -6,19 +6,25 @@
 
 namespace adbreak {
 
-bool offerBackgroundAd(pf::Scene& screen) {
-    if (!isBackgroundAdReady()) return false;
+pf::Node* showDialog(pf::Scene& screen) {
     const pf::LoadedLayout dialog = pf::Layout::loadWithTimeline(DIALOG_LAYOUT);
-    if (!dialog.root) return false;
+    if (!dialog.root) return nullptr;
     const pf::Director& director = pf::Director::instance();
-    dialog.root->setPosition(director.visibleOrigin() +
-                             pf::Vec2{director.visibleSize().width / 2, director.visibleSize().height / 2});
-    dialog.root->setName(BACKGROUND_DIALOG_NAME);
+    const pf::Size visible = director.visibleSize();
+    dialog.root->setPosition(director.visibleOrigin() + pf::Vec2{visible.width / 2, visible.height / 2});
     screen.addChild(dialog.root);
     if (dialog.timeline) {
         dialog.timeline->runOn(*dialog.root);
         dialog.timeline->play(DIALOG_IN, false);
     }
+    return dialog.root.get();
+}
+
+bool offerBackgroundAd(pf::Scene& screen) {
+    if (!isBackgroundAdReady()) return false;
+    pf::Node* dialog = showDialog(screen);
+    if (!dialog) return false;
+    dialog->setName(BACKGROUND_DIALOG_NAME);
     // A second break within the 1.6 s replaces the first one's timer, so every dialog of that name
     // goes, not only the newest: none is left on the screen for good.
     pf::Scene* on = &screen; // the timer dies with the screen
@@ -33,10 +39,3 @@ bool offerBackgroundAd(pf::Scene& screen) {
 }
 
 } // namespace adbreak
-
-void showBackgroundAdOn(pf::Scene& screen) {
-    if (auto* own = dynamic_cast<AdBreakScreen*>(&screen))
-        own->showBackgroundAd();
-    else
-        adbreak::offerBackgroundAd(screen);
-}

@@ -2,8 +2,6 @@
 
 #include "board/keys.hpp"
 #include "bridge/bridge.hpp"
-#include "platform/scene/director.hpp"
-#include "platform/scene/layout.hpp"
 #include "telemetry/net_log_tool.hpp"
 
 namespace {
@@ -28,17 +26,7 @@ void BaseScene::pollLoadingAd() {
 
 void BaseScene::showLoadingAd() {
     if (!::isLoadingAdReady()) return;
-    const pf::LoadedLayout dialog = pf::Layout::loadWithTimeline(adbreak::DIALOG_LAYOUT);
-    if (dialog.root) {
-        const pf::Director& director = pf::Director::instance();
-        const pf::Size visible = director.visibleSize();
-        dialog.root->setPosition(director.visibleOrigin() + pf::Vec2{visible.width / 2, visible.height / 2});
-        addChild(dialog.root);
-        if (dialog.timeline) {
-            dialog.timeline->runOn(*dialog.root);
-            dialog.timeline->play(adbreak::DIALOG_IN, false);
-        }
-    }
+    adbreak::showDialog(*this);
     scheduleOnce(
         [] {
             ::showLoadingAd();
@@ -47,8 +35,4 @@ void BaseScene::showLoadingAd() {
                 NetLogTool::getInstance().newUserProcess(launches, LOADING_AD_FUNNEL_STEP);
         },
         adbreak::DIALOG_SECONDS, adbreak::TIMER_KEY);
-}
-
-void BaseScene::showBackgroundAd() {
-    adbreak::offerBackgroundAd(*this);
 }

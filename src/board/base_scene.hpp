@@ -10,7 +10,7 @@
 #include "board/ad_break.hpp"
 #include "platform/scene/scene.hpp"
 
-class BaseScene : public pf::Scene, public AdBreakScreen {
+class BaseScene : public pf::Scene {
 public:
     static constexpr const char* LOADING_POLL_KEY = "showloading";
     static constexpr float LOADING_POLL_S = 0.2f;
@@ -18,16 +18,13 @@ public:
     // Set when the loading ad has been triggered; never cleared during a run (tests clear it).
     static inline bool loadingShowed = false;
 
-    // The base part of a play screen's creation; false stops it.
-    bool setUp() { return true; }
-
     // Banner, ad reload and the loading-ad poll. A play screen runs this first when shown.
     void onShown() override;
 
     // The loading ad's dialog (it stays on the screen) and, 1.6 s later, the host's loading ad.
     void showLoadingAd();
     // The background ad break on this screen: nothing without a ready ad.
-    void showBackgroundAd() override;
+    void showBackgroundAd() { adbreak::offerBackgroundAd(*this); }
 
     // How many times this screen has asked for the banner (the state dump shows it).
     int bannerRequests() const { return bannerRequests_; }

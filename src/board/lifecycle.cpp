@@ -38,7 +38,7 @@ void PlayScene::restart() {
     loadCounters();
 
     const std::string path = savedGamePath();
-    savedgame::removeStaleTemp(path); // left by a process killed mid-write
+    pf::Files::removeFile(pf::Files::temporaryPath(path)); // left by a process killed mid-write
     if (!isNewGame_ && pf::Files::instance().exists(path)) {
         startedAs_ = Start::Resumed;
         resumeGame();
@@ -104,10 +104,10 @@ std::string PlayScene::savedGamePath() const {
 
 bool PlayScene::saveGameData() {
     const std::string path = savedGamePath();
-    const savedgame::SavedGame game = savedgame::fromModel(model());
+    const std::string text = savedgame::toText(savedgame::fromModel(model()));
     // Logged before the write, so a run killed mid-write can be checked against what it meant.
-    pf::Log::write("saved game: " + savedgame::toText(game));
-    if (!savedgame::saveGameData(path, game)) pf::Log::error("saved game: cannot write " + path);
+    pf::Log::write("saved game: " + savedgame::summary(text));
+    if (!pf::Files::writeAtomically(path, text)) pf::Log::error("saved game: cannot write " + path);
     return true;
 }
 

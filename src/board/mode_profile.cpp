@@ -1,26 +1,9 @@
 #include "board/mode_profile.hpp"
 
-namespace {
-
-ModeProfile withKeys(const keys::ModeKeys& k) {
-    ModeProfile p{};
-    p.keys = k;
-    p.scoreKey = k.score.name;
-    p.bestKey = k.best.name;
-    p.newGameKey = k.newGame.name;
-    p.finishGuideKey = k.finishGuide.name;
-    p.gameCountKey = k.gameCount.name;
-    p.reportedGameKey = k.reportedGame.name;
-    p.reviveKey = k.revives.name;
-    p.shownNewBestKey = k.shownNewBest.name;
-    return p;
-}
-
-} // namespace
-
 const ModeProfile& ModeProfile::classic() {
     static const ModeProfile p = [] {
-        ModeProfile m = withKeys(keys::kClassic);
+        ModeProfile m{};
+        m.keys = keys::kClassic;
         m.savedGameFile = "qrnblockgame.json";
         m.rootLayout = "res/csb/MainScene.csb";
         m.newBestLayout = "res/csb/ani_new_best.csb";
@@ -35,7 +18,8 @@ const ModeProfile& ModeProfile::classic() {
 
 const ModeProfile& ModeProfile::moveMode() {
     static const ModeProfile p = [] {
-        ModeProfile m = withKeys(keys::kMoveMode);
+        ModeProfile m{};
+        m.keys = keys::kMoveMode;
         m.savedGameFile = "specialqrnblockgame.json";
         m.rootLayout = "res/csb/MainScene_subsys.csb";
         m.newBestLayout = "res/csb/ani_new_best_subsys.csb";

@@ -29,7 +29,7 @@ bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
 }
 
 bool PlayScene::createScreen() {
-    if (!setUp() || !setupLayout(pf::Layout::loadWithTimeline(profile_.rootLayout))) return false;
+    if (!setupLayout(pf::Layout::loadWithTimeline(profile_.rootLayout))) return false;
     initListener();
     listenForRewards();
     return true;

@@ -14,8 +14,8 @@
 //
 // State: the board, the tray and the held piece change only through the writer (state_writer.hpp),
 // which keeps the plain model and the nodes in step; the turn moves through the table of
-// rules/turn.hpp. The names below that the game's documents use (board, trayBlocks, holdBlock,
-// playState...) are read-only views of those two.
+// rules/turn.hpp. The names below (board, trayBlocks, holdBlock, playState...) are
+// read-only views of those two.
 //
 // Space: every position here is in world space. The board layer ("game_root") is placed so that
 // its own space is world space, and all cells and pieces are its children.
@@ -73,8 +73,7 @@ public:
     ~PlayScene() override;
 
     // ---- creation and layout (play_scene.cpp) ----
-    // Depth-first search: at each node a direct child first, then each child's direct children,
-    // then that child's subtree.
+    // pf::findNode (find_node.hpp), under the name the screens' code knows it by.
     static pf::Node* findNode(pf::Node* root, const std::string& name);
     // Adds the root layout (given the visible size), finds the board layer, the tray anchors, the
     // labels and "Node_s", and attaches the effect panels. False when "game_root" is missing.

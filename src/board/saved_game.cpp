@@ -7,13 +7,11 @@
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <unistd.h>
 
 namespace savedgame {
 namespace {
@@ -95,26 +93,6 @@ void readBlocks(const Value& blocks, ReadResult& r) {
     }
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// The rename reaches the disk only with the folder's entry.
-void syncFolder(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 } // namespace
 
 SavedGame fromModel(const std::array<int, 3>& trayShapes, const std::array<int, 64>& cellCodes) {
@@ -187,31 +165,17 @@ ReadResult fromText(std::string_view text) {
     return r;
 }
 
-std::string tempPath(const std::string& path) {
-    return path + ".tmp";
+std::string summary(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325u; // FNV-1a
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    char out[64];
+    std::snprintf(out, sizeof out, "%zu bytes, %016llx", text.size(), static_cast<unsigned long long>(hash));
+    return out;
 }
 
-void removeStaleTemp(const std::string& path) {
-    if (!path.empty()) ::unlink(tempPath(path).c_str());
-}
-
-// Not the platform's atomic write: that one names each temporary afresh, and a process killed
-// between its create and its rename would leave a new stray file every time.
 bool saveGameData(const std::string& path, const SavedGame& game) {
-    if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos) return false;
-    const std::string temp = tempPath(path);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const std::string text = toText(game);
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    syncFolder(path);
-    return true;
+    return pf::Files::writeAtomically(path, toText(game));
 }
 
 std::optional<ReadResult> readGameData(const std::string& path) {

@@ -63,16 +63,13 @@ struct ReadResult {
 std::string toText(const SavedGame& game);
 ReadResult fromText(std::string_view text);
 
-// Writes the file whole: the temporary file beside it (tempPath), flushed to disk, renamed over
-// the old one, the folder flushed. False when it could not be written; the previous file is then
-// exactly as it was. The temporary name is fixed, so a process killed mid-write leaves at most one
-// stray file, which the next write replaces.
+// Writes toText(game) whole through pf::Files::writeAtomically. False when it could not be
+// written; the previous file is then exactly as it was.
 bool saveGameData(const std::string& path, const SavedGame& game);
 // A full path (the saved game) or a resource name ("res/guide/guide0.json"); nullopt when there is
 // no such file.
 std::optional<ReadResult> readGameData(const std::string& path);
-// The temporary file a write of `path` goes through, and removing one a killed write left.
-std::string tempPath(const std::string& path);
-void removeStaleTemp(const std::string& path);
+// A short line that tells saved texts apart: "<length> bytes, <64-bit FNV-1a hash in hex>".
+std::string summary(std::string_view text);
 
 } // namespace savedgame

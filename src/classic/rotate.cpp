@@ -7,6 +7,7 @@
 //                                                         --placement--> off, n charged
 
 #include "board/keys.hpp"
+#include "board/timer_keys.hpp"
 #include "bridge/bridge.hpp"
 #include "classic/classic_tunables.hpp"
 #include "classic/game_scene.hpp"
@@ -16,8 +17,6 @@
 #include "platform/scene/label.hpp"
 
 namespace {
-constexpr const char* BUTTON_SOUND = "res/sound/btn_pause.mp3";
-constexpr const char* CHECK_KEY = "checkGameOver1036";
 
 void show(pf::Node* node, bool visible) {
     if (node) node->setVisible(visible);
@@ -44,7 +43,7 @@ void GameScene::setRotateTextures(bool on) {
 void GameScene::pressRotate() {
     if (playState() == GAME_OVER || noviceGuide()) return;
     rotateMode_ = !rotateMode_;
-    SoundManager::getInstance().playEffect(BUTTON_SOUND);
+    SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
     setRotateTextures(rotateMode_);
     if (rotateMode_) {
         enterRotateMode();
@@ -57,7 +56,7 @@ void GameScene::pressRotate() {
 
 void GameScene::pressRefill() {
     if (playState() == GAME_OVER) return;
-    SoundManager::getInstance().playEffect(BUTTON_SOUND);
+    SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
     setPendingReward(classic::REWARD_REFILL);
     showRewarded();
 }
@@ -127,7 +126,7 @@ void GameScene::exitRotateMode() {
         [this] {
             if (playState() != GAME_OVER && !noviceGuide()) checkGameOver();
         },
-        classic::ROTATE_CHECK_S, CHECK_KEY);
+        classic::ROTATE_CHECK_S, timers::GAME_OVER_CHECK);
     book_.record(trayShapes());
 }
 

@@ -20,7 +20,6 @@ constexpr const char* GUIDE_BOARDS[] = {"res/guide/guide0.json", "res/guide/guid
 constexpr const char* NEXT_BOARD_KEY = "flushGuideTip";
 constexpr const char* POPUP_KEY = "flushGuideTip7777";
 constexpr const char* BANNER_KEY = "timeLine_popupTut222";
-constexpr const char* BUTTON_SOUND = "res/sound/btn_pause.mp3";
 constexpr int AFTER_TUTORIAL_STEP = 4;
 
 // A guided step's target cell: the hand points at it and the drop rectangle is the cell below.
@@ -88,7 +87,7 @@ void GameScene::nextStep() {
 }
 
 void GameScene::finishTutorial() {
-    SoundManager::getInstance().playEffect(BUTTON_SOUND);
+    SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
     if (tutorialOk_) tutorialOk_->setEnabled(false);
     keys::set(profile().keys.finishGuide, true);
     setNoviceGuide(false);

@@ -44,9 +44,9 @@ pf::TouchListener swallowing() {
 
 // ---- full-screen ads -------------------------------------------------------------------------
 
-std::shared_ptr<AdOverlay> AdOverlay::show(Spec spec) {
+std::shared_ptr<AdOverlay> AdOverlay::show(Content content) {
     auto overlay = std::make_shared<AdOverlay>();
-    overlay->spec_ = std::move(spec);
+    overlay->content_ = std::move(content);
     overlay->build();
     pf::Director& director = pf::Director::instance();
     director.overlay().addChild(overlay);
@@ -57,7 +57,7 @@ std::shared_ptr<AdOverlay> AdOverlay::show(Spec spec) {
         if (self->ended_ || self->clicked_ || !self->card_->worldBoundingBox().containsPoint(touch.location))
             return;
         self->clicked_ = true;
-        if (self->spec_.clicked) self->spec_.clicked();
+        if (self->content_.clicked) self->content_.clicked();
     };
     director.touches().add(overlay.get(), touches);
     overlay->scheduleUpdate();
@@ -79,10 +79,10 @@ void AdOverlay::build() {
     card->addChild(header);
 
     // Centred in the header left of the close button.
-    auto title = label("ad_title", spec_.title, BOLD_FONT, 56, {255, 255, 255});
+    auto title = label("ad_title", content_.title, BOLD_FONT, 56, {255, 255, 255});
     title->setPosition((CARD.width - CLOSE_SIZE - 22) / 2, CARD.height - 75);
     card->addChild(title);
-    auto line = label("ad_line", spec_.line, TEXT_FONT, 36, SOFT_INK);
+    auto line = label("ad_line", content_.line, TEXT_FONT, 36, SOFT_INK);
     line->setPosition(CARD.width / 2, CARD.height - 220);
     card->addChild(line);
 
@@ -125,7 +125,7 @@ void AdOverlay::layOut() {
 }
 
 double AdOverlay::secondsLeft() const {
-    return std::max(0.0, spec_.seconds - elapsed_);
+    return std::max(0.0, content_.seconds - elapsed_);
 }
 
 void AdOverlay::showCountdown() {
@@ -133,7 +133,7 @@ void AdOverlay::showCountdown() {
     const int left = int(std::ceil(secondsLeft() - 1e-6));
     if (left == shownSeconds_) return;
     shownSeconds_ = left;
-    countdown_->setText(spec_.countdown + " " + std::to_string(left) + " s");
+    countdown_->setText(content_.countdown + " " + std::to_string(left) + " s");
 }
 
 void AdOverlay::update(float dt) {
@@ -141,7 +141,7 @@ void AdOverlay::update(float dt) {
     if (contentSize() != pf::Director::instance().visibleSize()) layOut();
     elapsed_ += dt;
     // A small tolerance: float frame steps must not push the end one frame late.
-    if (elapsed_ >= spec_.seconds - 1e-4) {
+    if (elapsed_ >= content_.seconds - 1e-4) {
         end(End::Watched);
         return;
     }
@@ -152,7 +152,7 @@ void AdOverlay::end(End how) {
     if (ended_) return;
     ended_ = true;
     auto keep = sharedFromThis(); // the callback may show the next ad
-    auto ended = std::move(spec_.ended);
+    auto ended = std::move(content_.ended);
     unscheduleUpdate();
     pf::Director::instance().touches().removeAllFor(this);
     removeFromParent();

@@ -27,7 +27,7 @@ namespace desktop {
 class AdOverlay : public pf::Node {
 public:
     enum class End { Watched, ClosedEarly, ByHost };
-    struct Spec {
+    struct Content {
         std::string title;     // "Rewarded ad"
         std::string line;      // what it is, under the title
         std::string countdown; // the countdown's words before the seconds left: "Reward in"
@@ -36,7 +36,7 @@ public:
         std::function<void()> clicked;  // the first tap on the card
     };
     // Builds the overlay and puts it on the overlay layer now.
-    static std::shared_ptr<AdOverlay> show(Spec spec);
+    static std::shared_ptr<AdOverlay> show(Content content);
     // Takes the overlay off the screen and reports `how`; nothing once it has ended.
     void end(End how);
     bool hasEnded() const { return ended_; }
@@ -50,7 +50,7 @@ private:
     void layOut();
     void showCountdown();
 
-    Spec spec_;
+    Content content_;
     double elapsed_ = 0;
     bool ended_ = false;
     bool clicked_ = false;

@@ -136,24 +136,24 @@ void DesktopHost::showAd(const std::string& kind, bool rewarded) {
     adsShown_.push_back(kind);
     adKind_ = kind;
     pf::Log::write("desktop host: showing the " + kind + " ad");
-    AdOverlay::Spec spec;
+    AdOverlay::Content content;
     if (rewarded) {
-        spec = {"Rewarded ad", "watch it to the end for the reward", "Reward in", REWARDED_SECONDS, {}};
+        content = {"Rewarded ad", "watch it to the end for the reward", "Reward in", REWARDED_SECONDS, {}};
     } else {
         const std::string what = kind == "gameOver" ? "game-over" : kind;
-        spec = {"Advertisement",
-                "the " + what + " ad of the desktop host",
-                "Closes in",
-                INTERSTITIAL_SECONDS,
-                {}};
+        content = {"Advertisement",
+                   "the " + what + " ad of the desktop host",
+                   "Closes in",
+                   INTERSTITIAL_SECONDS,
+                   {}};
     }
-    spec.ended = [this, rewarded](AdOverlay::End how) { adEnded(rewarded, how); };
-    spec.clicked = [this, rewarded] {
+    content.ended = [this, rewarded](AdOverlay::End how) { adEnded(rewarded, how); };
+    content.clicked = [this, rewarded] {
         const std::string callback = rewarded ? "rewardedClickedToJni" : "interstitialClickedToJni";
         if (playerCallback_) playerCallback_("callback " + callback);
         callBack(callback);
     };
-    ad_ = AdOverlay::show(std::move(spec));
+    ad_ = AdOverlay::show(std::move(content));
     if (auto banner = banner_.lock()) banner->setVisible(false); // a full-screen ad covers it
     callBack(rewarded ? "rewardedShowedToJni" : "interstitialShowedToJni");
 }
@@ -254,12 +254,12 @@ void DesktopHost::showLeaderboard() {
     pf::Log::write(line);
     // Shown headless too: it takes touches, so a recorded play replays the same.
     if (rows.empty()) rows.push_back("no scores yet");
-    OverlayPanel::Spec spec;
-    spec.title = "Best scores";
-    spec.lines = std::move(rows);
-    spec.seconds = 5;
-    spec.tapToClose = true;
-    OverlayPanel::show(std::move(spec));
+    OverlayPanel::Content content;
+    content.title = "Best scores";
+    content.lines = std::move(rows);
+    content.seconds = 5;
+    content.tapToClose = true;
+    OverlayPanel::show(std::move(content));
 }
 
 // ---- identity --------------------------------------------------------------------------------

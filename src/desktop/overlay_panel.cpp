@@ -18,7 +18,7 @@ constexpr pf::Color3B INK{40, 48, 64};
 
 } // namespace
 
-std::shared_ptr<OverlayPanel> OverlayPanel::show(Spec spec) {
+std::shared_ptr<OverlayPanel> OverlayPanel::show(Content content) {
     pf::Director& director = pf::Director::instance();
     auto panel = std::make_shared<OverlayPanel>();
     panel->setName("desktop_host_panel");
@@ -36,8 +36,8 @@ std::shared_ptr<OverlayPanel> OverlayPanel::show(Spec spec) {
         rows.emplace_back(renderer.renderText(text, style), measured.height);
         height += measured.height + LINE_GAP;
     };
-    addRow(spec.title, TITLE_SIZE);
-    for (const auto& line : spec.lines)
+    addRow(content.title, TITLE_SIZE);
+    for (const auto& line : content.lines)
         addRow(line, LINE_SIZE);
     height += PADDING - LINE_GAP;
     panel->card_ = {CARD_WIDTH, height};
@@ -47,12 +47,12 @@ std::shared_ptr<OverlayPanel> OverlayPanel::show(Spec spec) {
         top -= rowHeight + LINE_GAP;
     }
 
-    panel->spec_ = std::move(spec);
+    panel->content_ = std::move(content);
     pf::TouchListener swallow;
     std::weak_ptr<OverlayPanel> weak = panel;
     swallow.onBegan = [](pf::Touch&) { return true; };
     swallow.onEnded = [weak](pf::Touch&) {
-        if (auto p = weak.lock(); p && p->spec_.tapToClose) p->close();
+        if (auto p = weak.lock(); p && p->content_.tapToClose) p->close();
     };
     director.touches().add(panel.get(), swallow);
     director.overlay().addChild(panel);
@@ -60,7 +60,7 @@ std::shared_ptr<OverlayPanel> OverlayPanel::show(Spec spec) {
         [weak] {
             if (auto p = weak.lock()) p->close();
         },
-        panel->spec_.seconds, "close");
+        panel->content_.seconds, "close");
     return panel;
 }
 
@@ -68,7 +68,7 @@ void OverlayPanel::close() {
     if (closed_) return;
     closed_ = true;
     auto keep = sharedFromThis(); // the callback may outlive our place in the overlay
-    auto closed = std::move(spec_.closed);
+    auto closed = std::move(content_.closed);
     pf::Director::instance().touches().removeAllFor(this);
     removeFromParent();
     if (closed) closed();

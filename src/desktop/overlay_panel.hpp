@@ -14,7 +14,7 @@ namespace desktop {
 
 class OverlayPanel : public pf::Node {
 public:
-    struct Spec {
+    struct Content {
         std::string title;
         std::vector<std::string> lines;
         float seconds = 1.0f;
@@ -22,7 +22,7 @@ public:
         std::function<void()> closed;
     };
     // Builds the panel and shows it on the overlay now.
-    static std::shared_ptr<OverlayPanel> show(Spec spec);
+    static std::shared_ptr<OverlayPanel> show(Content content);
     void close();
 
     void draw(pf::RenderBackend& renderer, const pf::Affine& world, std::uint8_t opacity,
@@ -33,7 +33,7 @@ private:
         pf::TexturePtr texture;
         float y; // the baseline row's centre, from the card's bottom
     };
-    Spec spec_;
+    Content content_;
     std::vector<Text> texts_;
     pf::Size card_;
     bool closed_ = false;

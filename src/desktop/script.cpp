@@ -18,14 +18,14 @@ constexpr double MAX_BACKGROUND_SECONDS = 10.0 * 366 * 86400; // ten years away 
 constexpr double MAX_COORDINATE = 100000;                     // world units, far off any screen
 constexpr double MAX_INDEX = 1000;                            // tray slots and board cells
 
-struct Spec {
+struct CommandShape {
     Op op;
     int numbers;   // real (or integer) arguments
     bool integers; // the numbers must be whole
 };
 
-const std::map<std::string, Spec, std::less<>>& numericCommands() {
-    static const std::map<std::string, Spec, std::less<>> table = {
+const std::map<std::string, CommandShape, std::less<>>& numericCommands() {
+    static const std::map<std::string, CommandShape, std::less<>> table = {
         {"wait", {Op::Wait, 1, false}},
         {"down", {Op::Down, 2, false}},
         {"move", {Op::Move, 2, false}},

@@ -2,11 +2,11 @@
 
 #include "board/ad_break.hpp"
 #include "board/design_size.hpp"
+#include "board/keys.hpp"
 #include "board/play_scene.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/base/files.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
 #include "shell/loading_scene.hpp"
@@ -82,11 +82,10 @@ bool GameApplication::applicationDidFinishLaunching() {
 }
 
 void GameApplication::countLaunch() {
-    auto& store = pf::KeyValueStore::instance();
-    const int launches = store.getInt(LAUNCH_COUNT_KEY, 0);
+    const int launches = keys::get(keys::openAppTimes11);
     if (launches >= LAUNCH_COUNT_LIMIT) return;
     const int now = launches + 1;
-    store.setInt(LAUNCH_COUNT_KEY, now);
+    keys::set(keys::openAppTimes11, now);
     if (now <= FUNNEL_LAUNCHES) NetLogTool::getInstance().newUserProcess(now, 1);
 }
 
@@ -106,7 +105,7 @@ void GameApplication::applicationWillEnterForeground() {
     director.startAnimation();
     const std::int64_t now = pf::Clock::now();
     if (inBackground && now - backgroundTime >= BACKGROUND_AD_AFTER_S)
-        if (pf::Scene* running = director.runningScene()) showBackgroundAdOn(*running);
+        if (pf::Scene* running = director.runningScene()) adbreak::offerBackgroundAd(*running);
     inBackground = false;
     pf::Audio::resumeAll();
 }

@@ -6,7 +6,6 @@
 // launch reports, the launch counter, the search paths, the loading screen. A return after more
 // than ten whole seconds away offers a background ad break on whatever screen is running.
 
-#include "board/keys.hpp"
 #include "platform/scene/application.hpp"
 #include "platform/scene/design_resolution.hpp"
 
@@ -15,9 +14,8 @@
 class GameApplication : public pf::Application {
 public:
     static constexpr const char* VIEW_NAME = "Tilvane"; // only when the platform brings no view
-    static constexpr const char* LAUNCH_COUNT_KEY = keys::openAppTimes11.name;
-    static constexpr int LAUNCH_COUNT_LIMIT = 3; // the counter stops here
-    static constexpr int FUNNEL_LAUNCHES = 2;    // the new-user funnel follows these first launches
+    static constexpr int LAUNCH_COUNT_LIMIT = 3;        // the counter stops here
+    static constexpr int FUNNEL_LAUNCHES = 2;           // the new-user funnel follows these first launches
     static constexpr std::int64_t BACKGROUND_AD_AFTER_S = 11; // whole clock seconds away
     static constexpr const char* SEARCH_PATHS[] = {"res", "res/csb", "res/csb2", "res/csb/widget"};
 

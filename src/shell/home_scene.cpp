@@ -1,15 +1,17 @@
 #include "shell/home_scene.hpp"
 
-#include "board/play_scene.hpp"
+#include "board/keys.hpp"
 #include "bridge/bridge.hpp"
 #include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
+#include "platform/scene/find_node.hpp"
+#include "platform/scene/label.hpp"
 #include "platform/scene/layout.hpp"
+#include "platform/scene/sprite.hpp"
 #include "platform/scene/widgets.hpp"
 
 #include <string>
@@ -65,23 +67,22 @@ bool HomeScene::init() {
         }
     }
 
-    auto& store = pf::KeyValueStore::instance();
-    classicBest_ = store.getInt(CLASSIC_BEST_KEY, 0);
-    if (auto* label = dynamic_cast<pf::Label*>(PlayScene::findNode(this, "lb_classic_best")))
+    classicBest_ = keys::get(keys::recordCoin);
+    if (auto* label = dynamic_cast<pf::Label*>(pf::findNode(this, "lb_classic_best")))
         label->setString(std::to_string(classicBest_));
-    if (auto* label = dynamic_cast<pf::Label*>(PlayScene::findNode(this, "lb_subs_best")))
-        label->setString(std::to_string(store.getInt(MOVE_BEST_KEY, 0)));
+    if (auto* label = dynamic_cast<pf::Label*>(pf::findNode(this, "lb_subs_best")))
+        label->setString(std::to_string(keys::get(keys::recordCoinNew)));
 
     attachButtons();
     showSoundIcon();
-    runForever(PlayScene::findNode(this, "aniad_classic"), animations.get(CLASSIC_ANIMATION));
-    runForever(PlayScene::findNode(this, "aniad_subs"), animations.get(MOVE_ANIMATION));
+    runForever(pf::findNode(this, "aniad_classic"), animations.get(CLASSIC_ANIMATION));
+    runForever(pf::findNode(this, "aniad_subs"), animations.get(MOVE_ANIMATION));
     return true;
 }
 
 void HomeScene::attachButtons() {
     auto onClick = [this](const char* name, std::function<void()> action) {
-        if (auto* button = dynamic_cast<pf::Button*>(PlayScene::findNode(this, name)))
+        if (auto* button = dynamic_cast<pf::Button*>(pf::findNode(this, name)))
             button->addClickEventListener([action = std::move(action)](pf::Button&) { action(); });
     };
     onClick("btn_classic", [this] { startMode(screen_flow::classicEntry()); });
@@ -119,9 +120,9 @@ void HomeScene::switchSound() {
 }
 
 void HomeScene::showSoundIcon() {
-    pf::Node* button = PlayScene::findNode(this, "Button_voice");
+    pf::Node* button = pf::findNode(this, "Button_voice");
     if (!button) return;
-    if (auto* icon = dynamic_cast<pf::Sprite*>(PlayScene::findNode(button, "icon_s_voice")))
+    if (auto* icon = dynamic_cast<pf::Sprite*>(pf::findNode(button, "icon_s_voice")))
         icon->setSpriteFrame(SoundManager::getInstance().effectMute ? SOUND_OFF_ICON : SOUND_ON_ICON);
 }
 
@@ -133,10 +134,6 @@ void HomeScene::onShown() {
     pf::Scene::onShown();
     if (showBannerOnEnter) showBanner();
     pf::Audio::stopMusic(); // the loaded track stays loaded
-}
-
-void HomeScene::showBackgroundAd() {
-    adbreak::offerBackgroundAd(*this);
 }
 
 void HomeScene::writeDump(pf::DumpWriter& out) const {

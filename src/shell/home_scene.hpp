@@ -3,8 +3,6 @@
 // leaderboard, share and sound buttons. A new one is built for every trip home; each accepts one
 // mode choice, which opens the mode's play screen one second later, after the screen's "out".
 
-#include "board/ad_break.hpp"
-#include "board/keys.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/sprite_frame.hpp"
 #include "platform/scene/timeline.hpp"
@@ -13,13 +11,11 @@
 #include <memory>
 #include <string>
 
-class HomeScene : public pf::Scene, public AdBreakScreen {
+class HomeScene : public pf::Scene {
 public:
     static constexpr const char* LAYOUT = "res/csb/Home.csb";
     static constexpr const char* ANIMATION_IN = "in";
     static constexpr const char* ANIMATION_OUT = "out";
-    static constexpr const char* CLASSIC_BEST_KEY = keys::recordCoin.name;
-    static constexpr const char* MOVE_BEST_KEY = keys::recordCoinNew.name;
     static constexpr const char* CLASSIC_ANIMATION = "animation_classic";
     static constexpr const char* MOVE_ANIMATION = "animation_subs";
     static constexpr float ANIMATION_FRAME_S = 1.0f / 15;
@@ -38,7 +34,6 @@ public:
     void setShowBanner(bool show);
 
     void onShown() override;
-    void showBackgroundAd() override;
     std::string className() const override { return "HomeScene"; }
     void writeDump(pf::DumpWriter& out) const override;
 

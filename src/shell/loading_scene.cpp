@@ -1,8 +1,8 @@
 #include "shell/loading_scene.hpp"
 
+#include "board/keys.hpp"
 #include "bridge/bridge.hpp"
 #include "platform/base/audio.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
@@ -20,7 +20,7 @@ namespace {
 
 // The new-user funnel follows the first launches only.
 void funnel(int step) {
-    const int launches = pf::KeyValueStore::instance().getInt(GameApplication::LAUNCH_COUNT_KEY, 0);
+    const int launches = keys::get(keys::openAppTimes11);
     if (launches <= GameApplication::FUNNEL_LAUNCHES)
         NetLogTool::getInstance().newUserProcess(launches, step);
 }
@@ -62,10 +62,9 @@ void LoadingScene::onShown() {
 }
 
 void LoadingScene::startAds() {
-    auto& store = pf::KeyValueStore::instance();
-    if (store.getBool(FIRST_OPEN_KEY, true)) {
+    if (keys::get(keys::isFirstOpen)) {
         loadingInitAdNoLoading(); // no start-up ad on the very first start
-        store.setBool(FIRST_OPEN_KEY, false);
+        keys::set(keys::isFirstOpen, false);
     } else {
         loadingInitAd();
     }
@@ -84,10 +83,6 @@ void LoadingScene::update(float /*dt*/) {
 void LoadingScene::onHidden() {
     pf::Scene::onHidden();
     funnel(3);
-}
-
-void LoadingScene::showBackgroundAd() {
-    adbreak::offerBackgroundAd(*this);
 }
 
 void LoadingScene::writeDump(pf::DumpWriter& out) const {

@@ -3,18 +3,15 @@
 // the host prepares its ads, then a wait, with a full bar, for the host to report its start-up ad
 // ready. Then the first home screen is pushed over it; it is never shown again.
 
-#include "board/ad_break.hpp"
-#include "board/keys.hpp"
 #include "platform/scene/loading_bar.hpp"
 #include "platform/scene/scene.hpp"
 
 #include <memory>
 #include <string>
 
-class LoadingScene : public pf::Scene, public AdBreakScreen {
+class LoadingScene : public pf::Scene {
 public:
     static constexpr const char* LAYOUT = "res/csb/Loading.csb";
-    static constexpr const char* FIRST_OPEN_KEY = keys::isFirstOpen.name;
     static constexpr const char* START_TIMER = "pjwpejfwe";
     static constexpr float START_DELAY_S = 0.1f;
     // The bar moves by a fixed step a frame, whatever the frame took.
@@ -47,7 +44,6 @@ public:
     void onShown() override;
     void onHidden() override;
     void update(float dt) override;
-    void showBackgroundAd() override;
     std::string className() const override { return "LoadingScene"; }
     void writeDump(pf::DumpWriter& out) const override;
 

@@ -17,10 +17,6 @@ void setTelemetryIdentity(TelemetryIdentity identity) {
     installed() = std::move(identity);
 }
 
-const TelemetryIdentity& telemetryIdentity() {
-    return installed();
-}
-
 std::string telemetryDeviceId() {
     return ask(installed().deviceId);
 }

@@ -14,7 +14,6 @@ struct TelemetryIdentity {
 };
 
 void setTelemetryIdentity(TelemetryIdentity identity);
-const TelemetryIdentity& telemetryIdentity();
 
 // The installed provider's values ("" where it has none).
 std::string telemetryDeviceId();

@@ -17,11 +17,6 @@ std::string configuredBaseUrl() {
     return BLOCKGAME_TELEMETRY_URL_DEFAULT;
 }
 
-// The version name is fetched anew for every report, as the host may update it while running.
-std::string version() {
-    return telemetryVersion();
-}
-
 std::string encoded(std::string_view text) {
     return NetLogTool::percentEncode(text);
 }
@@ -29,13 +24,11 @@ std::string encoded(long long number) {
     return NetLogTool::percentEncode(std::to_string(number));
 }
 
-} // namespace
-
-namespace {
 NetLogTool*& instanceSlot() {
     static NetLogTool* instance = nullptr; // never destroyed in a run: host callbacks may come late
     return instance;
 }
+
 } // namespace
 
 NetLogTool& NetLogTool::getInstance() {
@@ -76,7 +69,7 @@ void NetLogTool::updateLogGameTime(bool isOpen) {
     if (!reporting()) return;
     send("/GameTimeLog.php?virtual_device_id=" + encoded(deviceId_) + "&app_type=" + encoded(APP_TYPE) +
          "&open_time=" + encoded(openTime_) + "&update_time=" + encoded(now) +
-         "&version=" + encoded(version()));
+         "&version=" + encoded(telemetryVersion()));
 }
 
 void NetLogTool::interstitialShowed() {
@@ -96,21 +89,21 @@ void NetLogTool::adReport(const char* path, const char* logLine, int adType) {
     pf::Log::write(logLine);
     if (!reporting()) return;
     send(std::string(path) + "?app_type=" + encoded(APP_TYPE) + "&virtual_device_id=" + encoded(deviceId_) +
-         "&version=" + encoded(version()) + "&ad_type=" + encoded(adType));
+         "&version=" + encoded(telemetryVersion()) + "&ad_type=" + encoded(adType));
 }
 
 void NetLogTool::levelRetention(int level) {
     pf::Log::printf("levelRetention level %d", level);
     if (!reporting()) return;
     send("/app/LevelRetention.php?app_type=" + encoded(APP_TYPE) + "&virtual_device_id=" +
-         encoded(deviceId_) + "&level=" + encoded(level) + "&version=" + encoded(version()));
+         encoded(deviceId_) + "&level=" + encoded(level) + "&version=" + encoded(telemetryVersion()));
 }
 
 void NetLogTool::eventCount(const std::string& eventId) {
     pf::Log::printf("eventCount event_id %s", eventId.c_str());
     if (!reporting()) return;
     send("/app/EventCount.php?app_type=" + encoded(APP_TYPE) + "&virtual_device_id=" + encoded(deviceId_) +
-         "&event_id=" + encoded(eventId) + "&version=" + encoded(version()));
+         "&event_id=" + encoded(eventId) + "&version=" + encoded(telemetryVersion()));
 }
 
 void NetLogTool::newUserProcess(int openCount, int step) {

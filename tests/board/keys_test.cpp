@@ -5,6 +5,7 @@
 #include "board/mode_profile.hpp"
 #include "support/harness.hpp"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -81,10 +82,13 @@ TEST(Keys, AFreshStoreReadsEveryKeyAtItsDefault) {
 TEST(Keys, EachPlayScreenHasItsOwnRecords) {
     const ModeProfile& c = ModeProfile::classic();
     const ModeProfile& m = ModeProfile::moveMode();
-    const std::string classic[] = {c.scoreKey,     c.bestKey,         c.newGameKey, c.finishGuideKey,
-                                   c.gameCountKey, c.reportedGameKey, c.reviveKey,  c.shownNewBestKey};
-    const std::string moveMode[] = {m.scoreKey,     m.bestKey,         m.newGameKey, m.finishGuideKey,
-                                    m.gameCountKey, m.reportedGameKey, m.reviveKey,  m.shownNewBestKey};
+    auto names = [](const keys::ModeKeys& k) {
+        return std::array<std::string, 8>{k.score.name,       k.best.name,        k.newGame.name,
+                                          k.finishGuide.name, k.gameCount.name,   k.reportedGame.name,
+                                          k.revives.name,     k.shownNewBest.name};
+    };
+    const auto classic = names(c.keys);
+    const auto moveMode = names(m.keys);
     const char* expectedClassic[] = {"coin",        "recordCoin", "isNewGame",   "isFinishGuide",
                                      "gameLevel11", "curLevel11", "reLifeCount", "isShowNewBest"};
     const char* expectedMove[] = {"coinNew",        "recordCoinNew", "isNewGameNew",   "isFinishGuide1New",

@@ -96,6 +96,7 @@ std::string runAndKill(const std::vector<std::string>& args, std::chrono::millis
     return err;
 }
 
+// The summary of every save a run announced, oldest first.
 std::vector<std::string> savesIn(const std::string& err) {
     static const std::string prefix = "saved game: ";
     std::vector<std::string> saves;
@@ -140,7 +141,7 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
     };
     // The tutorial, once the classic screen has one, is past: every run plays a game.
     std::ofstream(script) << "key isFinishGuide true\nquit\n";
-    std::vector<std::string> history = savesIn(runAndKill(args(1), {})); // every save announced, oldest first
+    std::vector<std::string> history = savesIn(runAndKill(args(1), {}));
 
     const unsigned seed = 20261224;
     std::mt19937 random(seed);
@@ -148,8 +149,9 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
     const int runs = killRuns();
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run << " (test seed " << seed << ")");
+        const std::string beforeText = fs::exists(file) ? slurp(file) : std::string();
         const std::optional<savedgame::SavedGame> before =
-            fs::exists(file) ? std::optional(savedgame::fromText(slurp(file)).game) : std::nullopt;
+            fs::exists(file) ? std::optional(savedgame::fromText(beforeText).game) : std::nullopt;
         fs::remove(start);
         fs::remove(settled);
         std::ofstream out(script, std::ios::trunc);
@@ -175,11 +177,15 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
         ASSERT_TRUE(read.parsed) << "the saved game does not parse:\n" << text;
         EXPECT_EQ(read.dropped, 0) << text;
         ASSERT_FALSE(history.empty());
-        const bool last = text == history.back();
-        const bool oneBefore = history.size() >= 2 && text == history[history.size() - 2];
-        EXPECT_TRUE(last || oneBefore) << "the file holds\n"
-                                       << text << "\nthe last save was\n"
-                                       << history.back();
+        const std::string written = savedgame::summary(text);
+        const bool last = written == history.back();
+        const bool oneBefore = history.size() >= 2 && written == history[history.size() - 2];
+        // A save announced and then cut short by the kill never happened: a run that announced at
+        // most one may leave the file as it found it (whose own last save may have been cut short).
+        const bool untouched = saves.size() <= 1 && before && written == savedgame::summary(beforeText);
+        EXPECT_TRUE(last || oneBefore || untouched)
+            << "the file holds\n"
+            << text << "\n(" << written << "), the last save was " << history.back();
 
         // The start of this run: what it resumed is the file as the run found it.
         if (fs::exists(start) && before) {

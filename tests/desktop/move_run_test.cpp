@@ -199,7 +199,7 @@ std::string slurp(const std::string& file) {
     return bytes.str();
 }
 
-// The saves a run's log announces, oldest first ("saved game: " and the file's text).
+// The saves a run's log announces, oldest first: each file's savedgame::summary.
 std::vector<std::string> savesIn(const std::string& log) {
     static const std::string prefix = "saved game: ";
     std::vector<std::string> saves;
@@ -261,7 +261,7 @@ TEST_F(MoveRun, KilledWhileTheBoardSlidesItResumesEveryCell) {
         const std::size_t slide = log.find("moveDirection");
         if (slide == std::string::npos) continue;
         const std::vector<std::string> during = savesIn(log.substr(slide));
-        if (!during.empty() && slurp(file) == during.front()) break;
+        if (!during.empty() && savedgame::summary(slurp(file)) == during.front()) break;
     }
     ::kill(pid, SIGKILL);
     const ChildResult killed = game.wait();

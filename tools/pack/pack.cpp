@@ -203,8 +203,7 @@ int packFreeRects(std::vector<Frame*>& order, int width) {
         for (int i = 0; i < int(free.size()); ++i) {
             const Box& r = free[i];
             if (r.w < w || r.h < h) continue;
-            if (best < 0 || r.y + h < free[best].y + h || (r.y == free[best].y && r.x < free[best].x))
-                best = i;
+            if (best < 0 || r.y < free[best].y || (r.y == free[best].y && r.x < free[best].x)) best = i;
         }
         if (best < 0) return 0;
         const Box placed{free[best].x, free[best].y, w, h};

@@ -146,11 +146,13 @@ bool Files::writeAtomically(const std::string& path, const std::string& content)
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? false : writeInPlace(path, content);
 
-    std::string temp = path + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    // One fixed name: a process killed mid-write leaves one stray file, not a new one each time.
+    const std::string temp = temporaryPath(path);
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
 
-    // mkstemp makes the file private; keep the old file's mode, or the usual one for a new file.
+    // Keep the old file's mode, or the usual one for a new file.
     ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
 
     bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
@@ -162,6 +164,10 @@ bool Files::writeAtomically(const std::string& path, const std::string& content)
     }
     syncDirectory(dir);
     return true;
+}
+
+std::string Files::temporaryPath(const std::string& path) {
+    return path + ".tmp";
 }
 
 bool Files::removeFile(const std::string& path) {

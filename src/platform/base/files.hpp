@@ -36,10 +36,14 @@ public:
     // player names or the game wrote; nullopt when it is missing, unreadable or not a regular file.
     static std::optional<std::string> readPath(const std::string& path);
 
-    // Writes the whole file so that a crash leaves either the old or the new content (temp file,
-    // flush, rename). False when it could not be written; the old file is then untouched. A path
-    // naming a device or a pipe is written in place (never replaced by a file); a directory is refused.
+    // Writes the whole file so that a crash leaves either the old or the new content: the
+    // temporary file beside it (temporaryPath), flushed, renamed over the old one, the folder
+    // flushed. False when it could not be written; the old file is then untouched. The temporary
+    // name is fixed, so a process killed mid-write leaves at most one stray file, which the next
+    // write replaces. A path naming a device or a pipe is written in place (never replaced by a
+    // file); a directory is refused.
     static bool writeAtomically(const std::string& path, const std::string& content);
+    static std::string temporaryPath(const std::string& path);
     // True when no file is left at `path` (removed, or there was none).
     static bool removeFile(const std::string& path);
 

@@ -89,7 +89,7 @@ private:
     std::atomic<bool> anyFinished_{false};
     std::size_t abandoned_ = 0;
     std::condition_variable workerDoneSignal_;
-    void* multi_ = nullptr; // the worker's CURLM handle; woken from the destructor to stop at once
+    void* multi_ = nullptr; // the worker's CURLM handle; woken by get() and by a shutdown
     std::thread worker_;
 };
 

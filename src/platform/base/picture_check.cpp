@@ -1,18 +1,13 @@
 #include "platform/base/picture_check.hpp"
 
+#include "platform/base/bytes.hpp"
+
 #include <cstdint>
 
 namespace pf {
 namespace {
 
-std::uint32_t be32(std::string_view b, std::size_t at) {
-    auto u = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(b[at + i])); };
-    return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
-}
-
-unsigned byteAt(std::string_view b, std::size_t at) {
-    return static_cast<unsigned char>(b[at]);
-}
+using bytes::be32;
 
 constexpr std::string_view PNG_SIGNATURE = "\x89PNG\r\n\x1A\n";
 
@@ -21,7 +16,7 @@ bool isPng(std::string_view b) {
 }
 
 bool isJpeg(std::string_view b) {
-    return b.size() >= 2 && byteAt(b, 0) == 0xFF && byteAt(b, 1) == 0xD8;
+    return b.size() >= 2 && bytes::at(b, 0) == 0xFF && bytes::at(b, 1) == 0xD8;
 }
 
 std::optional<PictureSize> pngSize(std::string_view b) {
@@ -34,13 +29,13 @@ std::optional<PictureSize> pngSize(std::string_view b) {
 std::optional<PictureSize> jpegSize(std::string_view b) {
     std::size_t i = 2;
     while (i + 9 < b.size()) {
-        if (byteAt(b, i) != 0xFF) return std::nullopt;
-        const unsigned marker = byteAt(b, i + 1);
-        const std::size_t len = std::size_t(byteAt(b, i + 2)) << 8 | byteAt(b, i + 3);
+        if (bytes::at(b, i) != 0xFF) return std::nullopt;
+        const unsigned marker = bytes::at(b, i + 1);
+        const std::size_t len = std::size_t(bytes::at(b, i + 2)) << 8 | bytes::at(b, i + 3);
         // Start-of-frame markers carry the size (C0..CF except C4, C8, CC).
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            const int h = int(byteAt(b, i + 5) << 8 | byteAt(b, i + 6));
-            const int w = int(byteAt(b, i + 7) << 8 | byteAt(b, i + 8));
+            const int h = int(bytes::at(b, i + 5) << 8 | bytes::at(b, i + 6));
+            const int w = int(bytes::at(b, i + 7) << 8 | bytes::at(b, i + 8));
             if (w == 0 || h == 0) return std::nullopt;
             return PictureSize{w, h};
         }
@@ -56,7 +51,7 @@ bool isWhole(std::string_view b) {
     if (isPng(b)) return b.size() >= 12 && b.substr(b.size() - 8, 4) == "IEND";
     while (!b.empty() && b.back() == '\0')
         b.remove_suffix(1);
-    return b.size() >= 4 && byteAt(b, b.size() - 2) == 0xFF && byteAt(b, b.size() - 1) == 0xD9;
+    return b.size() >= 4 && bytes::at(b, b.size() - 2) == 0xFF && bytes::at(b, b.size() - 1) == 0xD9;
 }
 
 } // namespace

@@ -32,20 +32,25 @@ bool worthTrying(const std::string& driver) {
     return true;
 }
 
-// The file's full path when it exists and is whole, else empty with a log line naming it.
-std::string checkedSound(const std::string& path, const char* kind) {
+// The file's bytes when it exists and is whole, else nullopt with a log line naming it. The
+// decoder reads these bytes, so the file is read once.
+std::optional<std::string> checkedSound(const std::string& path, const char* kind) {
     const std::string full = Files::instance().fullPath(path);
     if (full.empty()) {
         Log::error(std::string("cannot load ") + kind + " " + path + ": not found");
-        return "";
+        return std::nullopt;
     }
-    const std::optional<std::string> bytes = Files::readPath(full);
+    std::optional<std::string> bytes = Files::readPath(full);
     const std::string problem = bytes ? soundProblem(*bytes) : "unreadable";
     if (!problem.empty()) {
         Log::error(std::string("cannot load ") + kind + " " + path + ": " + problem);
-        return "";
+        return std::nullopt;
     }
-    return full;
+    return bytes;
+}
+
+SDL_RWops* readerOf(const std::string& bytes) {
+    return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 } // namespace
@@ -113,9 +118,10 @@ void SdlAudio::playMusic(const std::string& path, bool loop) {
     if (music_) Mix_FreeMusic(music_);
     music_ = nullptr;
     musicPaused_ = false;
-    const std::string full = checkedSound(path, "music");
-    if (full.empty()) return;
-    music_ = Mix_LoadMUS(full.c_str());
+    std::optional<std::string> bytes = checkedSound(path, "music");
+    if (!bytes) return;
+    musicBytes_ = std::move(*bytes); // the music streams from them while it plays
+    music_ = Mix_LoadMUS_RW(readerOf(musicBytes_), 1);
     if (!music_) {
         Log::error("cannot decode music " + path + ": " + Mix_GetError());
         return;
@@ -140,9 +146,9 @@ void SdlAudio::resumeMusic() {
 
 Mix_Chunk* SdlAudio::chunk(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
-    const std::string full = checkedSound(path, "sound");
-    Mix_Chunk* c = full.empty() ? nullptr : Mix_LoadWAV(full.c_str());
-    if (!c && !full.empty()) Log::error("cannot load sound " + path + ": " + Mix_GetError());
+    const std::optional<std::string> bytes = checkedSound(path, "sound");
+    Mix_Chunk* c = bytes ? Mix_LoadWAV_RW(readerOf(*bytes), 1) : nullptr;
+    if (!c && bytes) Log::error("cannot load sound " + path + ": " + Mix_GetError());
     chunks_[path] = c;
     return c;
 }

@@ -52,6 +52,7 @@ private:
     std::string driver_;
     std::map<std::string, Mix_Chunk*> chunks_; // null entries: files that failed, not retried
     Mix_Music* music_ = nullptr;
+    std::string musicBytes_;   // the file music_ decodes from
     bool musicPaused_ = false; // by pauseMusic(), which resumeAll() must not undo
     int effectsPlayed_ = 0;
     int musicPlayed_ = 0;

@@ -148,6 +148,16 @@ Size SdlRenderer::outputSize() const {
 
 // ---- textures and text -----------------------------------------------------------------------
 
+// Our texture around SDL's, blended, of the picture's size.
+TexturePtr SdlRenderer::adopt(SDL_Texture* texture, const SDL_Surface* surface, const std::string& name) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    auto result = std::make_shared<SdlTexture>(texture, alive_);
+    result->width = surface->w;
+    result->height = surface->h;
+    result->path = name;
+    return result;
+}
+
 TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, const std::string& name) {
     if (!surface) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -155,12 +165,7 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, const std::string& n
         Log::error("cannot make a texture of " + name + ": " + SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    auto result = std::make_shared<SdlTexture>(texture, alive_);
-    result->width = surface->w;
-    result->height = surface->h;
-    result->path = name;
-    return result;
+    return adopt(texture, surface, name);
 }
 
 // The texture format SDL itself would choose for a picture: the picture's own when the renderer
@@ -205,12 +210,7 @@ TexturePtr SdlRenderer::createTextureInBands(SDL_Surface* surface, const std::st
         SDL_DestroyTexture(texture);
         return createTexture(surface, name);
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    auto result = std::make_shared<SdlTexture>(texture, alive_);
-    result->width = surface->w;
-    result->height = surface->h;
-    result->path = name;
-    return result;
+    return adopt(texture, surface, name);
 }
 
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {

@@ -71,6 +71,7 @@ public:
     static constexpr int MAX_PIECES_PER_SIDE = 16;
 
 private:
+    TexturePtr adopt(SDL_Texture* texture, const SDL_Surface* surface, const std::string& name);
     TexturePtr createTextureInBands(SDL_Surface* surface, const std::string& name);
     Uint32 textureFormatFor(const SDL_Surface* surface) const;
     struct Corners {
