@@ -13,6 +13,7 @@
 #include "platform/scene/layout.hpp"
 #include "platform/scene/sprite.hpp"
 #include "platform/scene/widgets.hpp"
+#include "shell/screen_textures.hpp"
 
 #include <string>
 
@@ -130,10 +131,18 @@ void HomeScene::setShowBanner(bool /*show*/) {
     showBannerOnEnter = true;
 }
 
+// Both run between two frames: the screen leaving has drawn its last one, the next has drawn none.
 void HomeScene::onShown() {
+    screen_textures::use(screen_textures::Screen::home);
     pf::Scene::onShown();
     if (showBannerOnEnter) showBanner();
     pf::Audio::stopMusic(); // the loaded track stays loaded
+}
+
+void HomeScene::onHidden() {
+    pf::Scene::onHidden();
+    // Leaving for a play screen: its art takes the place of this screen's.
+    if (enteringGame) screen_textures::use(screen_textures::Screen::play);
 }
 
 void HomeScene::writeDump(pf::DumpWriter& out) const {

@@ -34,6 +34,7 @@ public:
     void setShowBanner(bool show);
 
     void onShown() override;
+    void onHidden() override;
     std::string className() const override { return "HomeScene"; }
     void writeDump(pf::DumpWriter& out) const override;
 

@@ -10,6 +10,7 @@
 #include "platform/scene/sprite_frame.hpp"
 #include "shell/game_application.hpp"
 #include "shell/home_scene.hpp"
+#include "shell/screen_textures.hpp"
 #include "shell/startup_sheets.hpp"
 #include "telemetry/net_log_tool.hpp"
 
@@ -44,7 +45,9 @@ bool LoadingScene::init() {
     if (loadingBar) loadingBar->setPercent(0);
     elapsed = 0;
 
-    // A missing file is the loaders' to report; the screen goes on without it.
+    // A missing file is the loaders' to report; the screen goes on without it. What this screen
+    // does not show is only registered here; the screen that shows it decodes it.
+    screen_textures::reserveAllBut(screen_textures::Screen::loading);
     auto& frames = pf::SpriteFrameCache::instance();
     for (const StartupSheet& sheet : STARTUP_SHEETS)
         frames.addSheet(sheet.sheet, sheet.texture);

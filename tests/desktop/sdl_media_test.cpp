@@ -90,3 +90,19 @@ TEST(SdlMedia, ASoundCutShortIsRefusedAndTheWholeOneStillPlays) {
     audio.shutdown();
     ::unsetenv("SDL_AUDIODRIVER");
 }
+
+TEST(SdlMedia, ALongTrackIsNotDecodedAheadButStillPlaysAsAnEffect) {
+    testing_support::Harness h;
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    pf::SdlAudio audio;
+    ASSERT_TRUE(audio.open());
+    pf::Log::clearRecent();
+    audio.preloadEffect("res/sound/bgm1.mp3");      // the music, about 30 s
+    audio.preloadEffect("res/sound/btn_pause.mp3"); // a click
+    EXPECT_TRUE(testing_support::logged("not decoded ahead (a long track): res/sound/bgm1.mp3"));
+    EXPECT_FALSE(testing_support::logged("not decoded ahead (a long track): res/sound/btn_pause.mp3"));
+    audio.playEffect("res/sound/bgm1.mp3");
+    EXPECT_EQ(audio.effectsPlayed(), 1);
+    audio.shutdown();
+    ::unsetenv("SDL_AUDIODRIVER");
+}

@@ -15,6 +15,8 @@ struct Texture {
     int height = 0;
     std::string path;
     virtual ~Texture() = default;
+    // False while its pixels are dropped; they are decoded again when it is next drawn or restored.
+    virtual bool resident() const { return true; }
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
@@ -51,6 +53,15 @@ public:
     virtual ~RenderBackend() = default;
     // Null when the file cannot be read or decoded.
     virtual TexturePtr loadTexture(const std::string& fullPath) = 0;
+    // A texture that knows its size (from the file's header) and decodes its pixels only when it is
+    // first drawn or restored; null when the file is not a whole picture. A back end that holds no
+    // pixels loads it as usual.
+    virtual TexturePtr loadTextureDeferred(const std::string& fullPath) { return loadTexture(fullPath); }
+    // Drops a texture's pixels, keeping its size and every reference to it; false when it cannot be
+    // decoded again (made from pixels in memory, or by another back end).
+    virtual bool releasePixels(Texture& /*texture*/) { return false; }
+    // Decodes a dropped texture's pixels again; true when it is resident afterwards.
+    virtual bool restorePixels(Texture& texture) { return texture.resident(); }
     // A texture holding the text; null for an empty text or a missing font.
     virtual TexturePtr renderText(const std::string& utf8, const TextStyle& style) = 0;
     virtual Size measureText(const std::string& utf8, const TextStyle& style) = 0;

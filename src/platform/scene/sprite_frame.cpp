@@ -24,13 +24,22 @@ TextureCache& TextureCache::instance() {
 }
 
 TexturePtr TextureCache::get(const std::string& name) {
+    return load(name, false);
+}
+
+TexturePtr TextureCache::reserve(const std::string& name) {
+    return load(name, true);
+}
+
+TexturePtr TextureCache::load(const std::string& name, bool deferred) {
     if (auto it = textures_.find(name); it != textures_.end()) return it->second;
     const std::string full = Files::instance().fullPath(name);
     if (full.empty()) {
         Log::error("texture not found: " + name);
         return nullptr;
     }
-    TexturePtr texture = Director::instance().renderer().loadTexture(full);
+    RenderBackend& renderer = Director::instance().renderer();
+    TexturePtr texture = deferred ? renderer.loadTextureDeferred(full) : renderer.loadTexture(full);
     if (!texture) {
         Log::error("texture could not be decoded: " + name);
         return nullptr;
@@ -38,6 +47,22 @@ TexturePtr TextureCache::get(const std::string& name) {
     texture->path = name;
     textures_[name] = texture;
     return texture;
+}
+
+void TextureCache::release(const std::string& name) {
+    if (auto it = textures_.find(name); it != textures_.end() && it->second->resident())
+        Director::instance().renderer().releasePixels(*it->second);
+}
+
+bool TextureCache::restore(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it == textures_.end()) return false;
+    return it->second->resident() || Director::instance().renderer().restorePixels(*it->second);
+}
+
+bool TextureCache::resident(const std::string& name) const {
+    auto it = textures_.find(name);
+    return it != textures_.end() && it->second->resident();
 }
 
 SpriteFrameCache& SpriteFrameCache::instance() {

@@ -34,10 +34,19 @@ public:
     static TextureCache& instance();
     // Loads through the search paths once; null (and a log line) when missing or undecodable.
     TexturePtr get(const std::string& name);
+    // The same, but the pixels are decoded only when the texture is first drawn or restored.
+    TexturePtr reserve(const std::string& name);
     bool contains(const std::string& name) const { return textures_.count(name) > 0; }
+    // Drops the pixels of a cached texture (frames and nodes keep pointing at it) or decodes them
+    // again. Unknown names are ignored; restore is false when the texture stays without pixels.
+    void release(const std::string& name);
+    bool restore(const std::string& name);
+    // True when the cached texture holds its pixels (false for an unknown name).
+    bool resident(const std::string& name) const;
     void clear() { textures_.clear(); }
 
 private:
+    TexturePtr load(const std::string& name, bool deferred);
     std::map<std::string, TexturePtr> textures_;
 };
 

@@ -167,7 +167,17 @@ void SdlAudio::playEffect(const std::string& path) {
 }
 
 void SdlAudio::preloadEffect(const std::string& path) {
-    if (open_) chunk(path);
+    if (!open_ || chunks_.count(path)) return;
+    // A long track decoded whole would hold megabytes of samples; music streams from the file, so
+    // it is decoded only if it is ever played as an effect.
+    const std::string full = Files::instance().fullPath(path);
+    std::error_code error;
+    const auto bytes = full.empty() ? 0 : std::filesystem::file_size(full, error);
+    if (!error && bytes > MAX_PRELOADED_BYTES) {
+        Log::write("not decoded ahead (a long track): " + path);
+        return;
+    }
+    chunk(path);
 }
 
 void SdlAudio::pauseAll() {

@@ -14,6 +14,8 @@ namespace pf {
 
 class SdlAudio final : public AudioBackend {
 public:
+    // Effects preloaded from files above this size are decoded when first played instead.
+    static constexpr unsigned long long MAX_PRELOADED_BYTES = 256 * 1024;
     static constexpr int EFFECT_CHANNELS = 16;
 
     SdlAudio() = default;

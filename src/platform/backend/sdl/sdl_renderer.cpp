@@ -7,7 +7,9 @@
 
 #include <SDL_image.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <malloc.h>
 #include <optional>
 #include <vector>
 
@@ -86,6 +88,12 @@ bool SdlTexture::belongsTo(const std::shared_ptr<int>& alive) const {
 // ---- creation --------------------------------------------------------------------------------
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {
+#ifdef __GLIBC__
+    // Pictures are big and come and go with the screens. glibc gives a big block pages of its own,
+    // but after the first is freed it raises that limit to its size and keeps the next ones in
+    // the heap, where a freed picture stays resident; a fixed limit returns every one when freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -186,35 +194,48 @@ Uint32 SdlRenderer::textureFormatFor(const SDL_Surface* surface) const {
 // A big picture in another format than the texture's: SDL would convert all of it into a second
 // copy first. Converting a band of rows at a time keeps the peak at the picture plus its texture.
 TexturePtr SdlRenderer::createTextureInBands(SDL_Surface* surface, const std::string& name) {
-    const Uint32 format = textureFormatFor(surface);
-    if (!format || SDL_ISPIXELFORMAT_INDEXED(surface->format->format) || SDL_HasColorKey(surface) ||
-        SDL_BYTESPERPIXEL(format) != 4)
-        return createTexture(surface, name);
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
-    if (!texture) return createTexture(surface, name);
-    constexpr int kBandRows = 64;
-    const int pitch = surface->w * 4;
-    std::vector<Uint8> band(std::size_t(pitch) * kBandRows);
-    bool ok = SDL_LockSurface(surface) == 0;
-    for (int y = 0; ok && y < surface->h; y += kBandRows) {
-        const int rows = std::min(kBandRows, surface->h - y);
-        const auto* from = static_cast<const Uint8*>(surface->pixels) + std::size_t(y) * surface->pitch;
-        const SDL_Rect at{0, y, surface->w, rows};
-        ok = SDL_ConvertPixels(surface->w, rows, surface->format->format, from, surface->pitch, format,
-                               band.data(), pitch) == 0 &&
-             SDL_UpdateTexture(texture, &at, band.data(), pitch) == 0;
-    }
-    SDL_UnlockSurface(surface);
-    if (!ok) {
-        SDL_DestroyTexture(texture);
-        return createTexture(surface, name);
-    }
-    return adopt(texture, surface, name);
+    SDL_Texture* texture = textureOf(surface, name);
+    return texture ? adopt(texture, surface, name) : nullptr;
 }
 
-TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
-    // Checked before decoding: a huge size in a header, or a cut-off file the decoder would pad.
+SDL_Texture* SdlRenderer::textureOf(SDL_Surface* surface, const std::string& name) {
+    const Uint32 format = textureFormatFor(surface);
+    SDL_Texture* texture = nullptr;
+    const bool banded = format && format != surface->format->format &&
+                        !SDL_ISPIXELFORMAT_INDEXED(surface->format->format) && !SDL_HasColorKey(surface) &&
+                        SDL_BYTESPERPIXEL(format) == 4;
+    if (banded)
+        texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (texture) {
+        constexpr int kBandRows = 64;
+        const int pitch = surface->w * 4;
+        std::vector<Uint8> band(std::size_t(pitch) * kBandRows);
+        bool ok = SDL_LockSurface(surface) == 0;
+        for (int y = 0; ok && y < surface->h; y += kBandRows) {
+            const int rows = std::min(kBandRows, surface->h - y);
+            const auto* from = static_cast<const Uint8*>(surface->pixels) + std::size_t(y) * surface->pitch;
+            const SDL_Rect at{0, y, surface->w, rows};
+            ok = SDL_ConvertPixels(surface->w, rows, surface->format->format, from, surface->pitch, format,
+                                   band.data(), pitch) == 0 &&
+                 SDL_UpdateTexture(texture, &at, band.data(), pitch) == 0;
+        }
+        SDL_UnlockSurface(surface);
+        if (!ok) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+    }
+    if (!texture) texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (!texture) {
+        Log::error("cannot make a texture of " + name + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+// Checked before decoding: a huge size in a header, or a cut-off file the decoder would pad.
+SDL_Surface* SdlRenderer::decodePicture(const std::string& fullPath) {
     const std::optional<std::string> bytes = Files::readPath(fullPath);
     if (!bytes) {
         Log::error("cannot read picture " + fullPath);
@@ -225,15 +246,64 @@ TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
         return nullptr;
     }
     SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
-    if (!surface) {
-        Log::error("cannot load picture " + fullPath + ": " + IMG_GetError());
+    if (!surface) Log::error("cannot load picture " + fullPath + ": " + IMG_GetError());
+    return surface;
+}
+
+TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
+    SDL_Surface* surface = decodePicture(fullPath);
+    if (!surface) return nullptr;
+    TexturePtr texture = createTextureInBands(surface, fullPath);
+    SDL_FreeSurface(surface);
+    if (texture) static_cast<SdlTexture&>(*texture).source_ = fullPath;
+    return texture;
+}
+
+TexturePtr SdlRenderer::loadTextureDeferred(const std::string& fullPath) {
+    const std::optional<std::string> bytes = Files::readPath(fullPath);
+    if (!bytes || !pictureProblem(*bytes).empty()) {
+        Log::error("cannot load picture " + fullPath);
         return nullptr;
     }
-    TexturePtr texture = textureFormatFor(surface) == surface->format->format
-                             ? createTexture(surface, fullPath)
-                             : createTextureInBands(surface, fullPath);
-    SDL_FreeSurface(surface);
+    const PictureSize size = *pictureSize(*bytes);
+    auto texture = std::make_shared<SdlTexture>(nullptr, alive_);
+    texture->width = size.width;
+    texture->height = size.height;
+    texture->path = fullPath;
+    texture->source_ = fullPath;
     return texture;
+}
+
+SdlTexture* SdlRenderer::ownTexture(Texture& texture) const {
+    auto* own = dynamic_cast<SdlTexture*>(&texture);
+    return own && own->belongsTo(alive_) ? own : nullptr;
+}
+
+bool SdlRenderer::releasePixels(Texture& texture) {
+    SdlTexture* own = ownTexture(texture);
+    if (!own || own->source_.empty()) return false;
+    if (own->texture_) {
+        if (batchSdl_ == own) flush(); // quads of it may still wait in the batch
+        SDL_DestroyTexture(own->texture_);
+        own->texture_ = nullptr;
+    }
+    return true;
+}
+
+bool SdlRenderer::restorePixels(Texture& texture) {
+    SdlTexture* own = ownTexture(texture);
+    if (!own) return texture.resident();
+    if (own->texture_) return true;
+    if (own->source_.empty()) return false;
+    SDL_Surface* surface = decodePicture(own->source_);
+    if (!surface) return false;
+    // Frames were cut to the size it had: a file changed since then is not used.
+    if (surface->w == own->width && surface->h == own->height)
+        own->texture_ = textureOf(surface, own->source_);
+    else
+        Log::error("picture changed size since it was loaded: " + own->source_);
+    SDL_FreeSurface(surface);
+    return own->texture_ != nullptr;
 }
 
 float SdlRenderer::textScale() const {
@@ -290,8 +360,10 @@ void SdlRenderer::beginFrame(Color4B clear) {
     batchTexture_ = nullptr;
     batchSdl_ = nullptr;
     quads_ = batches_ = 0;
+    const auto start = std::chrono::steady_clock::now();
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
+    sdlSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void SdlRenderer::drawQuad(const Quad& quad) {
@@ -299,8 +371,13 @@ void SdlRenderer::drawQuad(const Quad& quad) {
     if (quad.texture != batchTexture_ || indices_.empty()) {
         flush();
         batchTexture_ = quad.texture;
-        const auto* own = dynamic_cast<const SdlTexture*>(quad.texture);
+        auto* own = dynamic_cast<const SdlTexture*>(quad.texture);
         batchSdl_ = own && own->belongsTo(alive_) ? own : nullptr;
+        // Dropped pixels come back when drawn; the screens restore theirs before, so this is rare.
+        if (batchSdl_ && !batchSdl_->resident()) {
+            Log::write("texture decoded while drawing: " + batchSdl_->path);
+            if (!restorePixels(const_cast<SdlTexture&>(*batchSdl_))) batchSdl_ = nullptr;
+        }
     }
     // A texture of another renderer (or a dead one) cannot be drawn here.
     if (quad.texture && !batchSdl_) return;
@@ -375,9 +452,11 @@ void SdlRenderer::addQuad(const Corners& px, const UvRect& uv, SDL_Color color, 
 
 void SdlRenderer::flush() {
     if (indices_.empty()) return;
+    const auto start = std::chrono::steady_clock::now();
     SDL_RenderGeometry(renderer_, batchSdl_ ? batchSdl_->sdl() : nullptr, vertices_.data(),
                        static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
+    sdlSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     vertices_.clear();
     indices_.clear();
     ++batches_;
@@ -385,7 +464,10 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::endFrame() {
     flush();
+    const auto start = std::chrono::steady_clock::now();
     SDL_RenderFlush(renderer_);
+    sdlSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    lastFrameSdlSeconds_ = sdlSeconds_;
     lastFrameQuads_ = quads_;
     lastFrameBatches_ = batches_;
 }

@@ -28,9 +28,12 @@ public:
     SDL_Texture* sdl() const { return texture_; }
     // Made by the renderer whose liveness token this is.
     bool belongsTo(const std::shared_ptr<int>& alive) const;
+    bool resident() const override { return texture_ != nullptr; }
 
 private:
+    friend class SdlRenderer;
     SDL_Texture* texture_;
+    std::string source_; // the picture file its pixels are decoded from again; "" for none
     // Expires when the renderer is destroyed; SDL has then freed the texture already.
     std::weak_ptr<void> rendererAlive_;
 };
@@ -49,6 +52,9 @@ public:
     static std::shared_ptr<SdlRenderer> createForWindow(SDL_Window* window, std::string& error);
 
     TexturePtr loadTexture(const std::string& fullPath) override;
+    TexturePtr loadTextureDeferred(const std::string& fullPath) override;
+    bool releasePixels(Texture& texture) override;
+    bool restorePixels(Texture& texture) override;
     TexturePtr renderText(const std::string& utf8, const TextStyle& style) override;
     Size measureText(const std::string& utf8, const TextStyle& style) override;
     void beginFrame(Color4B clear) override;
@@ -66,11 +72,17 @@ public:
     std::string driverName() const;
     std::size_t lastFrameQuads() const { return lastFrameQuads_; }
     std::size_t lastFrameBatches() const { return lastFrameBatches_; }
+    // Seconds the last frame spent in SDL's drawing calls (from beginFrame to endFrame): what of a
+    // frame's draw is the renderer's and not the scene walk's.
+    double lastFrameSdlSeconds() const { return lastFrameSdlSeconds_; }
     SdlFonts& fonts() { return fonts_; }
 
     static constexpr int MAX_PIECES_PER_SIDE = 16;
 
 private:
+    SDL_Surface* decodePicture(const std::string& fullPath);
+    SDL_Texture* textureOf(SDL_Surface* surface, const std::string& name);
+    SdlTexture* ownTexture(Texture& texture) const;
     TexturePtr adopt(SDL_Texture* texture, const SDL_Surface* surface, const std::string& name);
     TexturePtr createTextureInBands(SDL_Surface* surface, const std::string& name);
     Uint32 textureFormatFor(const SDL_Surface* surface) const;
@@ -99,6 +111,7 @@ private:
     std::vector<int> indices_;
     std::size_t quads_ = 0, batches_ = 0;
     std::size_t lastFrameQuads_ = 0, lastFrameBatches_ = 0;
+    double sdlSeconds_ = 0, lastFrameSdlSeconds_ = 0;
 };
 
 } // namespace pf

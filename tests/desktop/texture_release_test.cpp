@@ -1,0 +1,126 @@
+// Textures whose pixels are dropped and decoded again, on the SDL back end offscreen: a dropped
+// picture keeps its size and every reference to it and comes back when drawn; the screens hold
+// only their own big pictures.
+
+#include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/base/files.hpp"
+#include "platform/scene/sprite.hpp"
+#include "platform/scene/sprite_frame.hpp"
+#include "shell/loading_scene.hpp"
+#include "shell/screen_textures.hpp"
+#include "shell/startup_sheets.hpp"
+#include "support/harness.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* FIXTURES = BLOCKGAME_SOURCE_DIR "/tests/fixtures/desktop/";
+constexpr pf::Size FRAME{64, 64};
+
+class TextureRelease : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        renderer_ = pf::SdlRenderer::createOffscreen(FRAME, error);
+        ASSERT_TRUE(renderer_) << error;
+        harness_.director().setRenderer(renderer_);
+        harness_.director().setFrameSize(FRAME);
+        harness_.director().setDesignResolution(FRAME, pf::ResolutionPolicy::FixedWidth);
+        pf::Files::instance().addSearchPath(FIXTURES);
+    }
+    void TearDown() override {
+        harness_.director().reset();
+        harness_.director().setRenderer(nullptr);
+        pf::SpriteFrameCache::instance().clear();
+        pf::TextureCache::instance().clear();
+        renderer_.reset();
+    }
+
+    // The colour at the frame's pixel (x, y), rows from the top, after drawing `sprite` over it.
+    SDL_Color drawn(pf::Sprite& sprite, int x, int y) {
+        renderer_->beginFrame({0, 0, 0, 255});
+        sprite.visit(*renderer_, pf::Affine::identity(), 255, pf::Color3B::white());
+        renderer_->endFrame();
+        Uint8 p[4] = {};
+        const SDL_Rect one{x, y, 1, 1};
+        SDL_RenderReadPixels(renderer_->sdl(), &one, SDL_PIXELFORMAT_RGBA32, p, 4); // bytes R, G, B, A
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    testing_support::Harness harness_;
+    std::shared_ptr<pf::SdlRenderer> renderer_;
+};
+
+TEST_F(TextureRelease, ADroppedPictureKeepsItsSizeAndIsDrawnAgain) {
+    auto& cache = pf::TextureCache::instance();
+    auto sprite = pf::Sprite::createWithTexture("tile.png");
+    ASSERT_TRUE(sprite);
+    sprite->setAnchorPoint({0, 0});
+    sprite->setContentSize(FRAME);
+    ASSERT_TRUE(cache.resident("tile.png"));
+
+    cache.release("tile.png");
+    EXPECT_FALSE(cache.resident("tile.png"));
+    EXPECT_EQ(cache.get("tile.png")->width, 32); // the same texture, its size kept
+    // The top-left quarter of the tile is red.
+    const SDL_Color c = drawn(*sprite, 8, 8);
+    EXPECT_TRUE(c.r > 180 && c.g < 80 && c.b < 80) << int(c.r) << " " << int(c.g) << " " << int(c.b);
+    EXPECT_TRUE(cache.resident("tile.png"));
+
+    cache.release("tile.png");
+    EXPECT_TRUE(cache.restore("tile.png"));
+    EXPECT_TRUE(cache.resident("tile.png"));
+    EXPECT_FALSE(cache.restore("never-loaded.png"));
+}
+
+TEST_F(TextureRelease, AReservedSheetHasItsFramesBeforeItsPixels) {
+    auto& cache = pf::TextureCache::instance();
+    const char* sheet = "{\"texture\": \"tile.png\", \"frames\": {\"q\": {\"rect\": [16, 0, 16, 16]}}}";
+    ASSERT_TRUE(cache.reserve("tile.png"));
+    EXPECT_FALSE(cache.resident("tile.png"));
+    ASSERT_TRUE(pf::SpriteFrameCache::instance().addSheetFromString(sheet, "sheet.plist", "tile.png"));
+    const pf::SpriteFramePtr frame = pf::SpriteFrameCache::instance().get("q");
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->rect.size.width, 16);
+    EXPECT_FALSE(cache.resident("tile.png"));
+    // A picture made in memory has no file to decode again: it is never dropped.
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    pf::TexturePtr made = renderer_->createTexture(pixels, "made");
+    SDL_FreeSurface(pixels);
+    EXPECT_FALSE(renderer_->releasePixels(*made));
+    EXPECT_TRUE(made->resident());
+}
+
+TEST_F(TextureRelease, EachScreenHoldsItsOwnBigPictures) {
+    using screen_textures::Screen;
+    auto& cache = pf::TextureCache::instance();
+    screen_textures::reserveAllBut(Screen::loading);
+    for (const StartupSheet& s : STARTUP_SHEETS)
+        pf::SpriteFrameCache::instance().addSheet(s.sheet, s.texture);
+    for (const char* texture : LoadingScene::TEXTURES)
+        cache.get(texture);
+    struct Case {
+        Screen screen;
+        const char* holds;
+        const char* drops;
+    };
+    const Case cases[] = {
+        {Screen::loading, "res/csb/BG9/loading_bg.png", "res/image/aniad_zarovel.jpg"},
+        {Screen::home, "res/image/aniad_zarovel_subsys.jpg", "res/csb/popup.png"},
+        {Screen::home, "res/csb/BG9/BG.png", "res/csb/BG9/loading_bg.png"},
+        {Screen::play, "res/csb/popup.png", "res/image/aniad_zarovel.jpg"},
+        {Screen::play, "res/csb/main.png", "res/csb/BG9/bg_homeplant.png"},
+        {Screen::home, "res/csb/main.png", "res/csb/cube.png"},
+    };
+    for (const Case& c : cases) {
+        screen_textures::use(c.screen);
+        EXPECT_TRUE(cache.resident(c.holds)) << c.holds;
+        EXPECT_FALSE(cache.resident(c.drops)) << c.drops;
+    }
+    // The home loops' frames stay registered while their texture is dropped.
+    EXPECT_TRUE(pf::SpriteFrameCache::instance().contains("aniad_classic_001.png"));
+}
+
+} // namespace
