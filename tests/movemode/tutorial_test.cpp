@@ -102,6 +102,11 @@ TEST_F(MoveTutorial, ThreeGuidedPlacementsThenTheBannerAndAGameThatGoesOn) {
     // Play goes on as a normal game.
     h.advance(3);
     EXPECT_FALSE(s->tutorialBanner().node->isVisible()) << "the banner hides when its animation ends";
+    EXPECT_FALSE(s->shifting()) << "the last slide is over";
+    tapNamed(s, "btn_pause");
+    EXPECT_TRUE(s->paused()) << "the pause button works before any piece is played";
+    tapNamed(s, "btn_close");
+    h.advance(1);
     EXPECT_TRUE(mayPickUp(0));
 }
 
