@@ -303,8 +303,8 @@ protected:
     // mode).
     virtual bool gameOverCheckAllowed() const { return !noviceGuide_; }
     // The board has slid after the tray ran out: a new tray, saved; the check scheduled at the
-    // release follows.
-    void refillAfterShift();
+    // release follows. A tutorial's slide deals nothing (the tutorial deals its own) but still ends.
+    void refillAfterShift(bool deal = true);
 
     // ---- tutorial ----
     // The rectangle (world space) inside which the tutorial lets the held piece preview and drop;

@@ -231,7 +231,8 @@ void PlayScene::bindPopupTimelines() {
 }
 
 void PlayScene::openSettings() {
-    if (playState() != PLAYING || paused_ || noviceGuide_ || !mayPause()) return;
+    // Not while the popup is still leaving: its "in" would cut the "out" short, whose end unlocks it.
+    if (playState() != PLAYING || paused_ || settingsClosing_ || noviceGuide_ || !mayPause()) return;
     buttonSound();
     paused_ = true;
     showPanel(settingsPopup_);

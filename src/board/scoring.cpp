@@ -60,6 +60,8 @@ void PlayScene::checkAndAddCoin(int extra) {
     if (lines < 1) {
         score_ = rules::scoreTurn(score_, combo_, pendingScore_, 0).score;
         combo_ = 0;
+        // Stored as it changes, so a game ended this very frame keeps the piece's points.
+        if (!noviceGuide_) keys::set(profile_.keys.score, score_);
         startCounterRoll();
     } else {
         lastLineCount_ = lines;

@@ -70,10 +70,12 @@ void PlayScene::refillAndCheck(float checkDelay) {
 }
 
 // The move mode's slide deals its tray itself, uncounted.
-void PlayScene::refillAfterShift() {
+void PlayScene::refillAfterShift(bool deal) {
     if (!turn_.on(TurnEvent::Refill)) return;
-    flushPreBlocks(false, false);
-    saveGameData();
+    if (deal) {
+        flushPreBlocks(false, false);
+        saveGameData();
+    }
     turn_.on(TurnEvent::Check);
 }
 

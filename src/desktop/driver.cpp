@@ -1,7 +1,9 @@
 #include "desktop/driver.hpp"
 
 #include "board/design_size.hpp"
+#include "board/mode_profile.hpp"
 #include "desktop/app_factory.hpp"
+#include "desktop/bot.hpp"
 #include "desktop/desktop_host.hpp"
 #include "desktop/options.hpp"
 #include "desktop/recorder.hpp"
@@ -345,6 +347,15 @@ int finish(Session& session, const Run& run, std::function<void()> loop) {
         std::cerr << "blockgame: " << error << "\n";
         return false;
     };
+    if (run.options.bot) {
+        BotConfig config;
+        config.games = *run.options.bot;
+        config.moveMode = run.options.moveMode;
+        config.seed = run.seed;
+        config.reportVisits = !run.options.journal.empty();
+        Bot bot(session, run.host, config, std::cout);
+        return bot.run();
+    }
     RunResult result;
     if (!run.options.script.empty()) {
         ScriptRunner runner(session, &run.host, run.audio, std::cout);
@@ -379,6 +390,11 @@ int runHeadless(const Run& run) {
     pf::Director::instance().setRenderer(renderer);
     FrameMarks marks(run.options.marks);
     HeadlessSession session(*renderer, marks);
+    std::optional<BotJournal> journal;
+    if (!run.options.journal.empty()) journal.emplace(run.options.journal, run.options.moveMode);
+    if (run.options.skipTutorial)
+        for (const ModeProfile* mode : {&ModeProfile::classic(), &ModeProfile::moveMode()})
+            keys::set(mode->keys.finishGuide, true);
     // Without a script, one frame shows the launch; --frames runs that many more.
     const long extra = run.options.frames.value_or(0);
     const int status =

@@ -55,7 +55,7 @@ std::string usageText() {
     std::string text =
         "usage: blockgame [--headless] [--script FILE] [--data-dir DIR] [--res-dir DIR] [--seed N]\n"
         "                 [--frames N] [--screenshot FILE] [--size WxH] [--scene NAME] [--record FILE]\n"
-        "                 [--marks FD]\n"
+        "                 [--marks FD] [--bot N [--mode classic|move] [--skip-tutorial] [--journal FILE]]\n"
         "  --headless         no window: fixed 1/60 s frames, the clock moves with game time\n"
         "  --script FILE      run the commands of FILE (one a line, '#' starts a comment)\n"
         "  --data-dir DIR     where the game saves (or BLOCKGAME_DATA_DIR)\n"
@@ -69,6 +69,10 @@ std::string usageText() {
         "  --record FILE      write what is played as a script that replays it (--script FILE)\n"
         "  --marks FD         write \"drawn SCENE FRAME\" to file descriptor FD as each screen is first\n"
         "                     drawn (headless draws those frames too): start-up timing\n"
+        "  --bot N            headless: a bot plays N whole games from launch and prints its figures\n"
+        "  --mode MODE        the bot's mode: classic (default) or move\n"
+        "  --skip-tutorial    store both tutorials as finished before launch\n"
+        "  --journal FILE     the bot appends a line before each saved game and each key write\n"
         "  --scene NAME       what to start (default: " +
         std::string(DEFAULT_SCENE) + "):\n";
     for (const SceneEntry& entry : sceneTable())
@@ -79,6 +83,7 @@ std::string usageText() {
 ParsedOptions parseOptions(const std::vector<std::string>& args) {
     ParsedOptions result;
     Options& o = result.options;
+    bool modeGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
         std::optional<std::string> inlineValue;
@@ -143,11 +148,31 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             if (!value(v)) return result;
             if (!parseFrameSize(v, size)) return bad(v);
             o.size = size;
+        } else if (flag == "--bot") {
+            long games = 0;
+            if (!value(v)) return result;
+            if (!parseInteger(v, games) || games < 1) return bad(v);
+            o.bot = games;
+        } else if (flag == "--mode") {
+            if (!value(v)) return result;
+            if (v != "classic" && v != "move") return bad(v);
+            o.moveMode = v == "move";
+            modeGiven = true;
+        } else if (flag == "--skip-tutorial" && !inlineValue) {
+            o.skipTutorial = true;
+        } else if (flag == "--journal") {
+            if (!value(o.journal)) return result;
         } else {
             result.error = "unknown option " + args[i];
             return result;
         }
     }
+    if (!o.bot && (modeGiven || o.skipTutorial || !o.journal.empty()))
+        result.error = "--mode, --skip-tutorial and --journal are the bot's (--bot N)";
+    else if (o.bot && !o.headless)
+        result.error = "--bot needs --headless";
+    else if (o.bot && !o.script.empty())
+        result.error = "--bot and --script cannot run together";
     return result;
 }
 

@@ -25,6 +25,10 @@ struct Options {
     std::optional<long> frames;   // frames to run after the script (headless) or before closing
     std::optional<pf::Size> size; // --size WxH: the frame in pixels (headless; the window's start size)
     std::optional<int> marks;     // --marks FD: a line to FD as each screen is first drawn (benchmarks)
+    std::optional<long> bot;      // --bot N: the bot plays N games (headless)
+    bool moveMode = false;        // --mode move (the bot's mode; classic unless set)
+    bool skipTutorial = false;    // --skip-tutorial: both tutorials stored as finished before launch
+    std::string journal;          // --journal FILE: the bot's journal of saves and key writes
 };
 
 struct ParsedOptions {

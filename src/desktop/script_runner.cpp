@@ -3,12 +3,12 @@
 #include "board/script_probe.hpp"
 #include "bridge/bridge.hpp"
 #include "desktop/desktop_host.hpp"
+#include "desktop/finger.hpp"
 #include "desktop/recorder.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
-#include "platform/scene/find_node.hpp"
 
 #include <cmath>
 #include <ostream>
@@ -19,7 +19,6 @@ namespace {
 
 constexpr int BAD_LINE = 2;
 constexpr int FAILED_LINE = 1;
-constexpr float AIM_TOLERANCE = 0.5f; // world units
 
 pf::TouchDispatcher& touches() {
     return pf::Director::instance().touches();
@@ -179,62 +178,28 @@ std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
 }
 
 std::string ScriptRunner::tapNode(const std::string& name, int& status) {
-    // The overlay is drawn over the scene, so a finger meets its nodes first.
-    pf::Director& director = pf::Director::instance();
-    pf::Scene* running = director.runningScene();
-    // The scene is searched with the game's own lookup, so where a name repeats the tap meets the
-    // node the game means.
-    pf::Node* node = pf::findNode(&director.overlay(), name, true);
-    if (!node) node = pf::findNode(running, name, true);
-    if (!node) {
-        status = BAD_LINE;
-        return "no visible node named " + name + " in the running scene or the overlay";
-    }
-    const pf::Rect box = node->worldBoundingBox();
-    const pf::Vec2 centre =
-        box.size.width > 0 || box.size.height > 0 ? pf::Vec2{box.midX(), box.midY()} : node->worldPosition();
-    touches().began(0, centre);
-    touches().ended(0, centre);
-    return "";
+    if (tapNamedNode(name)) return "";
+    status = BAD_LINE;
+    return "no visible node named " + name + " in the running scene or the overlay";
 }
 
-// Picks the piece up, then steers the finger until the piece's origin (wherever the game draws it
-// relative to the finger, however it lifts) sits over the cell, and lets go there.
 std::string ScriptRunner::dragPiece(const Command& c, int& status) {
     status = BAD_LINE;
     PlayScreenProbe* probe = playScreen();
     if (!probe) return "the running scene is not a play screen";
     const int slot = int(c.numbers[0]), row = int(c.numbers[1]), col = int(c.numbers[2]);
-    const auto from = probe->slotWorldPosition(slot);
-    if (!from) return "no tray slot " + std::to_string(slot);
-    const auto cell = probe->cellWorldPosition(row, col);
-    if (!cell) return "no board cell " + std::to_string(row) + " " + std::to_string(col);
-
-    pf::Vec2 finger = *from;
-    touches().began(0, finger);
-    session_.frame();
-    if (!probe->draggedPieceOrigin()) {
+    switch (desktop::dragPiece(session_, *probe, slot, row, col)) {
+    case DragResult::NoSlot:
+        return "no tray slot " + std::to_string(slot);
+    case DragResult::NoCell:
+        return "no board cell " + std::to_string(row) + " " + std::to_string(col);
+    case DragResult::NoPiece:
         // An empty or locked slot is the screen's answer, not a broken script: say so and go on.
-        touches().ended(0, finger);
         out_ << "dragpiece " << slot << ": no piece to drag" << std::endl;
-        return "";
+        break;
+    case DragResult::Released:
+        break;
     }
-    for (int i = 0; i < DRAG_FRAMES; ++i) {
-        const auto origin = probe->draggedPieceOrigin();
-        if (!origin) break;
-        const pf::Vec2 target = finger + (*cell - *origin);
-        finger = finger + (target - finger) * (1.0f / float(DRAG_FRAMES - i));
-        touches().moved(0, finger);
-        session_.frame();
-    }
-    for (int i = 0; i < SETTLE_FRAMES; ++i) {
-        const auto origin = probe->draggedPieceOrigin();
-        if (!origin || (*cell - *origin).length() <= AIM_TOLERANCE) break;
-        finger += *cell - *origin;
-        touches().moved(0, finger);
-        session_.frame();
-    }
-    touches().ended(0, finger);
     status = 0;
     return "";
 }

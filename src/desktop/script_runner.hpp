@@ -40,9 +40,6 @@ int framesFor(double seconds);
 
 class ScriptRunner {
 public:
-    static constexpr int DRAG_FRAMES = 12;  // dragpiece: frames of travel to the cell
-    static constexpr int SETTLE_FRAMES = 8; // and at most this many to correct the aim
-
     // `host` answers `host` lines and shows in dumps; `audio` adds the mixer's side to dumps.
     ScriptRunner(Session& session, DesktopHost* host, const pf::SdlAudio* audio, std::ostream& out)
         : session_(session), host_(host), audio_(audio), out_(out) {}

@@ -86,7 +86,9 @@ bool SpecialLevelGameScene::shiftAfterDrop() {
     if (specialLevel_ && left == 1)
         scheduleOnce([this] { drawDirection(); }, mt::DRAW_DELAY_S, movemode_timers::DRAW);
     if (left > 0) return false;
-    moveDirection(currentDirection_);
+    // The tutorial's boards are laid out for slides to the right: a second piece placed before
+    // the draw must not slide the board the stored way and leave the last spot taken.
+    moveDirection(noviceGuide() ? rules::DirectionRight : currentDirection_);
     return true;
 }
 
@@ -97,8 +99,10 @@ void SpecialLevelGameScene::moveDirection(int d) {
     const pf::Vec2 entry{look.entryX * float(cellSize), look.entryY * float(cellSize)};
     slideBoardCells(step.row, step.column, entry, mt::SHIFT_WAIT_S, mt::SHIFT_SLIDE_S);
     // The release that started the slide schedules the game-over check; it waits for the refill.
-    // A slide in the tutorial brings no tray: the tutorial deals its own.
-    if (!noviceGuide()) scheduleOnce([this] { refillAfterShift(); }, mt::SHIFT_S, movemode_timers::REFILL);
+    // A slide in the tutorial brings no tray: the tutorial deals its own. It still ends with the
+    // slide, or the pause button would stay dead after the tutorial until the next piece is played.
+    const bool deal = !noviceGuide();
+    scheduleOnce([this, deal] { refillAfterShift(deal); }, mt::SHIFT_S, movemode_timers::REFILL);
 }
 
 bool SpecialLevelGameScene::gameOverCheckAllowed() const {

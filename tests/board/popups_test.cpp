@@ -64,6 +64,29 @@ TEST_F(ScreenUi, TwoQuickPressesOfCloseLeaveTheSettingsOnce) {
     EXPECT_FALSE(s->settingsClosing());
 }
 
+// Pause pressed while the settings are still leaving once played "in" over their "out": the "out"
+// never ended, so the popup stayed with its close button dead and the game paused for good.
+TEST_F(ScreenUi, PauseWhileTheSettingsLeaveIsIgnoredAndTheyOpenAndCloseAfter) {
+    pf::Node* bar = GameScene::findNode(s, "main_bar_left");
+    tapButton(bar, "btn_pause");
+    h.advance(0.4f);
+    tapButton(s->settingsPopup().node, "btn_close");
+    h.advance(0.1f);
+    tapButton(bar, "btn_pause");
+    EXPECT_FALSE(s->paused());
+    h.advance(0.2f);
+    EXPECT_FALSE(shown(s->settingsPopup()));
+    EXPECT_FALSE(s->settingsClosing());
+
+    tapButton(bar, "btn_pause");
+    EXPECT_TRUE(s->paused());
+    h.advance(0.4f);
+    tapButton(s->settingsPopup().node, "btn_close");
+    h.advance(0.3f);
+    EXPECT_FALSE(shown(s->settingsPopup()));
+    EXPECT_FALSE(s->paused());
+}
+
 TEST_F(ScreenUi, VibrationAndSoundIconsFollowTheSettingsOnEveryShowingAndOnTheirSwitches) {
     auto& sound = SoundManager::getInstance();
     const SoundManager saved = sound;

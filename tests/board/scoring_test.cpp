@@ -83,6 +83,7 @@ TEST_F(PlayScreen, PointsPanelsAndComboOfOneTurn) {
 
         dragTo(slot, c.row, c.col);
         EXPECT_EQ(s->score(), c.scoreAfter);
+        EXPECT_EQ(store.getInt("coin"), c.tutorial ? -1 : c.scoreAfter) << "stored as it changes";
         EXPECT_EQ(s->combo(), c.comboAfter);
         EXPECT_EQ(s->scorePanel().node->isVisible(), c.panel == SCORE);
         EXPECT_EQ(s->praisePanel().node->isVisible(), c.panel == PRAISE);

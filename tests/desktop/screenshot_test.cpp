@@ -4,6 +4,8 @@
 
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/files.hpp"
+#include "platform/scene/color_rect.hpp"
+#include "platform/scene/label.hpp"
 #include "platform/scene/layout.hpp"
 #include "platform/scene/sprite_frame.hpp"
 #include "support/harness.hpp"
@@ -188,6 +190,53 @@ TEST_F(OffscreenShot, MatchesTheReferencePicture) {
     }
     EXPECT_TRUE(same) << off << " pixels differ by more than " << CHANNEL_TOLERANCE << " (worst " << worst
                       << "); this run's picture is " << kept;
+}
+
+// A wrapped text's lines sit where its alignment puts them, not all flush left: the rating
+// invitation's two lines are centred under its centred title.
+TEST_F(OffscreenShot, TheLinesOfAWrappedTextFollowItsAlignment) {
+    // The ink's extent across a band of rows of the frame.
+    auto ink = [](const SDL_Surface* shot, float fromY, float toY) {
+        std::pair<int, int> span{int(FRAME.width), -1};
+        for (float y = fromY; y < toY; ++y)
+            for (int x = 0; x < int(FRAME.width); ++x)
+                if (pixelAt(shot, {float(x), y}).r < 128)
+                    span = {std::min(span.first, x), std::max(span.second, x)};
+        return span;
+    };
+    for (const pf::TextAlign align : {pf::TextAlign::Center, pf::TextAlign::Left, pf::TextAlign::Right}) {
+        auto scene = pf::Scene::create();
+        scene->addChild(pf::ColorRect::create(pf::Color3B::white(), 255, FRAME));
+        auto label = pf::Label::create("MMMMMMMMMMMMMMMM MM", "", 40); // wraps after the long word
+        label->setTextColor(pf::Color3B::black());
+        label->setAlignment(align);
+        label->setDimensions({600, 200});
+        label->setAnchorPoint({0.5f, 0.5f});
+        label->setPosition({400, 500});
+        scene->addChild(label);
+        ASSERT_NE(label->shownText().find('\n'), std::string::npos) << "the text wraps";
+        harness_.run(scene);
+        harness_.frame();
+        harness_.director().draw(*renderer_);
+        std::string error;
+        ASSERT_TRUE(renderer_->saveScreenshot(shotPath_, error)) << error;
+        SDL_Surface* shot = loadRgba(shotPath_);
+        ASSERT_NE(shot, nullptr);
+        const auto [longLeft, longRight] = ink(shot, 505, 560);   // the first line, above the middle
+        const auto [shortLeft, shortRight] = ink(shot, 440, 495); // the second, below it
+        SDL_FreeSurface(shot);
+        ASSERT_GT(longRight, longLeft);
+        ASSERT_GT(shortRight, shortLeft);
+        ASSERT_LT(shortRight - shortLeft, (longRight - longLeft) / 2) << "the second line is the short one";
+        const int tolerance = 6;
+        if (align == pf::TextAlign::Center) {
+            EXPECT_NEAR(shortLeft + shortRight, longLeft + longRight, 2 * tolerance) << "centred";
+        } else if (align == pf::TextAlign::Left) {
+            EXPECT_NEAR(shortLeft, longLeft, tolerance) << "flush left";
+        } else {
+            EXPECT_NEAR(shortRight, longRight, tolerance) << "flush right";
+        }
+    }
 }
 
 } // namespace

@@ -176,8 +176,9 @@ TEST_F(ScriptedRun, BadLineStopsTheRunWithStatusTwoNamingTheLine) {
 }
 
 TEST_F(ScriptedRun, BadCommandLineIsStatusTwo) {
-    const char* cases[][2] = {
-        {"--scene", "nowhere"}, {"--seed", "-4"}, {"--size", "0x100"}, {"--marks", "x"}};
+    const char* cases[][2] = {{"--scene", "nowhere"}, {"--seed", "-4"}, {"--size", "0x100"},
+                              {"--marks", "x"},       {"--bot", "0"},   {"--mode", "sideways"},
+                              {"--journal", "j.txt"}};
     for (const auto& c : cases) {
         const ChildResult r = runChild(BLOCKGAME_EXE, {"--headless", c[0], c[1]});
         EXPECT_EQ(r.status, 2) << c[0] << " " << c[1] << r.err;

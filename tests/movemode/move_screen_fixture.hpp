@@ -30,6 +30,14 @@ protected:
         return rows;
     }
 
+    // Taps the centre of the first node of that name, as a finger would.
+    void tapNamed(pf::Node* in, const std::string& name) {
+        pf::Node* node = PlayScene::findNode(in, name);
+        ASSERT_NE(node, nullptr) << name;
+        const pf::Rect box = node->worldBoundingBox();
+        h.tap({box.midX(), box.midY()});
+    }
+
     bool tutorial = false;
 };
 

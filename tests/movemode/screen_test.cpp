@@ -28,12 +28,6 @@ protected:
         BaseScene::loadingShowed = true; // no loading-ad poll in the way
         MoveScreen::SetUp();
     }
-    void tapNamed(pf::Node* in, const std::string& name) {
-        pf::Node* node = PlayScene::findNode(in, name);
-        ASSERT_NE(node, nullptr) << name;
-        const pf::Rect box = node->worldBoundingBox();
-        h.tap({box.midX(), box.midY()});
-    }
 };
 
 TEST_F(MoveScreenUi, ItsOwnLayoutsAndMusicAndNoRotateButton) {

@@ -102,7 +102,27 @@ TEST_F(MoveTutorial, ThreeGuidedPlacementsThenTheBannerAndAGameThatGoesOn) {
     // Play goes on as a normal game.
     h.advance(3);
     EXPECT_FALSE(s->tutorialBanner().node->isVisible()) << "the banner hides when its animation ends";
+    EXPECT_FALSE(s->shifting()) << "the last slide is over";
+    tapNamed(s, "btn_pause");
+    EXPECT_TRUE(s->paused()) << "the pause button works before any piece is played";
+    tapNamed(s, "btn_close");
+    h.advance(1);
     EXPECT_TRUE(mayPickUp(0));
+}
+
+// The second guided piece placed before the draw 0.3 s after the first: the slide must still go
+// right, or the third piece finds its spot taken and the tutorial can never end.
+TEST_F(MoveTutorial, QuickSecondPlacementStillSlidesRightAndTheTutorialEnds) {
+    dragTo(1, 2, 1);
+    h.advance(0.1f);
+    dragTo(2, 7, 1);
+    EXPECT_EQ(occupancy()[4], "...#####") << "row 4 moved one to the right";
+    h.advance(1.3f);
+    ASSERT_NE(s->trayBlocks()[1], nullptr);
+    dragTo(1, 4, 1);
+    EXPECT_EQ(s->guideStep(), 3);
+    h.advance(0.6f);
+    EXPECT_FALSE(s->noviceGuide());
 }
 
 } // namespace

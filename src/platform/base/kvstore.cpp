@@ -261,8 +261,20 @@ std::map<std::string, KeyValueStore::Value> KeyValueStore::all() const {
     return out;
 }
 
+namespace {
+KeyValueStore::WriteObserver& writeObserver() {
+    static KeyValueStore::WriteObserver observer;
+    return observer;
+}
+} // namespace
+
+void KeyValueStore::setWriteObserver(WriteObserver observer) {
+    writeObserver() = std::move(observer);
+}
+
 void KeyValueStore::write(const std::string& key, int value, bool isBool) {
     if (const Stored* s = find(key); s && s->value == value && s->isBool == isBool) return;
+    if (const WriteObserver& observer = writeObserver()) observer(key, value, isBool);
     // Reads see the new value at once, whether or not the file takes it now.
     cache_[key] = {value, isBool};
     pending_[key] = {value, isBool};

@@ -10,6 +10,7 @@
 // skipped (the game rewrites the same counters many times a turn). The file is read once, at open,
 // so one process keeps one store per file.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +40,11 @@ public:
     void setInt(const std::string& key, int value);
     void setBool(const std::string& key, bool value);
     bool has(const std::string& key) const;
+    // Told of each write that changes a value, before the store commits it (a kill test's
+    // journal); an empty function removes it. One for the process.
+    using WriteObserver = std::function<void(const std::string& key, int value, bool isBool)>;
+    static void setWriteObserver(WriteObserver observer);
+
     // Every stored key with its typed value (for the state dump).
     std::map<std::string, Value> all() const;
     const std::string& path() const { return path_; }

@@ -223,6 +223,12 @@ void Label::enableOutline(Color3B color, int width) {
     render();
 }
 
+void Label::setAlignment(TextAlign align) {
+    if (align == style_.align) return;
+    style_.align = align;
+    render(); // the lines of a wrapped text are placed in the texture
+}
+
 void Label::setDimensions(Size box) {
     if (!(box.width >= 0) || !(box.height >= 0)) return; // also refuses NaN
     const bool relayout = box != dimensions_;
@@ -258,8 +264,8 @@ void Label::draw(RenderBackend& renderer, const Affine& world, std::uint8_t opac
     const float w = static_cast<float>(texture_->width), h = static_cast<float>(texture_->height);
     float x = 0;
     if (dimensions_.width > 0 && dimensions_.height > 0) {
-        if (align_ == TextAlign::Center) x = (box.width - w) / 2;
-        if (align_ == TextAlign::Right) x = box.width - w;
+        if (style_.align == TextAlign::Center) x = (box.width - w) / 2;
+        if (style_.align == TextAlign::Right) x = box.width - w;
     } else {
         x = (box.width - w) / 2;
     }

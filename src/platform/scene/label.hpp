@@ -19,8 +19,6 @@
 
 namespace pf {
 
-enum class TextAlign { Left, Center, Right };
-
 class Label : public Node {
 public:
     static constexpr float DEFAULT_FONT_SIZE = 24;
@@ -52,8 +50,8 @@ public:
     void disableOutline() { enableOutline(style_.outlineColor, 0); }
     int outlineWidth() const { return style_.outline; }
 
-    void setAlignment(TextAlign align) { align_ = align; }
-    TextAlign alignment() const { return align_; }
+    void setAlignment(TextAlign align);
+    TextAlign alignment() const { return style_.align; }
     // A zero size (the default) lets the box follow the text. A width wraps the text to it and a
     // height cuts it (either alone works; both make the content size).
     void setDimensions(Size box);
@@ -76,7 +74,6 @@ private:
     std::string text_;
     std::string shown_;
     TextStyle style_;
-    TextAlign align_ = TextAlign::Center;
     Size dimensions_;
     Size textSize_;
     TexturePtr texture_;

@@ -20,12 +20,15 @@ struct Texture {
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
+enum class TextAlign { Left, Center, Right };
+
 struct TextStyle {
     std::string font; // TTF resource name; empty for the default font
     float size = 24;
     Color3B color = Color3B::white();
     Color3B outlineColor = Color3B::black();
-    int outline = 0; // outline width in points, 0 for none
+    int outline = 0;                     // outline width in points, 0 for none
+    TextAlign align = TextAlign::Center; // of each line within the widest, when there are several
 };
 
 // A text's size guessed from its length where no font measures it: each glyph 0.6 of the font

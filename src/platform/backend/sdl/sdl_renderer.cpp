@@ -20,19 +20,27 @@ SDL_Color toSdl(Color3B c, std::uint8_t a = 255) {
     return {c.r, c.g, c.b, a};
 }
 
-// One line through the plain renderer, several (split at '\n') through the wrapping one.
-SDL_Surface* renderLines(TTF_Font* font, const std::string& text, SDL_Color color) {
+// One line through the plain renderer, several (split at '\n') through the wrapping one, each
+// line placed as the label aligns its text (the font is shared: set on every call).
+SDL_Surface* renderLines(TTF_Font* font, const std::string& text, SDL_Color color, TextAlign align) {
     if (text.find('\n') == std::string::npos) return TTF_RenderUTF8_Blended(font, text.c_str(), color);
+#if SDL_TTF_VERSION_ATLEAST(2, 20, 0)
+    TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                  : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                              : TTF_WRAPPED_ALIGN_CENTER);
+#else
+    (void)align;
+#endif
     return TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), color, 0);
 }
 
 // The fill drawn over an outline of `outline` pixels in `outlineColor`.
 SDL_Surface* renderStyled(TTF_Font* font, const std::string& text, const TextStyle& style, int outline) {
     TTF_SetFontOutline(font, 0);
-    SDL_Surface* fill = renderLines(font, text, toSdl(style.color));
+    SDL_Surface* fill = renderLines(font, text, toSdl(style.color), style.align);
     if (!fill || outline <= 0) return fill;
     TTF_SetFontOutline(font, outline);
-    SDL_Surface* back = renderLines(font, text, toSdl(style.outlineColor));
+    SDL_Surface* back = renderLines(font, text, toSdl(style.outlineColor), style.align);
     TTF_SetFontOutline(font, 0);
     if (!back) return fill;
     SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
