@@ -127,6 +127,7 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         // Kills land anywhere from the loading screen to deep in a game: saves, key writes,
         // shifts, popups and ads.
         const double killAfter = std::uniform_real_distribution<double>(0.2, 1.4)(random);
+        const std::string before = fs::exists(file) ? savedgame::summary(slurp(file)) : std::string();
         desktop_test::Child child(BLOCKGAME_EXE,
                                   {"--headless", "--bot", "1000000", "--mode", mode, "--journal", journal,
                                    "--data-dir", data, "--res-dir", BLOCKGAME_BUILD_RES_DIR, "--seed",
@@ -160,8 +161,10 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         std::vector<std::size_t> saveAt;
         for (std::size_t i = 0; i < events.size(); ++i)
             if (events[i].save) saveAt.push_back(i);
+        int runSaves = 0;
         for (const Event& e : runEvents)
-            saves += e.save;
+            runSaves += e.save;
+        saves += runSaves;
 
         // The saved game: the last save or the one before it, and it parses whole.
         bool haveSave = false;
@@ -177,6 +180,11 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
             if (summary == events[saveAt.back()].text) {
                 haveSave = true;
             } else if (saveAt.size() >= 2 && summary == events[saveAt[saveAt.size() - 2]].text) {
+                haveSave = true;
+                ++cutSaves;
+            } else if (runSaves <= 1 && summary == before) {
+                // This run's only save was cut short: the file is the one it found, which may be
+                // older than the save before (the run before had its last one cut short too).
                 haveSave = true;
                 ++cutSaves;
             } else {
