@@ -4,8 +4,8 @@
 
 #include "bench_play_screen.hpp"
 #include "board/play_scene_test_access.hpp"
+#include "movemode/move_mode_screen.hpp"
 #include "movemode/rules/shift.hpp"
-#include "movemode/special_level_game_scene.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/scene/design_resolution.hpp"
 #include "platform/scene/director.hpp"

@@ -7,7 +7,7 @@
 //   step 3  0.5 s later: the banner, a new tray, the game saved; play goes on
 
 #include "board/keys.hpp"
-#include "movemode/special_level_game_scene.hpp"
+#include "movemode/move_mode_screen.hpp"
 #include "movemode/timer_keys.hpp"
 #include "movemode/tunables.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "board/go_home.hpp"
 #include "classic/game_scene.hpp"
-#include "movemode/special_level_game_scene.hpp"
+#include "movemode/move_mode_screen.hpp"
 #include "platform/scene/director.hpp"
 #include "shell/home_scene.hpp"
 

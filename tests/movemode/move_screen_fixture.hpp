@@ -4,7 +4,7 @@
 
 #include "board/keys.hpp"
 #include "board/play_screen_fixture.hpp"
-#include "movemode/special_level_game_scene.hpp"
+#include "movemode/move_mode_screen.hpp"
 
 namespace movemode_test {
 

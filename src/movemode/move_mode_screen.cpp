@@ -1,4 +1,4 @@
-#include "movemode/special_level_game_scene.hpp"
+#include "movemode/move_mode_screen.hpp"
 
 #include "board/keys.hpp"
 #include "board/saved_game.hpp"
