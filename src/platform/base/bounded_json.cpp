@@ -12,6 +12,10 @@
 namespace pf::json {
 namespace {
 
+bool whole(std::from_chars_result r, const char* end) {
+    return r.ec == std::errc() && r.ptr == end; // out of range: a double instead
+}
+
 // Passes every event on to the document and stops the reader when nesting goes past the limit.
 struct DepthGuard : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthGuard> {
     DepthGuard(rapidjson::Document& target, int limit) : doc(target), maxDepth(limit) {}
@@ -30,11 +34,11 @@ struct DepthGuard : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthGuard> 
         if (text.find_first_of(".eE") == std::string_view::npos) {
             if (text.front() == '-') {
                 std::int64_t v = 0;
-                if (std::from_chars(s, s + n, v).ptr == s + n)
+                if (whole(std::from_chars(s, s + n, v), s + n))
                     return v >= std::numeric_limits<int>::min() ? doc.Int(static_cast<int>(v)) : doc.Int64(v);
             } else {
                 std::uint64_t v = 0;
-                if (std::from_chars(s, s + n, v).ptr == s + n)
+                if (whole(std::from_chars(s, s + n, v), s + n))
                     return v <= std::numeric_limits<unsigned>::max() ? doc.Uint(static_cast<unsigned>(v))
                                                                      : doc.Uint64(v);
             }
