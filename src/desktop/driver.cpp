@@ -16,12 +16,11 @@
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/base/files.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/open_url.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
-#include "platform/scene/sprite_frame.hpp"
+#include "shell/launch.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -37,7 +36,6 @@ namespace desktop {
 namespace {
 
 constexpr const char* WINDOW_TITLE = "blockgame";
-constexpr double MAX_CATCH_UP_SECONDS = 0.25; // after a stall the game slows down, it does not race
 
 std::string exeDirectory() {
     std::error_code ec;
@@ -182,26 +180,21 @@ public:
     void loop(std::optional<long> maxFrames) {
         long frames = 0;
         Uint64 last = SDL_GetPerformanceCounter();
-        double pending = 0;
+        shell::FramePacer pacer;
         while (!closed() && (!maxFrames || frames < *maxFrames)) {
             pump();
             const Uint64 now = SDL_GetPerformanceCounter();
-            pending += double(now - last) / double(SDL_GetPerformanceFrequency());
+            pacer.add(double(now - last) / double(SDL_GetPerformanceFrequency()));
             last = now;
             if (input_.inBackground()) {
-                pending = 0;
+                pacer.drop();
                 SDL_WaitEventTimeout(nullptr, 100); // asleep until something happens
                 continue;
             }
-            pending = std::min(pending, MAX_CATCH_UP_SECONDS);
-            const double interval = std::max(1.0 / 240, pf::Director::instance().animationInterval());
-            while (pending >= interval && (!maxFrames || frames < *maxFrames)) {
-                pf::Director::instance().step(float(interval));
-                pending -= interval;
+            while ((!maxFrames || frames < *maxFrames) && pacer.stepOnce())
                 ++frames;
-            }
             show();
-            if (!vsync()) SDL_Delay(Uint32(std::max(0.0, (interval - pending) * 1000)));
+            if (!vsync()) SDL_Delay(Uint32(pacer.untilNext() * 1000));
         }
     }
 
@@ -290,40 +283,19 @@ std::uint32_t installServices(const Settings& settings, const Options& options) 
 }
 
 void shutDown() {
-    if (pf::Application* app = pf::Application::current()) app->applicationWillTerminate();
     if (stopRequested())
         pf::Log::write(std::string("blockgame: stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") +
                        "; the game was asked to save");
-    pf::Audio::shutdown();
-    pf::Audio::install(nullptr);
-    pf::Director::instance().reset();
-    pf::Application::install(nullptr);
-    pf::SpriteFrameCache::instance().clear();
-    pf::TextureCache::instance().clear();
-    pf::AnimationCache::instance().clear();
-    pf::Director::instance().setRenderer(nullptr);
+    shell::closeApplication();
     pf::HostCalls::install(nullptr);
-    pf::OpenUrl::setHandler({});
-    pf::KeyValueStore::resetInstance();
 }
 
 bool launch(pf::Size framePixels, const std::string& scene) {
-    pf::Director& director = pf::Director::instance();
-    auto app = makeApplication(scene.empty() ? DEFAULT_SCENE : scene);
-    if (!app) return false;
-    pf::Application* current = app.get();
-    pf::Application::install(std::move(app));
-    auto view = std::make_shared<pf::View>();
-    view->name = WINDOW_TITLE;
-    view->frameSize = framePixels;
-    director.setView(view);
-    current->initSurfaceAttributes(); // the window is there already: the attributes go to its view
-    pf::applyFrameSize(framePixels);
-    if (!current->applicationDidFinishLaunching()) {
-        std::cerr << "blockgame: the application did not start\n";
-        return false;
-    }
-    return true;
+    if (shell::launchApplication(makeApplication(scene.empty() ? DEFAULT_SCENE : scene), framePixels,
+                                 WINDOW_TITLE))
+        return true;
+    std::cerr << "blockgame: the application did not start\n";
+    return false;
 }
 
 struct Run {

@@ -214,4 +214,10 @@ RenderBackend& Director::renderer() {
     return *renderer_;
 }
 
+void applyFrameSize(Size pixels) {
+    Director& director = Director::instance();
+    director.setFrameSize(pixels);
+    director.setDesignResolution(director.designSize(), fitDesign(pixels, director.designSize()).policy);
+}
+
 } // namespace pf
