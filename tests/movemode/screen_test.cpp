@@ -26,7 +26,7 @@ bool shown(const PlayScene::Panel& panel) {
 class MoveScreenUi : public MoveScreen {
 protected:
     void SetUp() override {
-        BaseScene::loadingShowed = true; // no loading-ad poll in the way
+        BaseScene::loadingShowed() = true; // no loading-ad poll in the way
         MoveScreen::SetUp();
     }
 };

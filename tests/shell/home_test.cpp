@@ -37,7 +37,6 @@ protected:
     Home() : stub(std::make_shared<StubMoveScreen>()) {
         screen_flow::setMoveModeEntry([s = stub.get()] { return screen_flow::prepareVisit(s, true); });
     }
-    ~Home() override { screen_flow::setMoveModeEntry(nullptr); }
 
     std::string labelText(const char* name) {
         auto* label = dynamic_cast<pf::Label*>(h.scene()->findByName(name));
