@@ -3,6 +3,7 @@
 // only their own big pictures.
 
 #include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/scene/sprite.hpp"
 #include "platform/scene/sprite_frame.hpp"
@@ -31,10 +32,7 @@ protected:
         pf::Files::instance().addSearchPath(FIXTURES);
     }
     void TearDown() override {
-        harness_.director().reset();
-        harness_.director().setRenderer(nullptr);
-        pf::SpriteFrameCache::instance().clear();
-        pf::TextureCache::instance().clear();
+        pf::Context::instance().reset(); // the textures go before their renderer
         renderer_.reset();
     }
 

@@ -34,8 +34,14 @@ public:
 
 class Home : public ShellTest {
 protected:
-    Home() : stub(std::make_shared<StubMoveScreen>()) {
+    Home() : stub(std::make_shared<StubMoveScreen>()) { useStub(); }
+    void useStub() {
         screen_flow::setMoveModeEntry([s = stub.get()] { return screen_flow::prepareVisit(s, true); });
+    }
+    // A new process: the stub is registered again, as the real screen registers at each start.
+    void quit() {
+        ShellTest::quit();
+        useStub();
     }
 
     std::string labelText(const char* name) {

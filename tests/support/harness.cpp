@@ -37,14 +37,24 @@ Harness::Harness(std::uint32_t seed)
     pf::Log::setEcho(std::getenv("BLOCKGAME_TEST_LOG") != nullptr);
     pf::Log::clearRecent();
     pf::Context::instance().reset(); // whatever an earlier test left
+    install(START_TIME);
+    pf::Random::seed(seed);
+}
+
+void Harness::install(std::int64_t clock) {
     useDesignView(pf::Director::instance());
     pf::Director::instance().setRenderer(renderer_);
     pf::HostCalls::install(host_);
     bridge::installTelemetryIdentity();
-    pf::Random::seed(seed);
-    pf::Clock::setManual(START_TIME);
+    pf::Clock::setManual(clock);
     pf::Files::instance().setWritableDir(dataDir_);
     pf::Files::instance().setResourceRoot(builtResourceRoot());
+}
+
+void Harness::restart() {
+    const std::int64_t now = pf::Clock::now();
+    pf::Context::instance().reset();
+    install(now);
 }
 
 Harness::~Harness() {
