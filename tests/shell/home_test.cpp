@@ -143,6 +143,38 @@ TEST_F(Home, TheMoveModeButtonWaitsQuietlyForAScreenToBeRegistered) {
     EXPECT_NE(h.sceneAs<GameScene>(), nullptr);
 }
 
+// A mode whose screen cannot be built (its layout is missing, say): after the second the home
+// screen comes back whole, its buttons where they were, and takes a choice again.
+TEST_F(Home, AModeWhoseScreenCannotBeBuiltGivesTheHomeScreenBack) {
+    int tries = 0;
+    screen_flow::setMoveModeEntry([&tries] {
+        ++tries;
+        return pf::ScenePtr();
+    });
+    ASSERT_TRUE(launchToHome());
+    ASSERT_TRUE(home());
+    auto* screen = h.sceneAs<HomeScene>();
+    const pf::Rect classicAtRest = screen->findByName("btn_classic", true)->worldBoundingBox();
+    press("btn_crazymove");
+    EXPECT_TRUE(screen->enteringGame);
+    h.advance(1.1f);
+    EXPECT_EQ(tries, 1);
+    ASSERT_EQ(h.sceneAs<HomeScene>(), screen);
+    EXPECT_FALSE(screen->enteringGame) << "a choice may be made again";
+    h.advance(IN_ANIMATION_S);
+    const pf::Rect classicNow = screen->findByName("btn_classic", true)->worldBoundingBox();
+    EXPECT_NEAR(classicNow.midX(), classicAtRest.midX(), 0.5);
+    EXPECT_NEAR(classicNow.midY(), classicAtRest.midY(), 0.5);
+    EXPECT_NEAR(classicNow.size.width, classicAtRest.size.width, 0.5) << "the buttons are back at their size";
+    press("btn_crazymove");
+    h.advance(1.1f);
+    EXPECT_EQ(tries, 2) << "the broken mode is tried again";
+    h.advance(IN_ANIMATION_S);
+    press("btn_classic");
+    h.advance(1.1f);
+    EXPECT_NE(h.sceneAs<GameScene>(), nullptr);
+}
+
 // Frames numbered from 1 up to the first one missing, 1/15 s each.
 TEST_F(Home, AnimationsTakeTheNumberedFramesUpToTheFirstMissingOne) {
     struct Case {
