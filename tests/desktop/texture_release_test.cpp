@@ -9,7 +9,6 @@
 #include "platform/scene/sprite_frame.hpp"
 #include "shell/loading_scene.hpp"
 #include "shell/screen_textures.hpp"
-#include "shell/startup_sheets.hpp"
 #include "support/harness.hpp"
 
 #include <SDL.h>
@@ -94,11 +93,9 @@ TEST_F(TextureRelease, AReservedSheetHasItsFramesBeforeItsPixels) {
 TEST_F(TextureRelease, EachScreenHoldsItsOwnBigPictures) {
     using screen_textures::Screen;
     auto& cache = pf::TextureCache::instance();
-    screen_textures::reserveAllBut(Screen::loading);
-    for (const StartupSheet& s : STARTUP_SHEETS)
-        pf::SpriteFrameCache::instance().addSheet(s.sheet, s.texture);
-    for (const char* texture : LoadingScene::TEXTURES)
-        cache.get(texture);
+    // What the loading screen loads, by the loading screen itself.
+    const std::shared_ptr<LoadingScene> loading = LoadingScene::create();
+    ASSERT_NE(loading, nullptr);
     struct Case {
         Screen screen;
         const char* holds;
