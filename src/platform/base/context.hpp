@@ -11,7 +11,7 @@
 //     Director& Director::instance() {
 //         return Context::own<Director>(Context::Stage::scenes, [](Director& d) { d.reset(); });
 //     }
-//     bool& BaseScene::loadingShowed() {              // back to bool{} on reset()
+//     bool& BaseScene::loadingShowed() {              // false again after reset()
 //         return pf::Context::value<LoadingAdFlag>(pf::Context::Stage::game).shown;
 //     }
 //
