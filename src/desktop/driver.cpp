@@ -5,6 +5,7 @@
 #include "desktop/app_factory.hpp"
 #include "desktop/bot.hpp"
 #include "desktop/desktop_host.hpp"
+#include "desktop/log_file.hpp"
 #include "desktop/options.hpp"
 #include "desktop/recorder.hpp"
 #include "desktop/script.hpp"
@@ -287,7 +288,6 @@ void shutDown() {
         pf::Log::write(std::string("blockgame: stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") +
                        "; the game was asked to save");
     shell::closeApplication();
-    pf::HostCalls::install(nullptr);
 }
 
 bool launch(pf::Size framePixels, const std::string& scene) {
@@ -462,6 +462,7 @@ int runProgram(const std::vector<std::string>& args) {
     }
     const Settings settings = resolveSettings(
         options, [](const char* n) { return std::getenv(n); }, exeDirectory());
+    if (!options.headless) routeWindowLog(settings.dataDir, options.verbose);
     const std::uint32_t seed = installServices(settings, options);
 
     auto audio = std::make_shared<pf::SdlAudio>();

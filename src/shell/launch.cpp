@@ -1,10 +1,8 @@
 #include "shell/launch.hpp"
 
 #include "platform/base/audio.hpp"
-#include "platform/base/kvstore.hpp"
-#include "platform/base/open_url.hpp"
+#include "platform/base/context.hpp"
 #include "platform/scene/director.hpp"
-#include "platform/scene/sprite_frame.hpp"
 
 #include <algorithm>
 
@@ -27,15 +25,8 @@ bool launchApplication(std::unique_ptr<pf::Application> app, pf::Size framePixel
 void closeApplication() {
     if (pf::Application* app = pf::Application::current()) app->applicationWillTerminate();
     pf::Audio::shutdown();
-    pf::Audio::install(nullptr);
-    pf::Director::instance().reset();
-    pf::Application::install(nullptr);
-    pf::SpriteFrameCache::instance().clear();
-    pf::TextureCache::instance().clear();
-    pf::AnimationCache::instance().clear();
-    pf::Director::instance().setRenderer(nullptr);
-    pf::OpenUrl::setHandler({});
-    pf::KeyValueStore::resetInstance();
+    // Every service of the run starts afresh: the screens go (their saves land), the store closes.
+    pf::Context::instance().reset();
 }
 
 void FramePacer::add(double seconds) {

@@ -18,8 +18,8 @@ bool launchApplication(std::unique_ptr<pf::Application> app, pf::Size framePixel
                        const std::string& viewName);
 
 // The end of a run, in order: the application's last word (a pending game is saved), the sound
-// stopped, the screens, caches and store let go, so a later launch starts afresh. The host calls
-// stay with whoever installed them (a phone's Java host outlives one run of the game).
+// stopped, then every service of the run started afresh (pf::Context::reset), the installed host
+// calls too, so a later launch in the same process starts as a first one would.
 void closeApplication();
 
 // Fixed steps of the director's frame interval over the wall time that passed. After a stall the

@@ -2,7 +2,8 @@
 // once the surface exists. It runs the launch the desktop program runs, on what the phone gives:
 // the surface's size, its touches, the activity paused and resumed, its sound, the application's
 // own storage and the resources packed in the application as assets. The host is the Java one,
-// which JNI_OnLoad installed when the activity loaded the library.
+// which JNI_OnLoad installed when the activity loaded the library (and this entry installs again
+// when the activity comes back in a process that lives on: the end of a run lets every service go).
 //
 // Off a phone (the test that loads this library with dlopen) the writable directory comes from
 // BLOCKGAME_DATA_DIR and the resource root from BLOCKGAME_RES_DIR.
@@ -27,6 +28,8 @@
 #include <string>
 
 #ifdef __ANDROID__
+#include "bridge/jni_host_calls.hpp"
+
 #include <android/log.h>
 #endif
 
@@ -73,6 +76,16 @@ void routeLog() {
 #endif
 }
 
+void installJavaHost() {
+#ifdef __ANDROID__
+    if (dynamic_cast<bridge::JniHostCalls*>(&pf::HostCalls::current())) return; // JNI_OnLoad's, still there
+    auto* env = static_cast<JNIEnv*>(SDL_AndroidGetJNIEnv());
+    JavaVM* vm = nullptr;
+    if (!env || env->GetJavaVM(&vm) != JNI_OK || !bridge::installJni(vm))
+        pf::Log::error("no Java host: host calls yield nothing");
+#endif
+}
+
 bool presentsWithVsync(pf::SdlWindow& window) {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(window.renderer()->sdl(), &info) == 0 &&
@@ -111,6 +124,7 @@ int runGame() {
         pf::Log::error(std::string("the game cannot start: ") + SDL_GetError());
         return 1;
     }
+    installJavaHost();
     pf::Files& files = pf::Files::instance();
     files.setResourceSource(pf::sdlResourceSource());
     files.setResourceRoot(resourceRoot());
@@ -134,13 +148,12 @@ int runGame() {
         } else {
             pf::Log::error("the application did not start");
         }
-        shell::closeApplication();
+        shell::closeApplication(); // before the window: the screens let their textures go first
     } else {
         pf::Log::error(error);
-        pf::Audio::install(nullptr);
+        shell::closeApplication();
     }
     audio.reset();
-    pf::Files::instance().setResourceSource({});
     SDL_Quit();
     return status;
 }
