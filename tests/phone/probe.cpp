@@ -126,8 +126,8 @@ void pickUp(PlayScene& screen) {
                 p.cellsBefore = boardCells(screen);
                 p.pieceCells = cellsOf(*piece);
                 p.finger = *from;
-                note("board " + std::to_string(p.cellsBefore) + ", drag slot " + std::to_string(slot) + " to " +
-                     std::to_string(row) + " " + std::to_string(column));
+                note("board " + std::to_string(p.cellsBefore) + ", drag slot " + std::to_string(slot) +
+                     " to " + std::to_string(row) + " " + std::to_string(column));
                 touch(SDL_FINGERDOWN, p.finger);
                 p.phase = Phase::Drag;
                 p.dragFrames = 0;
