@@ -1,5 +1,5 @@
 // The phone library alone starts the game: loaded with dlopen as SDL's activity loads it, its
-// entry found by name and run headless (SDL's offscreen video, the dummy audio) through the
+// entry found by name and run headless (SDL's dummy video and audio drivers) through the
 // loading and home screens to a placement made with touches. This program links none of the
 // game: everything it sees comes through the library's exports.
 
