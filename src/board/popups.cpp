@@ -195,6 +195,12 @@ void remakeTimeline(PlayScene::Panel& popup, const std::string& file) {
 } // namespace
 
 void PlayScene::bindPopupTimelines() {
+    // A popup left leaving on the last visit (home pressed inside its "out") loses that "out" with
+    // its old timeline: it finishes leaving now, or its flag would refuse every press for good.
+    if (settingsClosing_ && settingsPopup_.node) settingsPopup_.node->setVisible(false);
+    settingsClosing_ = false;
+    if (resultClosing_ && resultPanel_.node) resultPanel_.node->setVisible(false);
+    resultClosing_ = false;
     remakeTimeline(settingsPopup_, SETTINGS_LAYOUT);
     if (settingsPopup_.timeline)
         settingsPopup_.timeline->setAnimationEndCallback("out", [this] {
