@@ -1,8 +1,9 @@
 // A visit to the play screen: restart() resumes the saved game, starts the tutorial or deals a new
-// game; appearing starts the per-frame step, leaving cancels every timer and drops the board (the
-// game lives on in its file). The saved game is written from the model and read back through the
-// writer.
+// game; showing the screen resets its effects and popups and starts the per-frame step, hiding it
+// cancels every timer and drops the board (the game lives on in its file). The saved game is
+// written from the model and read back through the writer.
 
+#include "board/ad_break.hpp"
 #include "board/play_scene.hpp"
 #include "board/saved_game.hpp"
 #include "board/timer_keys.hpp"
@@ -16,6 +17,34 @@
 namespace {
 using rules::TurnEvent;
 } // namespace
+
+void PlayScene::onShown() {
+    BaseScene::onShown();
+    resetUI();
+    unscheduleUpdate();
+    scheduleUpdate();
+    schedule([this](float dt) { showStar(dt); }, 8.0f, timers::SPARKLE, REPEAT_FOREVER, 8.0f);
+}
+
+void PlayScene::onHidden() {
+    BaseScene::onHidden();
+    unscheduleAllCallbacks(); // a pending save too: the file keeps the game as last saved
+    leaveGame();
+    while (pf::Node* dialog = getChildByName(adbreak::BACKGROUND_DIALOG_NAME))
+        dialog->removeFromParent();
+}
+
+void PlayScene::resetUI() {
+    if (pf::Node* layer = state_.layer()) layer->setVisible(true);
+    if (rootTimeline_) rootTimeline_->play("in", false);
+    for (Panel* p : {&newBestPanel_, &newBestBadge_, &scorePanel_, &praisePanel_, &comboPanel_}) {
+        if (!p->node) continue;
+        p->node->setVisible(false);
+        if (p->timeline) p->timeline->gotoFrameAndPlay(0, 0, false);
+    }
+    bindPopupTimelines();
+    showSwitches();
+}
 
 void PlayScene::restart() {
     auto& sound = SoundManager::getInstance();

@@ -241,8 +241,8 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
         out.null();
     }
     out.key("timers").beginArray();
-    for (const char* key : timers::kAll)
-        if (isScheduled(key)) out.string(key);
+    for (const std::string& key : scheduledKeys()) // every one pending, named in timer_keys.hpp
+        out.string(key);
     out.endArray();
     writePopupsDump(out);
 }

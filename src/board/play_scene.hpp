@@ -7,9 +7,10 @@
 // placement.cpp (fit, drop, highlight), scoring.cpp (clearing, points, panels, counter roll),
 // tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the rotate mode's
 // hold), turn.cpp (the end of a turn, the game-over test, the idle hint, the per-frame step),
-// lifecycle.cpp (restart: resume, new game or tutorial; leaving; the saved game), popups.cpp (the
-// screen's build order, the settings popup, the buttons), results.cpp (the continue offer, the end
-// of a game, the result panel, the revive), sparkle.cpp (the idle board sparkle). The banner and
+// lifecycle.cpp (showing and hiding the screen; restart: resume, new game or tutorial; leaving;
+// the saved game), popups.cpp (the screen's build order, the settings popup, the buttons),
+// game_end.cpp (the continue offer, the end of a game, the result panel, the revive), sparkle.cpp
+// (the idle board sparkle). The banner and
 // the ad breaks are the base screen's (base_scene.hpp).
 //
 // State: the board, the tray and the held piece change only through the writer (state_writer.hpp),
@@ -168,17 +169,29 @@ public:
     bool fitsAnywhere(const Block* piece) const;
 
     // ---- clearing and scoring (scoring.cpp) ----
+    // After a drop: marks the complete lines, scores the turn and clears them (grays the tray when
+    // nothing cleared).
     void check();
+    // Scores the turn: the piece's cells (pendingScore) plus the lines complete now and `extra`
+    // more; keeps the combo and the best score, and shows the new best once a game.
     void checkAndAddCoin(int extra);
+    // The points for `lines` cleared at once: score and combo, their panel, the sound, the shake,
+    // and the counter's roll after the panel.
     void addCoinByCount(int lines);
+    // One tick of the score counter's roll from the old score to the new one (0.3 s).
     void dueCoinText(float dt);
+    // Sets the score and best labels at once.
     void showScoreLabels(int shown, int best);
 
     // ---- tray (tray.cpp) ----
+    // Deals a whole tray by weight (`random`: uniformly; `assist` unused), again until it is a deal
+    // that may be shown, and grays it after its pop-in.
     void flushPreBlocks(bool random, bool assist);
+    // Deals `shapeId` into one slot (a saved game's piece, a tutorial's).
     void flushPreblock(int slot, int shapeId);
     // Grays the tray pieces that fit nowhere and hides their previews.
     void checkPreBlock();
+    // The revive's deal: three different pieces that each fit somewhere, saved at once.
     void refreshCanEliminateBlocks();
     // Removes a slot's piece and its two companions.
     void clearSlot(int slot);
@@ -241,10 +254,12 @@ public:
     // The board sparkle: a star on about half the occupied cells, each starting within 2 s.
     void showStar(float dt);
 
-    // ---- game over and results (results.cpp) ----
+    // ---- the end of a game (game_end.cpp) ----
     // The end of the game for real: records, the banner, the result panel, the ads, a grey board.
     void realOver();
+    // The result panel's score: 0, then after 1 s it rolls up to the game's score in 1 s.
     void startScoreRoll();
+    // One tick of that roll; at its end the score is zeroed for the next game.
     void flushOverScore(float dt);
     // The revive: playing again with a tray sure to fit (dt unused).
     void relife(float dt);
@@ -481,6 +496,8 @@ private:
     void buildGameOverUI();
     void buildButtons();
     void bindPopupTimelines();
+    // The settings popup's switch icons as the sound manager has them.
+    void showSwitches();
     void openSettings();
     void closeSettings();
     void restartFromSettings();

@@ -1,5 +1,5 @@
-// The screen's build order, what is reset each time it is shown, the pause button and the
-// settings popup, and the popups' part of the state dump.
+// The screen's build order, the popups' fresh timelines for each showing, the pause button and
+// the settings popup, and the popups' part of the state dump.
 //
 // Popups are layouts with a timeline: shown by playing "in", hidden when "out" ends. The flags
 // settingsClosing_ and resultClosing_ refuse a second press while a popup is leaving.
@@ -7,6 +7,7 @@
 #include "board/go_home.hpp"
 #include "board/keys.hpp"
 #include "board/play_scene.hpp"
+#include "board/timer_keys.hpp"
 #include "bridge/bridge.hpp"
 #include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
@@ -153,31 +154,7 @@ void PlayScene::placePopups() {
         pf::Layout::applySize(*recordBanner_.node, pf::Director::instance().visibleSize());
 }
 
-void PlayScene::onShown() {
-    BaseScene::onShown();
-    resetUI();
-    unscheduleUpdate();
-    scheduleUpdate();
-    schedule([this](float dt) { showStar(dt); }, 8.0f, "showStar", REPEAT_FOREVER, 8.0f);
-}
-
-void PlayScene::onHidden() {
-    BaseScene::onHidden();
-    unscheduleAllCallbacks(); // a pending save too: the file keeps the game as last saved
-    leaveGame();
-    while (pf::Node* dialog = getChildByName(adbreak::BACKGROUND_DIALOG_NAME))
-        dialog->removeFromParent();
-}
-
-void PlayScene::resetUI() {
-    if (pf::Node* layer = state_.layer()) layer->setVisible(true);
-    if (rootTimeline_) rootTimeline_->play("in", false);
-    for (Panel* p : {&newBestPanel_, &newBestBadge_, &scorePanel_, &praisePanel_, &comboPanel_}) {
-        if (!p->node) continue;
-        p->node->setVisible(false);
-        if (p->timeline) p->timeline->gotoFrameAndPlay(0, 0, false);
-    }
-    bindPopupTimelines();
+void PlayScene::showSwitches() {
     const auto& sound = SoundManager::getInstance();
     setFrame(settingsPopup_.node, "icon_s_shake", sound.isCloseVibrate ? SHAKE_OFF_ICON : SHAKE_ICON);
     setFrame(settingsPopup_.node, "icon_s_voice", sound.effectMute ? VOICE_OFF_ICON : VOICE_ICON);

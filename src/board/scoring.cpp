@@ -124,7 +124,7 @@ void PlayScene::shakeScreen() {
 
 void PlayScene::startCounterRoll() {
     unschedule(timers::ROLL);
-    schedule([this](float dt) { dueCoinText(dt); }, tunables::ROLL_TICK_S, timers::ROLL);
+    schedule([this](float dt) { dueCoinText(dt); }, tunables::COUNTER_ROLL_TICK_S, timers::ROLL);
 }
 
 void PlayScene::dueCoinText(float dt) {

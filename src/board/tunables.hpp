@@ -41,9 +41,9 @@ inline constexpr float DROP_CHECK_EXTRA_S = 0.2f; // ...and this much more after
 inline constexpr float HINT_IDLE_S = 5.0f;        // without a finished touch, then the hint
 
 // ---- score ----
-inline constexpr float ROLL_S = 0.3f; // the score counter's roll
-inline constexpr float ROLL_TICK_S = 0.05f;
-inline constexpr float ROLL_DELAY_S = 0.9f; // after a clear the counter waits for the panel
+inline constexpr float ROLL_S = 0.3f;               // the score counter's roll...
+inline constexpr float COUNTER_ROLL_TICK_S = 0.05f; // ...each tick (not the result panel's roll)
+inline constexpr float ROLL_DELAY_S = 0.9f;         // after a clear the counter waits for the panel
 inline constexpr float SHAKE_S = 0.3f;
 inline constexpr float SHAKE_STRENGTH_PX = 12;
 inline constexpr int PANEL_Z = 200;

@@ -2,8 +2,8 @@
 
 #include "board/keys.hpp"
 #include "board/saved_game.hpp"
+#include "board/timer_keys.hpp"
 #include "movemode/rules/shift.hpp"
-#include "movemode/timer_keys.hpp"
 #include "movemode/tunables.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
@@ -59,9 +59,8 @@ void SpecialLevelGameScene::initWithLevel(int newLevel) {
 }
 
 void SpecialLevelGameScene::restart() {
-    namespace timers = movemode_timers;
-    for (const char* key :
-         {timers::REFILL, timers::DRAW, timers::GUIDE_TIP, timers::GUIDE_STEP2}) // the old board's
+    for (const char* key : {timers::SHIFT_REFILL, timers::DIRECTION_DRAW, timers::GUIDE_NEXT,
+                            timers::GUIDE_STEP2}) // the old board's
         unschedule(key);
     currentDirection_ = keys::get(keys::currentDirection);
     PlayScene::restart();
@@ -84,7 +83,7 @@ bool SpecialLevelGameScene::shiftAfterDrop() {
     const auto left = std::count_if(model().slots.begin(), model().slots.end(),
                                     [](const rules::SlotModel& slot) { return slot.filled(); });
     if (specialLevel_ && left == 1)
-        scheduleOnce([this] { drawDirection(); }, mt::DRAW_DELAY_S, movemode_timers::DRAW);
+        scheduleOnce([this] { drawDirection(); }, mt::DRAW_DELAY_S, timers::DIRECTION_DRAW);
     if (left > 0) return false;
     // The tutorial's boards are laid out for slides to the right: a second piece placed before
     // the draw must not slide the board the stored way and leave the last spot taken.
@@ -102,7 +101,7 @@ void SpecialLevelGameScene::moveDirection(int d) {
     // A slide in the tutorial brings no tray: the tutorial deals its own. It still ends with the
     // slide, or the pause button would stay dead after the tutorial until the next piece is played.
     const bool deal = !noviceGuide();
-    scheduleOnce([this, deal] { refillAfterShift(deal); }, mt::SHIFT_S, movemode_timers::REFILL);
+    scheduleOnce([this, deal] { refillAfterShift(deal); }, mt::SHIFT_S, timers::SHIFT_REFILL);
 }
 
 bool SpecialLevelGameScene::gameOverCheckAllowed() const {

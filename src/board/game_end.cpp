@@ -10,6 +10,7 @@
 
 #include "board/keys.hpp"
 #include "board/play_scene.hpp"
+#include "board/timer_keys.hpp"
 #include "bridge/bridge.hpp"
 #include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
@@ -30,7 +31,7 @@ constexpr float BANNER_DELAY_S = 1.2f;
 constexpr float PANEL_DELAY_S = 1.7f;
 constexpr float PANEL_AFTER_RECORD_S = 3.2f;
 constexpr float ROLL_START_S = 1.0f;
-constexpr float ROLL_TICK_S = 1.0f / 60;
+constexpr float RESULT_ROLL_TICK_S = 1.0f / 60; // the result panel's roll, every frame
 constexpr float GREY_MAX_S = 1.5f;
 constexpr pf::Color3B GREY{100, 100, 100};
 
@@ -63,7 +64,7 @@ void PlayScene::onRewardedClosed(bool earned) {
     }
     if (reward == REWARD_REVIVE) {
         if (earned)
-            scheduleOnce([this] { relife(RELIFE_DELAY_S); }, RELIFE_DELAY_S, "relife");
+            scheduleOnce([this] { relife(RELIFE_DELAY_S); }, RELIFE_DELAY_S, timers::REVIVE);
         else
             realOver();
         return;
@@ -83,7 +84,7 @@ void PlayScene::gameOver() {
             pf::Audio::pauseMusic();
             showPanel(continuePopup_);
         },
-        CONTINUE_DELAY_S, "continueLayer11");
+        CONTINUE_DELAY_S, timers::CONTINUE_OFFER);
 }
 
 void PlayScene::answerContinue(bool watchAd) {
@@ -136,15 +137,14 @@ void PlayScene::realOver() {
                 showPanel(recordBanner_);
                 SoundManager::getInstance().playEffect("res/sound/new_record.mp3");
             },
-            BANNER_DELAY_S, "NewRecord");
+            BANNER_DELAY_S, timers::RECORD_BANNER);
     const float panelDelay = record ? PANEL_AFTER_RECORD_S : PANEL_DELAY_S;
-    scheduleOnce([this, record, rateDue] { showResults(record, rateDue); }, panelDelay,
-                 "timeLine_winLayerin2847");
+    scheduleOnce([this, record, rateDue] { showResults(record, rateDue); }, panelDelay, timers::RESULT_PANEL);
     scheduleOnce(
         [rateDue] {
             if (!rateDue) showGameOverAd();
         },
-        panelDelay, "showGameOverAd");
+        panelDelay, timers::GAME_OVER_AD);
 
     reportLevelFailed();
     gameCount_ += 1;
@@ -181,15 +181,15 @@ void PlayScene::startScoreRoll() {
         [this] {
             SoundManager::getInstance().playEffect("res/sound/scrollCore.mp3");
             resultRollElapsed_ = 0;
-            schedule([this](float dt) { flushOverScore(dt); }, ROLL_TICK_S, "flushOverScore");
+            schedule([this](float dt) { flushOverScore(dt); }, RESULT_ROLL_TICK_S, timers::RESULT_ROLL);
         },
-        ROLL_START_S, "startScoreRoll");
+        ROLL_START_S, timers::RESULT_ROLL_START);
 }
 
 void PlayScene::flushOverScore(float dt) {
     resultRollElapsed_ += dt;
     const bool done = resultRollElapsed_ >= 1;
-    if (done) unschedule("flushOverScore");
+    if (done) unschedule(timers::RESULT_ROLL);
     setText(
         resultPanel_.node, "BitmapFontLabel_4",
         std::to_string(done ? score_ : static_cast<int>(static_cast<float>(score_) * resultRollElapsed_)));
@@ -200,8 +200,8 @@ void PlayScene::playAgain() {
     if (resultClosing_) return;
     resultClosing_ = true;
     // A roll still to come would zero the score of the new game.
-    unschedule("startScoreRoll");
-    unschedule("flushOverScore");
+    unschedule(timers::RESULT_ROLL_START);
+    unschedule(timers::RESULT_ROLL);
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
     score_ = 0;
     keys::set(profile_.keys.score, 0);
