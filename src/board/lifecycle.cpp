@@ -55,13 +55,10 @@ void PlayScene::restart() {
     // The board these would act on is gone.
     for (const char* key : {timers::SAVE, timers::GAME_OVER_CHECK, timers::RESUME_CHECK, timers::LONG_PRESS})
         unschedule(key);
-    checkOwed_ = false;
     clearBoardAndTray();
     removePointingHand();
-    turn_.on(TurnEvent::Start);
-    rotateDragStarted_ = false;
+    turn_.on(TurnEvent::Start); // not paused, no check owed, no press
     guideStep_ = 0;
-    paused_ = false;
     refillCount_ = 0;
     usableColors_ = {UBlock::LOOK_TRAY};
 
@@ -120,15 +117,7 @@ void PlayScene::resumeGame() {
         refillTray();
         saveGameData();
     }
-    scheduleOnce(
-        [this] {
-            if (holdBlock()) { // the check waits for the piece to be let go
-                checkOwed_ = true;
-                return;
-            }
-            checkGameOver();
-        },
-        tunables::CHECK_AFTER_DEAL_S, timers::RESUME_CHECK);
+    scheduleOnce([this] { checkGameOver(); }, tunables::CHECK_AFTER_DEAL_S, timers::RESUME_CHECK);
 }
 
 std::string PlayScene::savedGamePath() const {
@@ -175,8 +164,6 @@ bool PlayScene::readGameData(const std::string& path) {
 }
 
 void PlayScene::leaveGame() {
-    checkOwed_ = false;
-    rotateDragStarted_ = false;
     clearBoardAndTray();
     turn_.on(TurnEvent::Leave);
 }

@@ -220,12 +220,13 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("bestScore").integer(bestScore_);
     out.key("combo").integer(combo_);
     out.key("playState").integer(playState());
+    out.key("phase").string(rules::phaseName(turnPhase()));
     out.key("noviceGuide").boolean(noviceGuide_);
     out.key("guideStep").integer(guideStep_);
     out.key("idleTime").number(idleTime_);
     out.key("hintBlocked").boolean(hintBlocked_);
     out.key("refillCount").integer(refillCount_);
-    out.key("rotateDragStarted").boolean(rotateDragStarted_);
+    out.key("rotateDragStarted").boolean(turn_.liftedFromPress());
     out.key("start").string(startedAs_ == Start::Resumed    ? "resumed"
                             : startedAs_ == Start::Tutorial ? "tutorial"
                                                             : "new");

@@ -107,14 +107,14 @@ public:
     Block* holdBlock() const { return state_.held(); }
     rules::PlayState playState() const { return turn_.playState(); }
     rules::TurnPhase turnPhase() const { return turn_.phase(); }
-    bool paused() const { return paused_; }
+    bool paused() const { return turn_.paused(); }
     bool hintBlocked() const { return hintBlocked_; }
     float idleTime() const { return idleTime_; }
     int refillCount() const { return refillCount_; }
     bool isNewGame() const { return isNewGame_; }
     int gameCount() const { return gameCount_; }
     int reportedGame() const { return reportedGame_; }
-    bool rotateDragStarted() const { return rotateDragStarted_; }
+    bool rotateDragStarted() const { return turn_.liftedFromPress(); }
     // How the last restart() began the game.
     enum class Start { New, Resumed, Tutorial };
     Start startedAs() const { return startedAs_; }
@@ -210,7 +210,9 @@ public:
     void onTouchCancelled(pf::Touch& touch);
 
     // ---- the end of a turn, hints, the per-frame step (turn.cpp) ----
-    // Grays the tray pieces that fit nowhere; when none fits, the game is over.
+    // Grays the tray pieces that fit nowhere; when none fits, the game is over. Nothing when the
+    // mode refuses the check (gameOverCheckAllowed) or the turn does (over, left, or a piece held:
+    // then the check is owed to the touch's end).
     void checkGameOver();
     // No tray piece fits: the continue offer (once per game, when a rewarded ad is ready) or the
     // end of the game.
@@ -312,8 +314,12 @@ protected:
     // ---- hooks of the turn (rows of rules/turn.hpp that a mode fills) ----
     // The tutorial's gate on a pick.
     virtual bool mayPick(int /*slot*/) const { return true; }
-    // The move mode slides the board after a drop; true when it did.
-    virtual bool shiftAfterDrop() { return false; }
+    // After every drop, the tutorial's too (the move mode draws the next slide's direction).
+    virtual void afterDrop() {}
+    // Whether the board slides after this drop (the move mode's, once the tray is empty)...
+    virtual bool shiftDue() const { return false; }
+    // ...and the slide, once the turn has taken Shift.
+    virtual void shiftBoard() {}
     // Whether the delayed game-over check may run (not in the tutorial, later not in the rotate
     // mode).
     virtual bool gameOverCheckAllowed() const { return !noviceGuide_; }
@@ -421,8 +427,6 @@ private:
     bool dropHeld(Block* piece);
     // The game-over check after `delay` under its name, replacing a pending one.
     void scheduleGameOverCheck(float delay);
-    // The delayed check itself; skipped (and owed) while a piece is held.
-    void delayedGameOverCheck();
     // Rotate mode: the hold becomes a drag (the long press or the finger moved past 20 px).
     void startRotateDrag();
     // Stops every ghost's blink and hides it (this ends a hint).
@@ -466,11 +470,8 @@ private:
 
     // ---- turn ----
     rules::Bitboard previewBoard_ = 0; // scratch board of a hypothetical placement
-    bool rotateDragStarted_ = false;
     pf::Vec2 rotateMoveSum_{};
-    bool checkOwed_ = false; // a game-over check fell due while a piece was held
     bool hintBlocked_ = false;
-    bool paused_ = false;
     float idleTime_ = 0;
     int refillCount_ = 0;
     int guideStep_ = 0;

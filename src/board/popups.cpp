@@ -215,9 +215,9 @@ void PlayScene::bindPopupTimelines() {
 
 void PlayScene::openSettings() {
     // Not while the popup is still leaving: its "in" would cut the "out" short, whose end unlocks it.
-    if (playState() != PLAYING || paused_ || settingsClosing_ || noviceGuide_ || !mayPause()) return;
+    if (!turn_.can(rules::TurnEvent::Pause) || settingsClosing_ || noviceGuide_ || !mayPause()) return;
     buttonSound();
-    paused_ = true;
+    turn_.on(rules::TurnEvent::Pause);
     showPanel(settingsPopup_);
 }
 
@@ -226,7 +226,7 @@ void PlayScene::closeSettings() {
     buttonSound();
     settingsClosing_ = true;
     if (settingsPopup_.timeline) settingsPopup_.timeline->play("out", false);
-    paused_ = false;
+    turn_.on(rules::TurnEvent::Resume);
 }
 
 void PlayScene::restartFromSettings() {
@@ -304,7 +304,7 @@ void PlayScene::writePopupsDump(pf::DumpWriter& out) const {
     } else {
         out.null();
     }
-    out.key("paused").boolean(paused_);
+    out.key("paused").boolean(turn_.paused());
     out.key("reviveCount").integer(reviveCount_);
     out.key("pendingReward").integer(pendingReward_);
     out.key("bannerRequests").integer(bannerRequests());

@@ -29,8 +29,9 @@ void PlayScene::initListener() {
 }
 
 bool PlayScene::onTouchBegan(pf::Touch& touch) {
-    // Over and Away take no pick, and only one piece is held at a time.
-    if (paused_ || holdBlock() || !turn_.can(TurnEvent::Pick)) return false;
+    // Over, Away and a pause take no pick, and only one piece is held at a time.
+    const TurnEvent event = rotateModeOn() ? TurnEvent::Press : TurnEvent::Pick;
+    if (holdBlock() || !turn_.can(event)) return false;
     const float half = tunables::HIT_PX / 2;
     // The square is centred half a tray cell above the origin, on the middle of a one-row piece.
     const float lift = rules::kTrayScale * UBlock::SIZE;
@@ -46,18 +47,17 @@ bool PlayScene::onTouchBegan(pf::Touch& touch) {
     if (chosen == rules::kNoSlot) return false;
     if (rotateModeOn()) {
         // Held unlifted: a tap turns it, a long press or a move drags it.
-        rotateDragStarted_ = false;
+        turn_.on(TurnEvent::Press);
         rotateMoveSum_ = {};
         state_.hold(chosen);
-        turn_.on(TurnEvent::Press);
         scheduleOnce([this] { startRotateDrag(); }, tunables::LONG_PRESS_S, timers::LONG_PRESS);
         return true;
     }
     if (!mayPick(chosen)) return false;
+    turn_.on(TurnEvent::Pick);
     hideGhosts(); // this also ends an idle hint
     hintBlocked_ = true;
     state_.hold(chosen);
-    turn_.on(TurnEvent::Pick);
     popUpPressingBlock();
     return true;
 }
@@ -75,7 +75,6 @@ void PlayScene::hideGhosts() {
 void PlayScene::startRotateDrag() {
     Block* piece = holdBlock();
     if (!piece || !turn_.on(TurnEvent::Lift)) return;
-    rotateDragStarted_ = true;
     onRotateDragStarted(piece->slot);
     unschedule(timers::LONG_PRESS);
     hideGhosts();
@@ -99,9 +98,11 @@ void PlayScene::popUpPressingBlock() {
 
 void PlayScene::onTouchMoved(pf::Touch& touch) {
     Block* piece = holdBlock();
-    if (!piece) return;
+    // Refused while paused, and in a game that ended under the finger.
+    if (!piece || !turn_.can(TurnEvent::Move)) return;
     const pf::Vec2 d = touch.delta();
     if (turn_.phase() == rules::TurnPhase::Pressed) {
+        turn_.on(TurnEvent::Move);
         rotateMoveSum_ += d;
         const float t = tunables::ROTATE_DRAG_PX;
         if (std::abs(rotateMoveSum_.x) > t || std::abs(rotateMoveSum_.y) > t) {
@@ -111,7 +112,7 @@ void PlayScene::onTouchMoved(pf::Touch& touch) {
     }
     piece->setPosition(piece->position() + d);
     if (turn_.phase() == rules::TurnPhase::Pressed) return; // not lifted: no preview yet
-    if (paused_ || !turn_.on(TurnEvent::Move)) return;      // a game that ended under the finger
+    turn_.on(TurnEvent::Move);
 
     Block* preview = trayPreviews()[piece->slot];
     const pf::Vec2 origin = piece->position();
@@ -149,9 +150,8 @@ void PlayScene::tryChangeColor() {
 
 void PlayScene::onTouchEnded(pf::Touch&) {
     unschedule(timers::LONG_PRESS);
-    if (Block* piece = holdBlock(); piece && turn_.phase() == rules::TurnPhase::Pressed) {
+    if (Block* piece = holdBlock(); piece && turn_.on(TurnEvent::Tap)) {
         // A tap: the mode turns the piece (replacing it in its slot) and lets go of it.
-        turn_.on(TurnEvent::Tap);
         const int slot = piece->slot;
         onRotateTap();
         if (holdBlock()) state_.release();
@@ -159,16 +159,12 @@ void PlayScene::onTouchEnded(pf::Touch&) {
         checkPreBlock();
         return;
     }
-    if (rotateDragStarted_) {
-        rotateDragStarted_ = false;
-        onRotateDragEnded();
-    }
+    if (turn_.liftedFromPress()) onRotateDragEnded(); // the drop or the return below ends it
     endTurn();
 }
 
 void PlayScene::onTouchCancelled(pf::Touch&) {
     unschedule(timers::LONG_PRESS);
-    rotateDragStarted_ = false;
     hintBlocked_ = false;
     idleTime_ = 0;
     if (Block* piece = holdBlock()) {
@@ -177,7 +173,7 @@ void PlayScene::onTouchCancelled(pf::Touch&) {
     }
     turn_.on(TurnEvent::Rest);
     // A check that fell due under the finger is still owed; nothing else follows a cancel.
-    if (checkOwed_) scheduleGameOverCheck(tunables::GAME_OVER_CHECK_S);
+    if (turn_.takeOwedCheck()) scheduleGameOverCheck(tunables::GAME_OVER_CHECK_S);
 }
 
 void PlayScene::returnToSlot(Block* piece) {

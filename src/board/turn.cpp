@@ -22,7 +22,8 @@ void PlayScene::endTurn() {
                 afterGuidedDrop();
             else
                 scheduleOnce([this] { saveGameData(); }, tunables::SAVE_DELAY_S, timers::SAVE);
-            if (shiftAfterDrop()) turn_.on(TurnEvent::Shift);
+            afterDrop();
+            if (shiftDue() && turn_.on(TurnEvent::Shift)) shiftBoard();
             checkDelay = tunables::DROP_CHECK_EXTRA_S;
             if (!guided) onDropFunnel();
         } else {
@@ -80,21 +81,15 @@ void PlayScene::refillAfterShift(bool deal) {
 }
 
 void PlayScene::scheduleGameOverCheck(float delay) {
-    checkOwed_ = false;
-    scheduleOnce([this] { delayedGameOverCheck(); }, delay, timers::GAME_OVER_CHECK);
-}
-
-void PlayScene::delayedGameOverCheck() {
-    if (playState() == GAME_OVER || noviceGuide_ || rotateModeOn() || !gameOverCheckAllowed()) return;
-    if (holdBlock()) { // graying now would hide the preview under a finger that holds still
-        checkOwed_ = true;
-        return;
-    }
-    checkGameOver();
+    turn_.takeOwedCheck(); // this one settles it
+    scheduleOnce([this] { checkGameOver(); }, delay, timers::GAME_OVER_CHECK);
 }
 
 void PlayScene::checkGameOver() {
-    if (playState() == GAME_OVER) return;
+    // The one gate of every game-over check: the mode allows it, and the turn takes it (not once
+    // the game is over or the screen left; owed while a piece is held, as graying now would hide
+    // the preview under a finger that holds still).
+    if (!gameOverCheckAllowed() || !turn_.on(TurnEvent::Due)) return;
     const TrayFit fit = grayUnplaceable();
     if (fit.pieces > 0 && fit.fitting == 0)
         gameOver();

@@ -122,11 +122,7 @@ void GameScene::exitRotateMode() {
     for (int s = 0; s < TRAY_SLOTS; ++s)
         if (trayBlocks()[s]) reshapeSlot(s, book_.now(s));
     checkPreBlock();
-    scheduleOnce(
-        [this] {
-            if (playState() != GAME_OVER && !noviceGuide()) checkGameOver();
-        },
-        classic::ROTATE_CHECK_S, timers::GAME_OVER_CHECK);
+    scheduleOnce([this] { checkGameOver(); }, classic::ROTATE_CHECK_S, timers::GAME_OVER_CHECK);
     book_.record(trayShapes());
 }
 

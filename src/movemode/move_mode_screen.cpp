@@ -79,16 +79,26 @@ void SpecialLevelGameScene::onShown() {
 
 // ---- the slide ----
 
-bool SpecialLevelGameScene::shiftAfterDrop() {
-    const auto left = std::count_if(model().slots.begin(), model().slots.end(),
-                                    [](const rules::SlotModel& slot) { return slot.filled(); });
-    if (specialLevel_ && left == 1)
+namespace {
+int piecesLeft(const rules::PlayModel& model) {
+    return int(std::count_if(model.slots.begin(), model.slots.end(),
+                             [](const rules::SlotModel& slot) { return slot.filled(); }));
+}
+} // namespace
+
+void SpecialLevelGameScene::afterDrop() {
+    if (specialLevel_ && piecesLeft(model()) == 1)
         scheduleOnce([this] { drawDirection(); }, mt::DRAW_DELAY_S, timers::DIRECTION_DRAW);
-    if (left > 0) return false;
+}
+
+bool SpecialLevelGameScene::shiftDue() const {
+    return piecesLeft(model()) == 0;
+}
+
+void SpecialLevelGameScene::shiftBoard() {
     // The tutorial's boards are laid out for slides to the right: a second piece placed before
     // the draw must not slide the board the stored way and leave the last spot taken.
     moveDirection(noviceGuide() ? rules::DirectionRight : currentDirection_);
-    return true;
 }
 
 void SpecialLevelGameScene::moveDirection(int d) {
