@@ -167,8 +167,8 @@ void PlayScene::showResults(bool record, bool rateDue) {
 }
 
 void PlayScene::greyBoard() {
-    for (int r = 0; r < boardSize; ++r)
-        for (int c = 0; c < boardSize; ++c)
+    for (int r = 0; r < BoardGeometry::SIZE; ++r)
+        for (int c = 0; c < BoardGeometry::SIZE; ++c)
             if (UBlock* cell = state_.board()[r][c]) {
                 cell->setCascadeColorEnabled(true);
                 cell->runAction(pf::tintTo(pf::Random::realIn(0, GREY_MAX_S), GREY));

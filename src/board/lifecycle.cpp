@@ -43,7 +43,6 @@ void PlayScene::resetUI() {
         if (p->timeline) p->timeline->gotoFrameAndPlay(0, 0, false);
     }
     bindPopupTimelines();
-    showSwitches();
 }
 
 void PlayScene::restart() {

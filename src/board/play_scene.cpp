@@ -36,10 +36,7 @@ bool PlayScene::createScreen() {
 }
 
 void PlayScene::beginVisit(int level) {
-    boardSize = rules::kBoardSize;
-    cellSize = tunables::CELL_PX;
-    cellGap = tunables::CELL_GAP_PX;
-    BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
+    BlockFactory::getInstance().initWeightBlockGroup(level, BoardGeometry::SIZE);
     initBoardGeometry();
     restart();
 }
@@ -59,16 +56,16 @@ bool PlayScene::initBoardUI() {
     scoreLabel_ = dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel"));
     bestLabel_ = dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel_1"));
 
-    praisePanel_ = attachPanel(boardLayer, "res/csb/ani_pan_good.csb", tunables::PANEL_Z, {});
-    scorePanel_ = attachPanel(boardLayer, "res/csb/ani_score.csb", tunables::PANEL_Z, {});
-    comboPanel_ = attachPanel(boardLayer, "res/csb/ani_pan_comb.csb", tunables::PANEL_Z, {});
-    newBestPanel_ = attachPanel(boardLayer, profile_.newBestLayout, tunables::PANEL_Z, {});
+    praisePanel_ = ui::attachPanel(boardLayer, "res/csb/ani_pan_good.csb", tunables::PANEL_Z, {});
+    scorePanel_ = ui::attachPanel(boardLayer, "res/csb/ani_score.csb", tunables::PANEL_Z, {});
+    comboPanel_ = ui::attachPanel(boardLayer, "res/csb/ani_pan_comb.csb", tunables::PANEL_Z, {});
+    newBestPanel_ = ui::attachPanel(boardLayer, profile_.newBestLayout, tunables::PANEL_Z, {});
     for (Panel* p : {&praisePanel_, &scorePanel_, &comboPanel_, &newBestPanel_})
         centrePanel(*p);
     if (nodeS_) {
         const pf::Size holder = nodeS_->contentSize();
-        newBestBadge_ = attachPanel(nodeS_, profile_.newBestBadgeLayout, tunables::BADGE_Z,
-                                    {holder.width / 2, holder.height / 2});
+        newBestBadge_ = ui::attachPanel(nodeS_, profile_.newBestBadgeLayout, tunables::BADGE_Z,
+                                        {holder.width / 2, holder.height / 2});
         if (newBestBadge_.timeline) {
             pf::Node* badge = newBestBadge_.node;
             newBestBadge_.timeline->setAnimationEndCallback("in", [badge] { badge->setVisible(false); });
@@ -86,40 +83,7 @@ void PlayScene::placeBoardLayer() {
     if (pf::Node* parent = boardLayer->parent()) boardLayer->setPosition(parent->convertToNodeSpace({0, 0}));
     for (int s = 0; s < TRAY_SLOTS; ++s)
         if (pf::Node* anchor = findNode(root_, "preBlock" + std::to_string(s)))
-            trayAnchors_[s] = anchor->worldPosition();
-}
-
-PlayScene::Panel PlayScene::attachPanel(pf::Node* parent, const std::string& file, int z, pf::Vec2 position) {
-    Panel panel;
-    if (!parent) return panel;
-    auto [node, timeline] = pf::Layout::loadWithTimeline(file);
-    if (!node) return panel;
-    node->setPosition(position);
-    node->setVisible(false);
-    parent->addChild(node, z);
-    panel.node = node.get();
-    panel.timeline = std::move(timeline);
-    if (panel.timeline) {
-        panel.timeline->runOn(*node);
-        panel.timeline->gotoFrameAndPlay(0, 0, false);
-    }
-    return panel;
-}
-
-void PlayScene::centrePanel(Panel& panel) {
-    if (!panel.node) return;
-    const auto& director = pf::Director::instance();
-    const pf::Size visible = director.visibleSize();
-    const pf::Size own = panel.node->contentSize();
-    const pf::Vec2 origin = director.visibleOrigin();
-    panel.node->setPosition(origin.x + visible.width / 2 - own.width / 2,
-                            origin.y + visible.height / 2 - own.height / 2);
-}
-
-void PlayScene::showPanel(Panel& panel) {
-    if (!panel.node) return;
-    panel.node->setVisible(true);
-    if (panel.timeline) panel.timeline->play("in", false);
+            geometry_.setTrayAnchor(s, anchor->worldPosition());
 }
 
 void PlayScene::initBoardGeometry() {
@@ -137,35 +101,23 @@ void PlayScene::placeBoardGeometry() {
         topLeft = corner->worldPosition();
     else
         pf::Log::error("play screen: the layout has no top_left");
-    const float pitch = this->pitch();
-    frame_ = rules::BoardFrame::fromTopLeft(topLeft.x, topLeft.y, pitch);
-    const float half = cellSize / 2.0f;
-    for (auto& row : cellCenters_)
-        row.fill({});
-    for (auto& row : cellRects_)
-        row.fill({});
-    for (int r = 0; r < boardSize; ++r)
-        for (int c = 0; c < boardSize; ++c) {
-            const pf::Vec2 centre{topLeft.x + half + pitch * c, topLeft.y - half - pitch * r};
-            cellCenters_[r][c] = centre;
-            cellRects_[r][c] = {centre.x - half, centre.y - half, float(cellSize), float(cellSize)};
-        }
+    geometry_.place(topLeft);
 }
 
 // The pins have moved the board and the tray: everything placed from them follows. A held piece
 // stays under the finger.
 void PlayScene::onResized(pf::Size) {
     if (!root_ || !boardLayer()) return;
-    const pf::Vec2 before{frame_.left, frame_.top};
+    const pf::Vec2 before{frame().left, frame().top};
     placeBoardLayer();
     placeBoardGeometry();
-    const pf::Vec2 shift = pf::Vec2{frame_.left, frame_.top} - before;
+    const pf::Vec2 shift = pf::Vec2{frame().left, frame().top} - before;
     for (int r = 0; r < rules::kBoardSize; ++r)
         for (int c = 0; c < rules::kBoardSize; ++c)
             if (UBlock* cell = state_.cell(r, c)) {
                 cell->stopAllActions(); // a settling move would end on the old spot
                 cell->setScale(tunables::SETTLED_SCALE);
-                cell->setPosition(cellCenters_[r][c]);
+                cell->setPosition(cellCenters()[r][c]);
             }
     for (int s = 0; s < TRAY_SLOTS; ++s) {
         for (Block* companion : {trayPreviews()[s], trayGhosts()[s]})
@@ -199,9 +151,9 @@ void PlayScene::resetScores(int score, int best) {
 
 void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("board").beginArray();
-    for (int r = 0; r < boardSize; ++r) {
+    for (int r = 0; r < BoardGeometry::SIZE; ++r) {
         out.beginArray();
-        for (int c = 0; c < boardSize; ++c)
+        for (int c = 0; c < BoardGeometry::SIZE; ++c)
             model().occupied(r, c) ? out.integer(model().cells[r][c]) : out.null();
         out.endArray();
     }
@@ -253,12 +205,12 @@ std::optional<pf::Vec2> PlayScene::slotWorldPosition(int slot) const {
     // Where the hit square of the slot's piece is centred; an empty slot answers its anchor.
     if (const Block* piece = trayBlocks()[slot])
         return piece->worldPosition() + pf::Vec2{0, rules::kTrayScale * UBlock::SIZE};
-    return trayAnchors_[slot];
+    return trayAnchors()[slot];
 }
 
 std::optional<pf::Vec2> PlayScene::cellWorldPosition(int row, int col) const {
     if (!rules::onBoard(row, col)) return std::nullopt;
-    return cellCenters_[row][col];
+    return cellCenters()[row][col];
 }
 
 std::optional<pf::Vec2> PlayScene::draggedPieceOrigin() const {

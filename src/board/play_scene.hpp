@@ -22,12 +22,15 @@
 // its own space is world space, and all cells and pieces are its children.
 
 #include "board/base_scene.hpp"
+#include "board/board_geometry.hpp"
 #include "board/mode_profile.hpp"
+#include "board/panel.hpp"
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
 #include "board/rules/play_model.hpp"
 #include "board/rules/turn.hpp"
 #include "board/script_probe.hpp"
+#include "board/settings_popup.hpp"
 #include "board/state_writer.hpp"
 #include "board/tunables.hpp"
 #include "pieces/block.hpp"
@@ -62,13 +65,10 @@ public:
     // [row][column]; only 0..7 are used.
     using BoardGrid = StateWriter::Grid;
     using TraySlots = StateWriter::Slots;
-    using CellGrid = std::array<std::array<pf::Vec2, BOARD_STORAGE>, BOARD_STORAGE>;
-    using RectGrid = std::array<std::array<pf::Rect, BOARD_STORAGE>, BOARD_STORAGE>;
+    using CellGrid = BoardGeometry::CellGrid;
+    using RectGrid = BoardGeometry::RectGrid;
 
-    struct Panel {
-        pf::Node* node = nullptr;
-        pf::TimelinePtr timeline;
-    };
+    using Panel = ui::Panel;
 
     explicit PlayScene(const ModeProfile& profile);
     ~PlayScene() override;
@@ -127,10 +127,11 @@ public:
     int pendingScore() const { return pendingScore_; }
     int combo() const { return combo_; }
     int lastLineCount() const { return lastLineCount_; }
-    const CellGrid& cellCenters() const { return cellCenters_; }
-    const RectGrid& cellRects() const { return cellRects_; }
-    const rules::BoardFrame& frame() const { return frame_; }
-    const std::array<pf::Vec2, TRAY_SLOTS>& trayAnchors() const { return trayAnchors_; }
+    const BoardGeometry& geometry() const { return geometry_; }
+    const CellGrid& cellCenters() const { return geometry_.centres(); }
+    const RectGrid& cellRects() const { return geometry_.rects(); }
+    const rules::BoardFrame& frame() const { return geometry_.frame(); }
+    const BoardGeometry::Anchors& trayAnchors() const { return geometry_.trayAnchors(); }
     pf::Node* boardLayer() const { return state_.layer(); }
     const Panel& praisePanel() const { return praisePanel_; }
     const Panel& scorePanel() const { return scorePanel_; }
@@ -281,11 +282,11 @@ public:
     int pendingReward() const { return pendingReward_; }
     bool continueAnswered() const { return continueAnswered_; }
     bool resultClosing() const { return resultClosing_; }
-    bool settingsClosing() const { return settingsClosing_; }
+    bool settingsClosing() const { return settings_.leaving(); }
     const Panel& resultPanel() const { return resultPanel_; }
     const Panel& recordBanner() const { return recordBanner_; }
     const Panel& continuePopup() const { return continuePopup_; }
-    const Panel& settingsPopup() const { return settingsPopup_; }
+    const Panel& settingsPopup() const { return settings_.panel(); }
     const Panel& ratingPopup() const { return ratingPopup_; }
 
 protected:
@@ -388,18 +389,9 @@ protected:
     void onResized(pf::Size size) override;
     // The root in its in-game pose, the board layer on the world origin, the tray anchors.
     void placeBoardLayer();
-    // Loads an effect layout, attaches it hidden and starts its timeline on frame 0.
-    Panel attachPanel(pf::Node* parent, const std::string& file, int z, pf::Vec2 position);
-    void centrePanel(Panel& panel);
-    void showPanel(Panel& panel);
     void showNewBest();
     void shakeScreen();
     void startCounterRoll();
-
-    // Geometry a mode sets before the board is built.
-    int boardSize = rules::kBoardSize;
-    int cellSize = tunables::CELL_PX;
-    int cellGap = tunables::CELL_GAP_PX;
 
 private:
     friend struct PlaySceneTestAccess;
@@ -412,10 +404,10 @@ private:
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
     // A slot's hidden drop preview or gray ghost of `code`, waiting by the slot.
     BlockPtr makeCompanion(int slot, int shapeId, int code);
-    float pitch() const { return static_cast<float>(cellSize + cellGap); }
+    static constexpr float pitch() { return BoardGeometry::PITCH_PX; }
     // Where a slot's hidden preview and ghost wait.
     pf::Vec2 companionHome(int slot) const {
-        return trayAnchors_[slot] + pf::Vec2{0, tunables::COMPANION_RISE_PX};
+        return geometry_.trayAnchors()[slot] + pf::Vec2{0, tunables::COMPANION_RISE_PX};
     }
     // Every board cell back to its own look (no highlight).
     void restoreBoardLooks();
@@ -442,13 +434,9 @@ private:
     StateWriter state_;
     rules::Turn turn_;
 
-    // ---- board geometry ----
-    CellGrid cellCenters_{};
-    RectGrid cellRects_{};
-    rules::BoardFrame frame_;
+    BoardGeometry geometry_;
 
     // ---- tray ----
-    std::array<pf::Vec2, TRAY_SLOTS> trayAnchors_{};
     std::vector<int> usableColors_{UBlock::LOOK_TRAY};
 
     // ---- score ----
@@ -490,15 +478,13 @@ private:
     int pendingReward_ = 0;
     bool continueAnswered_ = false; // the continue popup was answered or ran out
     bool resultClosing_ = false;    // play again was pressed; the panel is leaving
-    bool settingsClosing_ = false;  // the settings popup is leaving
     float resultRollElapsed_ = 0;
-    Panel resultPanel_, recordBanner_, continuePopup_, settingsPopup_, ratingPopup_;
+    Panel resultPanel_, recordBanner_, continuePopup_, ratingPopup_;
+    SettingsPopup settings_;
 
     void buildGameOverUI();
     void buildButtons();
     void bindPopupTimelines();
-    // The settings popup's switch icons as the sound manager has them.
-    void showSwitches();
     void openSettings();
     void closeSettings();
     void restartFromSettings();

@@ -1,8 +1,8 @@
 // The screen's build order, the popups' fresh timelines for each showing, the pause button and
 // the settings popup, and the popups' part of the state dump.
 //
-// Popups are layouts with a timeline: shown by playing "in", hidden when "out" ends. The flags
-// settingsClosing_ and resultClosing_ refuse a second press while a popup is leaving.
+// Popups are layouts with a timeline: shown by playing "in", hidden when "out" ends. While a popup
+// leaves, a second press of its buttons is refused (the settings popup's own, resultClosing_).
 
 #include "board/go_home.hpp"
 #include "board/keys.hpp"
@@ -15,30 +15,19 @@
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
 #include "platform/scene/layout.hpp"
-#include "platform/scene/sprite.hpp"
 #include "platform/scene/widgets.hpp"
 
 #include <functional>
 
 namespace {
 
-constexpr const char* SETTINGS_LAYOUT = "res/csb/popup_set.csb";
 constexpr const char* RECORD_LAYOUT = "res/csb/New_record.csb";
 constexpr const char* CONTINUE_LAYOUT = "res/csb/popup_continue.csb";
 constexpr const char* RATING_LAYOUT = "res/csb/popup_support.csb";
 constexpr int RATING_Z = 1400;
-constexpr const char* SHAKE_ICON = "icon_s_shake.png";
-constexpr const char* SHAKE_OFF_ICON = "icon_s_shake_n.png";
-constexpr const char* VOICE_ICON = "icon_s_voice.png";
-constexpr const char* VOICE_OFF_ICON = "icon_s_voice_n.png";
 
 void buttonSound() {
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
-}
-
-void setFrame(pf::Node* root, const char* name, const char* frame) {
-    if (auto* sprite = dynamic_cast<pf::Sprite*>(PlayScene::findNode(root, name)))
-        sprite->setSpriteFrame(frame);
 }
 
 // Every looked-up button acts on its release only; a missing one is logged and the screen goes on.
@@ -62,9 +51,9 @@ bool PlayScene::initUI() {
 }
 
 void PlayScene::buildGameOverUI() {
-    resultPanel_ = attachPanel(root_, profile_.gameOverLayout, 0, {});
-    recordBanner_ = attachPanel(root_, RECORD_LAYOUT, 0, {});
-    continuePopup_ = attachPanel(root_, CONTINUE_LAYOUT, 0, {});
+    resultPanel_ = ui::attachPanel(root_, profile_.gameOverLayout, 0, {});
+    recordBanner_ = ui::attachPanel(root_, RECORD_LAYOUT, 0, {});
+    continuePopup_ = ui::attachPanel(root_, CONTINUE_LAYOUT, 0, {});
     onRelease(continuePopup_.node, "btn_close", [this] { answerContinue(false); });
     onRelease(continuePopup_.node, "btn_n_ad", [this] { answerContinue(true); });
 }
@@ -72,46 +61,8 @@ void PlayScene::buildGameOverUI() {
 void PlayScene::buildButtons() {
     onRelease(root_, "btn_pause", [this] { openSettings(); });
 
-    // Its visibility is the layout's own.
-    auto [settings, settingsTimeline] = pf::Layout::loadWithTimeline(SETTINGS_LAYOUT);
-    if (settings) {
-        root_->addChild(settings, 0);
-        settingsPopup_ = {settings.get(), std::move(settingsTimeline)};
-        if (settingsPopup_.timeline) {
-            settingsPopup_.timeline->runOn(*settings);
-            settingsPopup_.timeline->gotoFrameAndPlay(0, 0, false);
-        }
-    }
-    pf::Node* set = settingsPopup_.node;
-    onRelease(set, "btn_shake", [set] {
-        auto& sound = SoundManager::getInstance();
-        setFrame(set, "icon_s_shake", sound.switchVibration() ? SHAKE_OFF_ICON : SHAKE_ICON);
-        buttonSound();
-        sound.playVibrantion();
-    });
-    onRelease(set, "btn_voice", [this, set] {
-        auto& sound = SoundManager::getInstance();
-        if (sound.switchSound()) {
-            pf::Audio::stopMusic();
-            setFrame(set, "icon_s_voice", VOICE_OFF_ICON);
-        } else {
-            setFrame(set, "icon_s_voice", VOICE_ICON);
-        }
-        buttonSound();
-        sound.playBackgroundMusic(profile_.music.c_str());
-    });
-    onRelease(set, "btn_home", [this] {
-        buttonSound();
-        if (settingsPopup_.timeline) settingsPopup_.timeline->play("out", false);
-        settingsPopup_.node->setVisible(false);
-        GoHome::run();
-    });
-    onRelease(set, "btn_restart", [this] { restartFromSettings(); });
-    onRelease(set, "btn_close", [this] { closeSettings(); });
-    onRelease(set, "btn_rank", [] {
-        buttonSound();
-        showLeaderBoard();
-    });
+    settings_.build(
+        root_, profile_.music, [this] { closeSettings(); }, [this] { restartFromSettings(); });
 
     onRelease(resultPanel_.node, "btn_result", [this] { playAgain(); });
     onRelease(resultPanel_.node, "btn_rank", [] {
@@ -127,7 +78,7 @@ void PlayScene::buildButtons() {
         share(bestScore_);
     });
 
-    ratingPopup_ = attachPanel(this, RATING_LAYOUT, RATING_Z, {});
+    ratingPopup_ = ui::attachPanel(this, RATING_LAYOUT, RATING_Z, {});
     if (auto* text = dynamic_cast<pf::Label*>(findNode(ratingPopup_.node, "Text_3")))
         text->setText(bridge::takeText(getRateContent()));
     auto ratingOut = [this] {
@@ -146,44 +97,21 @@ void PlayScene::buildButtons() {
 }
 
 void PlayScene::placePopups() {
-    for (Panel* p : {&resultPanel_, &continuePopup_, &settingsPopup_, &ratingPopup_})
+    for (Panel* p : {&resultPanel_, &continuePopup_, &ratingPopup_})
         centrePanel(*p);
+    settings_.place();
     // The banner is placed as loaded; its holder is pinned to the middle, so laying it out for the
     // visible size centres it on a screen of any width.
     if (recordBanner_.node)
         pf::Layout::applySize(*recordBanner_.node, pf::Director::instance().visibleSize());
 }
 
-void PlayScene::showSwitches() {
-    const auto& sound = SoundManager::getInstance();
-    setFrame(settingsPopup_.node, "icon_s_shake", sound.isCloseVibrate ? SHAKE_OFF_ICON : SHAKE_ICON);
-    setFrame(settingsPopup_.node, "icon_s_voice", sound.effectMute ? VOICE_OFF_ICON : VOICE_ICON);
-}
-
-namespace {
-// A new timeline from the popup's file, started on it and resting on frame 0.
-void remakeTimeline(PlayScene::Panel& popup, const std::string& file) {
-    if (!popup.node) return;
-    popup.timeline = pf::Timeline::load(file);
-    if (!popup.timeline) return;
-    popup.timeline->runOn(*popup.node);
-    popup.timeline->gotoFrameAndPlay(0, 0, false);
-}
-} // namespace
-
 void PlayScene::bindPopupTimelines() {
-    // A popup left leaving on the last visit (home pressed inside its "out") loses that "out" with
-    // its old timeline: it finishes leaving now, or its flag would refuse every press for good.
-    if (settingsClosing_ && settingsPopup_.node) settingsPopup_.node->setVisible(false);
-    settingsClosing_ = false;
+    settings_.reset();
+    // The result panel left leaving on the last visit (home pressed inside its "out") loses that
+    // "out" with its old timeline: it finishes leaving now, or play again would be refused for good.
     if (resultClosing_ && resultPanel_.node) resultPanel_.node->setVisible(false);
     resultClosing_ = false;
-    remakeTimeline(settingsPopup_, SETTINGS_LAYOUT);
-    if (settingsPopup_.timeline)
-        settingsPopup_.timeline->setAnimationEndCallback("out", [this] {
-            settingsPopup_.node->setVisible(false);
-            settingsClosing_ = false;
-        });
     remakeTimeline(recordBanner_, RECORD_LAYOUT);
 
     remakeTimeline(continuePopup_, CONTINUE_LAYOUT);
@@ -215,26 +143,24 @@ void PlayScene::bindPopupTimelines() {
 
 void PlayScene::openSettings() {
     // Not while the popup is still leaving: its "in" would cut the "out" short, whose end unlocks it.
-    if (!turn_.can(rules::TurnEvent::Pause) || settingsClosing_ || noviceGuide_ || !mayPause()) return;
+    if (!turn_.can(rules::TurnEvent::Pause) || settings_.leaving() || noviceGuide_ || !mayPause()) return;
     buttonSound();
     turn_.on(rules::TurnEvent::Pause);
-    showPanel(settingsPopup_);
+    settings_.open();
 }
 
 void PlayScene::closeSettings() {
-    if (settingsClosing_) return;
+    if (settings_.leaving()) return;
     buttonSound();
-    settingsClosing_ = true;
-    if (settingsPopup_.timeline) settingsPopup_.timeline->play("out", false);
+    settings_.leave();
     turn_.on(rules::TurnEvent::Resume);
 }
 
 void PlayScene::restartFromSettings() {
-    if (settingsClosing_) return;
+    if (settings_.leaving()) return;
     unschedule(adbreak::TIMER_KEY);
     while (pf::Node* dialog = getChildByName(adbreak::BACKGROUND_DIALOG_NAME))
         dialog->removeFromParent();
-    settingsClosing_ = true;
     resetBoosters();
     buttonSound();
     score_ = 0;
@@ -243,7 +169,7 @@ void PlayScene::restartFromSettings() {
     reviveCount_ = 0;
     keys::set(profile_.keys.revives, 0);
     restart();
-    if (settingsPopup_.timeline) settingsPopup_.timeline->play("out", false);
+    settings_.leave();
     showBackgroundAd();
 }
 
@@ -291,7 +217,7 @@ void PlayScene::writePopupsDump(pf::DumpWriter& out) const {
     writePopup(out, "continue", continuePopup_);
     writePopup(out, "result", resultPanel_);
     writePopup(out, "newRecord", recordBanner_);
-    writePopup(out, "settings", settingsPopup_);
+    writePopup(out, "settings", settings_.panel());
     writePopup(out, "rating", ratingPopup_);
     out.endArray();
     // Seconds left on the continue offer's countdown while it runs, else null.

@@ -120,7 +120,7 @@ void PlayScene::onTouchMoved(pf::Touch& touch) {
     if ((!target || target->containsPoint(origin)) && canDropBlock(piece, origin)) {
         if (preview) {
             const MapVec2 m = convertToMapPosition(origin);
-            preview->setPosition(cellCenters_[m.y][m.x]);
+            preview->setPosition(cellCenters()[m.y][m.x]);
             preview->setOpacity(tunables::COMPANION_OPACITY);
             preview->setVisible(true);
         }

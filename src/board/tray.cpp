@@ -22,7 +22,7 @@ void PlayScene::clearSlot(int s) {
 
 pf::Vec2 PlayScene::trayHomePosition(int s, int columnCount, int rowCount) const {
     const pf::Node* layer = boardLayer();
-    const pf::Vec2 p = layer ? layer->convertToNodeSpace(trayAnchors_[s]) : trayAnchors_[s];
+    const pf::Vec2 p = layer ? layer->convertToNodeSpace(trayAnchors()[s]) : trayAnchors()[s];
     const rules::TrayPose pose = rules::trayPose(columnCount, rowCount, pitch());
     return {p.x + pose.dx, p.y + pose.dy};
 }

@@ -116,7 +116,7 @@ bool PlayScene::showBestMove() {
     Block* ghost = trayGhosts()[move.slot];
     if (!ghost) return false;
     ghost->stopAllBlockActions(); // an earlier blink on the same pictures would double up
-    ghost->setPosition(cellCenters_[move.row][move.column]);
+    ghost->setPosition(cellCenters()[move.row][move.column]);
     ghost->setVisible(true);
     ghost->playBlinkBlockActions();
     return true;

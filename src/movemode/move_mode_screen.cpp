@@ -37,7 +37,7 @@ void SpecialLevelGameScene::buildModeUI() {
     const pf::Size visible = director.visibleSize();
     if (pf::Node* root = rootLayout()) {
         const pf::Vec2 top{origin.x + visible.width / 2, origin.y + visible.height - mt::BANNER_BELOW_TOP_PX};
-        tutorialBanner_ = attachPanel(root, BANNER_LAYOUT, mt::BANNER_Z, root->convertToNodeSpace(top));
+        tutorialBanner_ = ui::attachPanel(root, BANNER_LAYOUT, mt::BANNER_Z, root->convertToNodeSpace(top));
     }
     pf::Node* layer = boardLayer();
     for (auto& row : arrows_)
@@ -105,7 +105,8 @@ void SpecialLevelGameScene::moveDirection(int d) {
     pf::Log::write("moveDirection");
     const rules::DirectionStep step = rules::directionStep(d);
     const rules::DirectionLook look = rules::directionLook(d);
-    const pf::Vec2 entry{look.entryX * float(cellSize), look.entryY * float(cellSize)};
+    const pf::Vec2 entry{look.entryX * float(BoardGeometry::CELL_PX),
+                         look.entryY * float(BoardGeometry::CELL_PX)};
     slideBoardCells(step.row, step.column, entry, mt::SHIFT_WAIT_S, mt::SHIFT_SLIDE_S);
     // The release that started the slide schedules the game-over check; it waits for the refill.
     // A slide in the tutorial brings no tray: the tutorial deals its own. It still ends with the
