@@ -147,8 +147,8 @@ void PlayScene::realOver() {
         panelDelay, timers::GAME_OVER_AD);
 
     reportLevelFailed();
-    gameCount_ += 1;
-    keys::set(k.gameCount, gameCount_);
+    counters_.gameCount += 1;
+    keys::set(k.gameCount, counters_.gameCount);
     pf::Audio::stopMusic();
     SoundManager::getInstance().playEffect("res/sound/lose.mp3");
     turn_.on(rules::TurnEvent::Stuck);

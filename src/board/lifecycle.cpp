@@ -50,16 +50,13 @@ void PlayScene::restart() {
     sound.playBackgroundMusic(profile_.music.c_str());
     sound.playEffect("res/sound/restart.mp3");
     onGameBegins();
-    idleTime_ = 0;
+    game_ = {}; // a new game's values: no idle time, no step, no refill, the tray's first looks
     // The board these would act on is gone.
     for (const char* key : {timers::SAVE, timers::GAME_OVER_CHECK, timers::RESUME_CHECK, timers::LONG_PRESS})
         unschedule(key);
     clearBoardAndTray();
     removePointingHand();
     turn_.on(TurnEvent::Start); // not paused, no check owed, no press
-    guideStep_ = 0;
-    refillCount_ = 0;
-    usableColors_ = {UBlock::LOOK_TRAY};
 
     loadCounters();
 
@@ -68,14 +65,14 @@ void PlayScene::restart() {
     // file removed is not one the writer is filling.
     pf::FileWriter::instance().flush();
     pf::Files::removeFile(pf::Files::temporaryPath(path)); // left by a process killed mid-write
-    if (!isNewGame_ && pf::Files::instance().exists(path)) {
-        startedAs_ = Start::Resumed;
+    if (!counters_.isNewGame && pf::Files::instance().exists(path)) {
+        counters_.startedAs = Start::Resumed;
         resumeGame();
     } else if (tutorialDue()) {
-        startedAs_ = Start::Tutorial;
+        counters_.startedAs = Start::Tutorial;
         startTutorial();
     } else {
-        startedAs_ = Start::New;
+        counters_.startedAs = Start::New;
         startNewGame();
     }
     afterRestart();
@@ -85,18 +82,18 @@ void PlayScene::loadCounters() {
     const keys::ModeKeys& k = profile_.keys;
     score_ = keys::get(k.score);
     bestScore_ = keys::get(k.best);
-    isNewGame_ = keys::get(k.newGame);
+    counters_.isNewGame = keys::get(k.newGame);
     reviveCount_ = keys::get(k.revives);
     shownNewBest_ = keys::get(k.shownNewBest);
-    gameCount_ = keys::get(k.gameCount);
-    reportedGame_ = keys::get(k.reportedGame);
+    counters_.gameCount = keys::get(k.gameCount);
+    counters_.reportedGame = keys::get(k.reportedGame);
     showScoreLabels(score_, bestScore_);
     rollStart_ = score_;
 
-    if (reportedGame_ != gameCount_) {
-        reportedGame_ = gameCount_;
-        keys::set(k.reportedGame, reportedGame_);
-        if (profile_.reportsGames) NetLogTool::getInstance().levelRetention(gameCount_);
+    if (counters_.reportedGame != counters_.gameCount) {
+        counters_.reportedGame = counters_.gameCount;
+        keys::set(k.reportedGame, counters_.reportedGame);
+        if (profile_.reportsGames) NetLogTool::getInstance().levelRetention(counters_.gameCount);
     }
 }
 
@@ -104,7 +101,7 @@ void PlayScene::startNewGame() {
     noviceGuide_ = false;
     flushPreBlocks(false, false);
     keys::set(profile_.keys.newGame, false);
-    isNewGame_ = false;
+    counters_.isNewGame = false;
     saveGameData();
 }
 

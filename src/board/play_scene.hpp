@@ -23,6 +23,7 @@
 
 #include "board/base_scene.hpp"
 #include "board/board_geometry.hpp"
+#include "board/game_values.hpp"
 #include "board/mode_profile.hpp"
 #include "board/panel.hpp"
 #include "board/rules/bitboard.hpp"
@@ -109,19 +110,19 @@ public:
     rules::TurnPhase turnPhase() const { return turn_.phase(); }
     bool paused() const { return turn_.paused(); }
     bool hintBlocked() const { return hintBlocked_; }
-    float idleTime() const { return idleTime_; }
-    int refillCount() const { return refillCount_; }
-    bool isNewGame() const { return isNewGame_; }
-    int gameCount() const { return gameCount_; }
-    int reportedGame() const { return reportedGame_; }
+    float idleTime() const { return game_.idleTime; }
+    int refillCount() const { return game_.refillCount; }
+    bool isNewGame() const { return counters_.isNewGame; }
+    int gameCount() const { return counters_.gameCount; }
+    int reportedGame() const { return counters_.reportedGame; }
     bool rotateDragStarted() const { return turn_.liftedFromPress(); }
     // How the last restart() began the game.
-    enum class Start { New, Resumed, Tutorial };
-    Start startedAs() const { return startedAs_; }
+    using Start = GameStart;
+    Start startedAs() const { return counters_.startedAs; }
     bool noviceGuide() const { return noviceGuide_; }
     // The home screen clears it before every visit.
     void setNoviceGuide(bool on) { noviceGuide_ = on; }
-    int guideStep() const { return guideStep_; }
+    int guideStep() const { return game_.guideStep; }
     int score() const { return score_; }
     int bestScore() const { return bestScore_; }
     int pendingScore() const { return pendingScore_; }
@@ -356,8 +357,8 @@ protected:
     virtual void onDropFunnel() {}
 
     // ---- what a mode's tutorial and boosters change ----
-    void setGuideStep(int step) { guideStep_ = step; }
-    void setNewGame(bool isNew) { isNewGame_ = isNew; }
+    void setGuideStep(int step) { game_.guideStep = step; }
+    void setNewGame(bool isNew) { counters_.isNewGame = isNew; }
     // The held piece stays in its slot and is no longer held.
     void releaseHold() { state_.release(); }
     // The score and best score, their labels and the counter roll's start (the store is the
@@ -437,7 +438,6 @@ private:
     BoardGeometry geometry_;
 
     // ---- tray ----
-    std::vector<int> usableColors_{UBlock::LOOK_TRAY};
 
     // ---- score ----
     int score_ = 0;
@@ -449,20 +449,13 @@ private:
     float rollElapsed_ = 0;
     bool shownNewBest_ = false;
     bool noviceGuide_ = false;
-    int gameCount_ = 0;
 
     // ---- counters of the game, from the store ----
-    bool isNewGame_ = true;
-    int reportedGame_ = 0;
-    Start startedAs_ = Start::New;
+    GameCounters counters_;
 
     // ---- turn ----
-    rules::Bitboard previewBoard_ = 0; // scratch board of a hypothetical placement
-    pf::Vec2 rotateMoveSum_{};
     bool hintBlocked_ = false;
-    float idleTime_ = 0;
-    int refillCount_ = 0;
-    int guideStep_ = 0;
+    GameValues game_;
 
     // ---- nodes of the layout ----
     Panel praisePanel_, scorePanel_, comboPanel_, newBestPanel_, newBestBadge_;

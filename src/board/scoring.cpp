@@ -73,7 +73,7 @@ void PlayScene::checkAndAddCoin(int extra) {
         bestScore_ = score_;
         keys::set(profile_.keys.best, bestScore_);
     }
-    if (!noviceGuide_ && score_ >= bestScore_ && gameCount_ >= 2 && !shownNewBest_) showNewBest();
+    if (!noviceGuide_ && score_ >= bestScore_ && counters_.gameCount >= 2 && !shownNewBest_) showNewBest();
 }
 
 void PlayScene::addCoinByCount(int lines) {

@@ -48,7 +48,7 @@ bool PlayScene::onTouchBegan(pf::Touch& touch) {
     if (rotateModeOn()) {
         // Held unlifted: a tap turns it, a long press or a move drags it.
         turn_.on(TurnEvent::Press);
-        rotateMoveSum_ = {};
+        game_.rotateMoveSum = {};
         state_.hold(chosen);
         scheduleOnce([this] { startRotateDrag(); }, tunables::LONG_PRESS_S, timers::LONG_PRESS);
         return true;
@@ -103,10 +103,10 @@ void PlayScene::onTouchMoved(pf::Touch& touch) {
     const pf::Vec2 d = touch.delta();
     if (turn_.phase() == rules::TurnPhase::Pressed) {
         turn_.on(TurnEvent::Move);
-        rotateMoveSum_ += d;
+        game_.rotateMoveSum += d;
         const float t = tunables::ROTATE_DRAG_PX;
-        if (std::abs(rotateMoveSum_.x) > t || std::abs(rotateMoveSum_.y) > t) {
-            rotateMoveSum_ = {};
+        if (std::abs(game_.rotateMoveSum.x) > t || std::abs(game_.rotateMoveSum.y) > t) {
+            game_.rotateMoveSum = {};
             startRotateDrag();
         }
     }
@@ -166,7 +166,7 @@ void PlayScene::onTouchEnded(pf::Touch&) {
 void PlayScene::onTouchCancelled(pf::Touch&) {
     unschedule(timers::LONG_PRESS);
     hintBlocked_ = false;
-    idleTime_ = 0;
+    game_.idleTime = 0;
     if (Block* piece = holdBlock()) {
         turn_.on(TurnEvent::Return);
         returnToSlot(piece);

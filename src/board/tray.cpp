@@ -12,8 +12,8 @@
 #include <algorithm>
 
 int PlayScene::drawTrayLook() const {
-    if (usableColors_.empty()) return UBlock::LOOK_TRAY;
-    return usableColors_[pf::Random::intIn(0, static_cast<int>(usableColors_.size()) - 1)];
+    if (game_.usableColors.empty()) return UBlock::LOOK_TRAY;
+    return game_.usableColors[pf::Random::intIn(0, static_cast<int>(game_.usableColors.size()) - 1)];
 }
 
 void PlayScene::clearSlot(int s) {

@@ -13,7 +13,7 @@ using rules::TurnEvent;
 
 void PlayScene::endTurn() {
     hintBlocked_ = false;
-    idleTime_ = 0;
+    game_.idleTime = 0;
     float checkDelay = 0;
     if (Block* piece = holdBlock()) {
         const bool guided = noviceGuide_;
@@ -54,7 +54,7 @@ bool PlayScene::dropHeld(Block* piece) {
 }
 
 void PlayScene::refillTray() {
-    ++refillCount_;
+    ++game_.refillCount;
     flushPreBlocks(false, false);
 }
 
@@ -98,13 +98,13 @@ void PlayScene::checkGameOver() {
 }
 
 int PlayScene::checkCanEliminateBlock(const Block* piece, pf::Vec2 pos) {
-    previewBoard_ = boardBits();
+    game_.previewBoard = boardBits();
     if (!piece) return 0;
     const MapVec2 m = convertToMapPosition(pos);
     rules::Bitboard mask = 0;
     if (!rules::placementMask(piece->shapeBits(), rules::anchorForOrigin(m.y, m.x), mask)) return 0;
-    previewBoard_ |= mask;
-    return rules::completeLines(previewBoard_).count();
+    game_.previewBoard |= mask;
+    return rules::completeLines(game_.previewBoard).count();
 }
 
 bool PlayScene::showBestMove() {
@@ -138,8 +138,8 @@ int PlayScene::visibleGhostSlot() const {
 }
 
 void PlayScene::update(float dt) {
-    idleTime_ += dt;
-    if (idleTime_ < tunables::HINT_IDLE_S) return;
-    idleTime_ = 0;
+    game_.idleTime += dt;
+    if (game_.idleTime < tunables::HINT_IDLE_S) return;
+    game_.idleTime = 0;
     if (!hintBlocked_) showBlocksTip();
 }
