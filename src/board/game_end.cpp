@@ -116,19 +116,20 @@ void PlayScene::realOver() {
     keys::set(k.revives, 0);
     keys::set(k.newGame, true);
 
-    const bool record = score_ >= bestScore_;
+    const int score = scores_.score();
+    const bool record = score >= scores_.best();
     bool rateDue = false;
     if (record) {
         const int records = keys::get(keys::breakScoreCount) + 1;
         keys::set(keys::breakScoreCount, records);
         rateDue = records == RATING_RECORD;
-        bestScore_ = score_;
-        reportHighScoreToGameCenter(bestScore_);
-        keys::set(k.best, bestScore_);
+        scores_.setBest(score);
+        reportHighScoreToGameCenter(score);
+        keys::set(k.best, score);
     }
-    setText(resultPanel_.node, "BitmapFontLabel_4", std::to_string(score_));
-    setText(resultPanel_.node, "BitmapFontLabel_4_0", std::to_string(bestScore_));
-    setText(recordBanner_.node, "BitmapFontLabel_1", std::to_string(bestScore_));
+    setText(resultPanel_.node, "BitmapFontLabel_4", std::to_string(score));
+    setText(resultPanel_.node, "BitmapFontLabel_4_0", std::to_string(scores_.best()));
+    setText(recordBanner_.node, "BitmapFontLabel_1", std::to_string(scores_.best()));
     keys::set(k.score, 0);
 
     if (record)
@@ -190,10 +191,11 @@ void PlayScene::flushOverScore(float dt) {
     resultRollElapsed_ += dt;
     const bool done = resultRollElapsed_ >= 1;
     if (done) unschedule(timers::RESULT_ROLL);
-    setText(
-        resultPanel_.node, "BitmapFontLabel_4",
-        std::to_string(done ? score_ : static_cast<int>(static_cast<float>(score_) * resultRollElapsed_)));
-    if (done) score_ = 0;
+    setText(resultPanel_.node, "BitmapFontLabel_4",
+            std::to_string(done
+                               ? scores_.score()
+                               : static_cast<int>(static_cast<float>(scores_.score()) * resultRollElapsed_)));
+    if (done) scores_.setScore(0);
 }
 
 void PlayScene::playAgain() {
@@ -203,7 +205,7 @@ void PlayScene::playAgain() {
     unschedule(timers::RESULT_ROLL_START);
     unschedule(timers::RESULT_ROLL);
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
-    score_ = 0;
+    scores_.setScore(0);
     keys::set(profile_.keys.score, 0);
     keys::set(profile_.keys.newGame, true);
     if (resultPanel_.timeline) resultPanel_.timeline->play("out", false);

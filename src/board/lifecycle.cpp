@@ -80,15 +80,12 @@ void PlayScene::restart() {
 
 void PlayScene::loadCounters() {
     const keys::ModeKeys& k = profile_.keys;
-    score_ = keys::get(k.score);
-    bestScore_ = keys::get(k.best);
     counters_.isNewGame = keys::get(k.newGame);
     reviveCount_ = keys::get(k.revives);
     shownNewBest_ = keys::get(k.shownNewBest);
     counters_.gameCount = keys::get(k.gameCount);
     counters_.reportedGame = keys::get(k.reportedGame);
-    showScoreLabels(score_, bestScore_);
-    rollStart_ = score_;
+    scores_.reset(keys::get(k.score), keys::get(k.best));
 
     if (counters_.reportedGame != counters_.gameCount) {
         counters_.reportedGame = counters_.gameCount;

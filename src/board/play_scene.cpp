@@ -53,8 +53,8 @@ bool PlayScene::initBoardUI() {
     placeBoardLayer();
     nodeS_ = findNode(this, "Node_s");
     // The labels first: the effect panels bring labels of the same names into the tree.
-    scoreLabel_ = dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel"));
-    bestLabel_ = dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel_1"));
+    scores_.attach(dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel")),
+                   dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel_1")));
 
     praisePanel_ = ui::attachPanel(boardLayer, "res/csb/ani_pan_good.csb", tunables::PANEL_Z, {});
     scorePanel_ = ui::attachPanel(boardLayer, "res/csb/ani_score.csb", tunables::PANEL_Z, {});
@@ -143,10 +143,7 @@ void PlayScene::clearBoardAndTray() {
 }
 
 void PlayScene::resetScores(int score, int best) {
-    score_ = score;
-    bestScore_ = best;
-    rollStart_ = score;
-    showScoreLabels(score_, bestScore_);
+    scores_.reset(score, best);
 }
 
 void PlayScene::writeDump(pf::DumpWriter& out) const {
@@ -168,9 +165,9 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.endArray();
     out.key("heldSlot");
     model().heldSlot != rules::kNoSlot ? out.integer(model().heldSlot) : out.null();
-    out.key("score").integer(score_);
-    out.key("bestScore").integer(bestScore_);
-    out.key("combo").integer(combo_);
+    out.key("score").integer(scores_.score());
+    out.key("bestScore").integer(scores_.best());
+    out.key("combo").integer(scores_.combo());
     out.key("playState").integer(playState());
     out.key("phase").string(rules::phaseName(turnPhase()));
     out.key("noviceGuide").boolean(noviceGuide_);

@@ -30,6 +30,7 @@
 #include "board/rules/board_frame.hpp"
 #include "board/rules/play_model.hpp"
 #include "board/rules/turn.hpp"
+#include "board/score_board.hpp"
 #include "board/script_probe.hpp"
 #include "board/settings_popup.hpp"
 #include "board/state_writer.hpp"
@@ -123,11 +124,12 @@ public:
     // The home screen clears it before every visit.
     void setNoviceGuide(bool on) { noviceGuide_ = on; }
     int guideStep() const { return game_.guideStep; }
-    int score() const { return score_; }
-    int bestScore() const { return bestScore_; }
-    int pendingScore() const { return pendingScore_; }
-    int combo() const { return combo_; }
-    int lastLineCount() const { return lastLineCount_; }
+    const ScoreBoard& scoreBoard() const { return scores_; }
+    int score() const { return scores_.score(); }
+    int bestScore() const { return scores_.best(); }
+    int pendingScore() const { return scores_.pending(); }
+    int combo() const { return scores_.combo(); }
+    int lastLineCount() const { return scores_.lastLines(); }
     const BoardGeometry& geometry() const { return geometry_; }
     const CellGrid& cellCenters() const { return geometry_.centres(); }
     const RectGrid& cellRects() const { return geometry_.rects(); }
@@ -440,13 +442,7 @@ private:
     // ---- tray ----
 
     // ---- score ----
-    int score_ = 0;
-    int bestScore_ = 0;
-    int pendingScore_ = 0;
-    int combo_ = 0;
-    int lastLineCount_ = 0;
-    int rollStart_ = 0;
-    float rollElapsed_ = 0;
+    ScoreBoard scores_;
     bool shownNewBest_ = false;
     bool noviceGuide_ = false;
 
@@ -463,8 +459,6 @@ private:
     pf::TimelinePtr rootTimeline_;
     pf::TouchListenerPtr touchListener_;
     pf::Node* nodeS_ = nullptr; // holder of the small new-best badge
-    pf::Label* scoreLabel_ = nullptr;
-    pf::Label* bestLabel_ = nullptr;
 
     // ---- game over and popups ----
     int reviveCount_ = 0;

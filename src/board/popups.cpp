@@ -75,7 +75,7 @@ void PlayScene::buildButtons() {
     });
     onRelease(resultPanel_.node, "btn_share", [this] {
         buttonSound();
-        share(bestScore_);
+        share(scores_.best());
     });
 
     ratingPopup_ = ui::attachPanel(this, RATING_LAYOUT, RATING_Z, {});
@@ -163,7 +163,7 @@ void PlayScene::restartFromSettings() {
         dialog->removeFromParent();
     resetBoosters();
     buttonSound();
-    score_ = 0;
+    scores_.setScore(0);
     keys::set(profile_.keys.newGame, true);
     keys::set(profile_.keys.score, 0);
     reviveCount_ = 0;

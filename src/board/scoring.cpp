@@ -58,31 +58,23 @@ void PlayScene::check() {
 void PlayScene::checkAndAddCoin(int extra) {
     const int lines = extra + rules::completeLines(boardBits()).count();
     if (lines < 1) {
-        score_ = rules::scoreTurn(score_, combo_, pendingScore_, 0).score;
-        combo_ = 0;
+        scores_.scoreMiss();
         // Stored as it changes, so a game ended this very frame keeps the piece's points.
-        if (!noviceGuide_) keys::set(profile_.keys.score, score_);
+        if (!noviceGuide_) keys::set(profile_.keys.score, scores_.score());
         startCounterRoll();
     } else {
-        lastLineCount_ = lines;
         addCoinByCount(lines);
-        combo_ += 1;
+        scores_.countCombo(lines);
     }
 
-    if (score_ >= bestScore_) {
-        bestScore_ = score_;
-        keys::set(profile_.keys.best, bestScore_);
-    }
-    if (!noviceGuide_ && score_ >= bestScore_ && counters_.gameCount >= 2 && !shownNewBest_) showNewBest();
+    const bool best = scores_.keepBest();
+    if (best) keys::set(profile_.keys.best, scores_.best());
+    if (!noviceGuide_ && best && counters_.gameCount >= 2 && !shownNewBest_) showNewBest();
 }
 
 void PlayScene::addCoinByCount(int lines) {
-    rollElapsed_ = 0;
-    rollStart_ = score_; // the counter rolls up from the old score
-    const rules::TurnScore turn = rules::scoreTurn(score_, combo_, pendingScore_, lines);
-    combo_ = turn.comboShown;
-    score_ = turn.score;
-    if (!noviceGuide_) keys::set(profile_.keys.score, score_);
+    const rules::TurnScore turn = scores_.scoreLines(lines);
+    if (!noviceGuide_) keys::set(profile_.keys.score, scores_.score());
 
     const std::string points = withSign('+', turn.points);
     switch (turn.panel) {
@@ -128,23 +120,12 @@ void PlayScene::startCounterRoll() {
 }
 
 void PlayScene::dueCoinText(float dt) {
-    if (!noviceGuide_) keys::set(profile_.keys.score, score_);
-    if (rollElapsed_ > tunables::ROLL_S) {
-        unschedule(timers::ROLL);
-        showScoreLabels(score_, bestScore_);
-        rollStart_ = score_;
-        return;
-    }
-    rollElapsed_ += dt;
-    const int shown =
-        static_cast<int>(std::trunc(rollElapsed_ / tunables::ROLL_S * (score_ - rollStart_) + rollStart_));
-    setText(scoreLabel_, std::to_string(shown));
-    if (score_ >= bestScore_) setText(bestLabel_, std::to_string(shown));
+    if (!noviceGuide_) keys::set(profile_.keys.score, scores_.score());
+    if (!scores_.rollTick(dt)) unschedule(timers::ROLL);
 }
 
 void PlayScene::showScoreLabels(int shown, int best) {
-    setText(scoreLabel_, std::to_string(shown));
-    setText(bestLabel_, std::to_string(best));
+    scores_.showLabels(shown, best);
 }
 
 void PlayScene::showNewBest() {
@@ -170,7 +151,7 @@ void PlayScene::showNewBest() {
                 [this] {
                     if (!newBestBadge_.node) return;
                     showPanel(newBestBadge_);
-                    setText(findNode(newBestBadge_.node, "BitmapFontLabel"), std::to_string(bestScore_));
+                    setText(findNode(newBestBadge_.node, "BitmapFontLabel"), std::to_string(scores_.best()));
                 },
                 tunables::BADGE_DELAY_S, timers::NEW_BEST_BADGE);
         },

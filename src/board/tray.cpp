@@ -36,7 +36,7 @@ void PlayScene::buildSlot(int s, int shapeId, bool byWeight, bool random) {
     auto& factory = BlockFactory::getInstance();
     BlockPtr piece = !byWeight ? factory.getNewBlock(shapeId, code)
                      : random  ? factory.getNewBlockByRandom(code)
-                               : factory.getNewBlockByWeight(code, score_);
+                               : factory.getNewBlockByWeight(code, scores_.score());
 
     const int columns = piece->getColumnCount(), rows = piece->getRowCount();
     const float scale = rules::trayPose(columns, rows, pitch()).scale;

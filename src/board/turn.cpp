@@ -45,7 +45,7 @@ bool PlayScene::dropHeld(Block* piece) {
     // test and the anchored copy round apart; the piece then goes back.
     if (!turn_.can(TurnEvent::Drop) || !dropBlock(piece, piece->position())) return false;
     turn_.on(TurnEvent::Drop);
-    pendingScore_ = cells; // the piece is gone now
+    scores_.setPending(cells); // the piece is gone now
     if (rotating) commitRotations();
     SoundManager::getInstance().playEffect(DROP_SOUND);
     turn_.on(TurnEvent::Clear);
