@@ -8,6 +8,8 @@
 //   playing --gameOver, revived before or no ad--> realOver
 //   realOver --1.7 s, or 3.2 s after a record's banner--> result panel --play again--> restart
 
+#include "board/game_end.hpp"
+
 #include "board/keys.hpp"
 #include "board/play_scene.hpp"
 #include "board/timer_keys.hpp"
@@ -18,9 +20,13 @@
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/actions.hpp"
+#include "platform/scene/director.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
+#include "platform/scene/layout.hpp"
 
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -36,10 +42,131 @@ constexpr float GREY_MAX_S = 1.5f;
 constexpr pf::Color3B GREY{100, 100, 100};
 
 void setText(pf::Node* root, const char* name, const std::string& text) {
-    if (auto* label = dynamic_cast<pf::Label*>(PlayScene::findNode(root, name))) label->setText(text);
+    if (auto* label = dynamic_cast<pf::Label*>(pf::findNode(root, name))) label->setText(text);
 }
 
+using ui::buttonSound;
+using ui::onRelease;
+
 } // namespace
+
+// ---- the part ----
+
+void GameEnd::buildPopups(pf::Node* root, const std::string& resultLayout, std::function<void(bool)> answer) {
+    results_ = ui::attachPanel(root, resultLayout, 0, {});
+    banner_ = ui::attachPanel(root, RECORD_LAYOUT, 0, {});
+    offer_ = ui::attachPanel(root, CONTINUE_LAYOUT, 0, {});
+    onRelease(offer_.node, "btn_close", [answer] { answer(false); });
+    onRelease(offer_.node, "btn_n_ad", [answer] { answer(true); });
+}
+
+void GameEnd::buildButtons(pf::Node* top, std::function<void()> playAgain, std::function<int()> best) {
+    onRelease(results_.node, "btn_result", std::move(playAgain));
+    onRelease(results_.node, "btn_rank", [] {
+        buttonSound();
+        showLeaderBoard();
+    });
+    onRelease(results_.node, "btn_fa", [] {
+        buttonSound();
+        rate();
+    });
+    onRelease(results_.node, "btn_share", [best = std::move(best)] {
+        buttonSound();
+        share(best());
+    });
+
+    rating_ = ui::attachPanel(top, RATING_LAYOUT, RATING_Z, {});
+    if (auto* text = dynamic_cast<pf::Label*>(pf::findNode(rating_.node, "Text_3")))
+        text->setText(bridge::takeText(getRateContent()));
+    auto ratingOut = [this] {
+        if (rating_.timeline) rating_.timeline->play("out", false);
+    };
+    onRelease(rating_.node, "btn_no_thanks", ratingOut); // these two play no sound
+    onRelease(rating_.node, "btn_n_support", [ratingOut] {
+        rate();
+        ratingOut();
+    });
+    if (rating_.timeline) {
+        pf::Node* rating = rating_.node;
+        rating_.timeline->setAnimationEndCallback("out", [rating] { rating->setVisible(false); });
+    }
+}
+
+void GameEnd::place() {
+    for (ui::Panel* p : {&results_, &offer_, &rating_})
+        centrePanel(*p);
+    // The banner is placed as loaded; its holder is pinned to the middle, so laying it out for the
+    // visible size centres it on a screen of any width.
+    if (banner_.node) pf::Layout::applySize(*banner_.node, pf::Director::instance().visibleSize());
+}
+
+void GameEnd::reset(const std::string& resultLayout, std::function<void()> ranOut) {
+    if (leaving_ == Leaving::Results && results_.node) results_.node->setVisible(false);
+    if (leaving_ == Leaving::Offer && offer_.node) offer_.node->setVisible(false);
+    leaving_ = Leaving::None;
+    remakeTimeline(banner_, RECORD_LAYOUT);
+
+    remakeTimeline(offer_, CONTINUE_LAYOUT);
+    if (pf::TimelinePtr t = offer_.timeline) {
+        t->setAnimationEndCallback("in", [this, ranOut = std::move(ranOut)] {
+            if (!answerOffer()) return; // the countdown ran out unanswered
+            ranOut();
+            closeOffer();
+        });
+        t->setFrameEventCallback([](const std::string& event) {
+            pf::Log::printf("%s", event.c_str());
+            if (event == "count") SoundManager::getInstance().playEffect("res/sound/time_count.mp3");
+        });
+        t->setAnimationEndCallback("out", [this] {
+            pf::Audio::resumeMusic();
+            leaving_ = Leaving::None;
+            offer_.node->setVisible(false);
+        });
+    }
+
+    remakeTimeline(results_, resultLayout);
+    if (results_.timeline)
+        results_.timeline->setAnimationEndCallback("out", [this] {
+            results_.node->setVisible(false);
+            leaving_ = Leaving::None;
+        });
+}
+
+bool GameEnd::answerOffer() {
+    if (leaving_ == Leaving::Offer) return false;
+    leaving_ = Leaving::Offer;
+    return true;
+}
+
+void GameEnd::closeOffer() {
+    if (offer_.timeline) offer_.timeline->play("out", false);
+}
+
+bool GameEnd::leaveResults() {
+    if (leaving_ == Leaving::Results) return false;
+    leaving_ = Leaving::Results;
+    if (results_.timeline) results_.timeline->play("out", false);
+    return true;
+}
+
+int GameEnd::takeReward() {
+    return std::exchange(pendingReward_, 0);
+}
+
+void GameEnd::zeroRoll() {
+    rollElapsed_ = 0;
+    setText(results_.node, "BitmapFontLabel_4", "0");
+}
+
+bool GameEnd::rollTick(float dt, int score) {
+    rollElapsed_ += dt;
+    const bool done = rollElapsed_ >= 1;
+    setText(results_.node, "BitmapFontLabel_4",
+            std::to_string(done ? score : static_cast<int>(static_cast<float>(score) * rollElapsed_)));
+    return !done;
+}
+
+// ---- the screen's operations ----
 
 PlayScene::~PlayScene() {
     if (rewardListener_) pf::CustomEvents::instance().removeListener(rewardListener_);
@@ -55,8 +182,7 @@ void PlayScene::listenForRewards() {
 
 void PlayScene::onRewardedClosed(bool earned) {
     // What the ad paid for is settled once: a repeated callback grants nothing and ends nothing.
-    const int reward = pendingReward_;
-    pendingReward_ = 0;
+    const int reward = end_.takeReward();
     // The listener outlives the visit: an answer for a screen that is not showing grants nothing.
     if (!isRunning()) {
         if (reward != 0) pf::Log::write("rewardedClosed: the play screen is not showing; no reward");
@@ -74,36 +200,35 @@ void PlayScene::onRewardedClosed(bool earned) {
 
 void PlayScene::gameOver() {
     turn_.on(rules::TurnEvent::Stuck);
-    reviveCount_ = keys::get(profile_.keys.revives);
-    if (reviveCount_ > 0 || !isRewardedReady()) {
+    end_.setReviveCount(keys::get(profile_.keys.revives));
+    if (end_.reviveCount() > 0 || !isRewardedReady()) {
         realOver();
         return;
     }
     scheduleOnce(
         [this] {
             pf::Audio::pauseMusic();
-            showPanel(continuePopup_);
+            showPanel(end_.offer());
         },
         CONTINUE_DELAY_S, timers::CONTINUE_OFFER);
 }
 
 void PlayScene::answerContinue(bool watchAd) {
-    if (continueAnswered_) return;
+    if (!end_.answerOffer()) return;
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
-    continueAnswered_ = true;
     if (watchAd) {
-        pendingReward_ = REWARD_REVIVE;
+        end_.setPendingReward(REWARD_REVIVE);
         showRewarded();
     } else {
         realOver();
     }
-    if (continuePopup_.timeline) continuePopup_.timeline->play("out", false);
+    end_.closeOffer();
 }
 
 void PlayScene::relife(float /*dt*/) {
     turn_.on(rules::TurnEvent::Start);
-    reviveCount_ += 1;
-    keys::set(profile_.keys.revives, reviveCount_);
+    end_.setReviveCount(end_.reviveCount() + 1);
+    keys::set(profile_.keys.revives, end_.reviveCount());
     refreshCanEliminateBlocks(); // deals three different pieces that fit, and saves the game
     for (Block* preview : state_.previews())
         if (preview) preview->setVisible(false);
@@ -112,7 +237,7 @@ void PlayScene::relife(float /*dt*/) {
 void PlayScene::realOver() {
     const keys::ModeKeys& k = profile_.keys;
     reloadAds();
-    reviveCount_ = 0;
+    end_.setReviveCount(0);
     keys::set(k.revives, 0);
     keys::set(k.newGame, true);
 
@@ -127,15 +252,15 @@ void PlayScene::realOver() {
         reportHighScoreToGameCenter(score);
         keys::set(k.best, score);
     }
-    setText(resultPanel_.node, "BitmapFontLabel_4", std::to_string(score));
-    setText(resultPanel_.node, "BitmapFontLabel_4_0", std::to_string(scores_.best()));
-    setText(recordBanner_.node, "BitmapFontLabel_1", std::to_string(scores_.best()));
+    setText(end_.results().node, "BitmapFontLabel_4", std::to_string(score));
+    setText(end_.results().node, "BitmapFontLabel_4_0", std::to_string(scores_.best()));
+    setText(end_.recordBanner().node, "BitmapFontLabel_1", std::to_string(scores_.best()));
     keys::set(k.score, 0);
 
     if (record)
         scheduleOnce(
             [this] {
-                showPanel(recordBanner_);
+                showPanel(end_.recordBanner());
                 SoundManager::getInstance().playEffect("res/sound/new_record.mp3");
             },
             BANNER_DELAY_S, timers::RECORD_BANNER);
@@ -153,7 +278,7 @@ void PlayScene::realOver() {
     pf::Audio::stopMusic();
     SoundManager::getInstance().playEffect("res/sound/lose.mp3");
     turn_.on(rules::TurnEvent::Stuck);
-    shownNewBest_ = false;
+    panels_.setShownNewBest(false);
     keys::set(k.shownNewBest, false);
     for (Block* preview : state_.previews())
         if (preview) preview->setVisible(false);
@@ -161,9 +286,9 @@ void PlayScene::realOver() {
 }
 
 void PlayScene::showResults(bool record, bool rateDue) {
-    if (rateDue) showPanel(ratingPopup_);
-    showPanel(resultPanel_);
-    if (pf::Node* cup = findNode(resultPanel_.node, "ani_bnr_cup")) cup->setVisible(record);
+    if (rateDue) showPanel(end_.rating());
+    showPanel(end_.results());
+    if (pf::Node* cup = findNode(end_.results().node, "ani_bnr_cup")) cup->setVisible(record);
     startScoreRoll();
 }
 
@@ -177,30 +302,24 @@ void PlayScene::greyBoard() {
 }
 
 void PlayScene::startScoreRoll() {
-    setText(resultPanel_.node, "BitmapFontLabel_4", "0");
+    end_.zeroRoll();
     scheduleOnce(
         [this] {
             SoundManager::getInstance().playEffect("res/sound/scrollCore.mp3");
-            resultRollElapsed_ = 0;
+            end_.zeroRoll();
             schedule([this](float dt) { flushOverScore(dt); }, RESULT_ROLL_TICK_S, timers::RESULT_ROLL);
         },
         ROLL_START_S, timers::RESULT_ROLL_START);
 }
 
 void PlayScene::flushOverScore(float dt) {
-    resultRollElapsed_ += dt;
-    const bool done = resultRollElapsed_ >= 1;
-    if (done) unschedule(timers::RESULT_ROLL);
-    setText(resultPanel_.node, "BitmapFontLabel_4",
-            std::to_string(done
-                               ? scores_.score()
-                               : static_cast<int>(static_cast<float>(scores_.score()) * resultRollElapsed_)));
-    if (done) scores_.setScore(0);
+    if (end_.rollTick(dt, scores_.score())) return;
+    unschedule(timers::RESULT_ROLL);
+    scores_.setScore(0);
 }
 
 void PlayScene::playAgain() {
-    if (resultClosing_) return;
-    resultClosing_ = true;
+    if (end_.resultsLeaving()) return;
     // A roll still to come would zero the score of the new game.
     unschedule(timers::RESULT_ROLL_START);
     unschedule(timers::RESULT_ROLL);
@@ -208,7 +327,7 @@ void PlayScene::playAgain() {
     scores_.setScore(0);
     keys::set(profile_.keys.score, 0);
     keys::set(profile_.keys.newGame, true);
-    if (resultPanel_.timeline) resultPanel_.timeline->play("out", false);
+    end_.leaveResults();
     if (rootTimeline_) rootTimeline_->play("in", false);
     state_.attach(findNode(this, "game_root"));
     if (pf::Node* layer = state_.layer(); layer && layer->parent())

@@ -37,11 +37,7 @@ void PlayScene::onHidden() {
 void PlayScene::resetUI() {
     if (pf::Node* layer = state_.layer()) layer->setVisible(true);
     if (rootTimeline_) rootTimeline_->play("in", false);
-    for (Panel* p : {&newBestPanel_, &newBestBadge_, &scorePanel_, &praisePanel_, &comboPanel_}) {
-        if (!p->node) continue;
-        p->node->setVisible(false);
-        if (p->timeline) p->timeline->gotoFrameAndPlay(0, 0, false);
-    }
+    panels_.hide();
     bindPopupTimelines();
 }
 
@@ -81,8 +77,8 @@ void PlayScene::restart() {
 void PlayScene::loadCounters() {
     const keys::ModeKeys& k = profile_.keys;
     counters_.isNewGame = keys::get(k.newGame);
-    reviveCount_ = keys::get(k.revives);
-    shownNewBest_ = keys::get(k.shownNewBest);
+    end_.setReviveCount(keys::get(k.revives));
+    panels_.setShownNewBest(keys::get(k.shownNewBest));
     counters_.gameCount = keys::get(k.gameCount);
     counters_.reportedGame = keys::get(k.reportedGame);
     scores_.reset(keys::get(k.score), keys::get(k.best));

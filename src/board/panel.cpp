@@ -1,7 +1,11 @@
 #include "board/panel.hpp"
 
+#include "effects/sound_manager.hpp"
+#include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/layout.hpp"
+#include "platform/scene/widgets.hpp"
 
 namespace ui {
 
@@ -44,6 +48,19 @@ void remakeTimeline(Panel& panel, const std::string& file) {
     if (!panel.timeline) return;
     panel.timeline->runOn(*panel.node);
     panel.timeline->gotoFrameAndPlay(0, 0, false);
+}
+
+void onRelease(pf::Node* root, const char* name, std::function<void()> action) {
+    auto* button = dynamic_cast<pf::Button*>(pf::findNode(root, name));
+    if (!button) {
+        pf::Log::error(std::string("play screen: no button ") + name);
+        return;
+    }
+    button->addClickEventListener([action = std::move(action)](pf::Button&) { action(); });
+}
+
+void buttonSound() {
+    SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
 }
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "platform/scene/node.hpp"
 #include "platform/scene/timeline.hpp"
 
+#include <functional>
 #include <string>
 
 namespace ui {
@@ -26,5 +27,11 @@ void showPanel(Panel& panel);
 // A new timeline from the panel's file, started on it and resting on frame 0 (each showing of the
 // screen: an "out" still running on the old one never ends).
 void remakeTimeline(Panel& panel, const std::string& file);
+
+// The named button under `root` acts on its release only; a missing one is logged and the screen
+// goes on without it.
+void onRelease(pf::Node* root, const char* name, std::function<void()> action);
+// The click every button of the play screen makes.
+void buttonSound();
 
 } // namespace ui

@@ -51,26 +51,10 @@ bool PlayScene::initBoardUI() {
         return false;
     }
     placeBoardLayer();
-    nodeS_ = findNode(this, "Node_s");
     // The labels first: the effect panels bring labels of the same names into the tree.
     scores_.attach(dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel")),
                    dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel_1")));
-
-    praisePanel_ = ui::attachPanel(boardLayer, "res/csb/ani_pan_good.csb", tunables::PANEL_Z, {});
-    scorePanel_ = ui::attachPanel(boardLayer, "res/csb/ani_score.csb", tunables::PANEL_Z, {});
-    comboPanel_ = ui::attachPanel(boardLayer, "res/csb/ani_pan_comb.csb", tunables::PANEL_Z, {});
-    newBestPanel_ = ui::attachPanel(boardLayer, profile_.newBestLayout, tunables::PANEL_Z, {});
-    for (Panel* p : {&praisePanel_, &scorePanel_, &comboPanel_, &newBestPanel_})
-        centrePanel(*p);
-    if (nodeS_) {
-        const pf::Size holder = nodeS_->contentSize();
-        newBestBadge_ = ui::attachPanel(nodeS_, profile_.newBestBadgeLayout, tunables::BADGE_Z,
-                                        {holder.width / 2, holder.height / 2});
-        if (newBestBadge_.timeline) {
-            pf::Node* badge = newBestBadge_.node;
-            newBestBadge_.timeline->setAnimationEndCallback("in", [badge] { badge->setVisible(false); });
-        }
-    }
+    panels_.build(boardLayer, findNode(this, "Node_s"), profile_.newBestLayout, profile_.newBestBadgeLayout);
     return true;
 }
 
@@ -133,8 +117,7 @@ void PlayScene::onResized(pf::Size) {
         piece->stopActionByTag(RETURN_TAG);
         piece->setPosition(piece->homePosition);
     }
-    for (Panel* p : {&praisePanel_, &scorePanel_, &comboPanel_, &newBestPanel_})
-        centrePanel(*p);
+    panels_.place();
     placePopups();
 }
 

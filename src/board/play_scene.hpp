@@ -23,6 +23,7 @@
 
 #include "board/base_scene.hpp"
 #include "board/board_geometry.hpp"
+#include "board/game_end.hpp"
 #include "board/game_values.hpp"
 #include "board/mode_profile.hpp"
 #include "board/panel.hpp"
@@ -31,6 +32,7 @@
 #include "board/rules/play_model.hpp"
 #include "board/rules/turn.hpp"
 #include "board/score_board.hpp"
+#include "board/score_panels.hpp"
 #include "board/script_probe.hpp"
 #include "board/settings_popup.hpp"
 #include "board/state_writer.hpp"
@@ -136,9 +138,10 @@ public:
     const rules::BoardFrame& frame() const { return geometry_.frame(); }
     const BoardGeometry::Anchors& trayAnchors() const { return geometry_.trayAnchors(); }
     pf::Node* boardLayer() const { return state_.layer(); }
-    const Panel& praisePanel() const { return praisePanel_; }
-    const Panel& scorePanel() const { return scorePanel_; }
-    const Panel& comboPanel() const { return comboPanel_; }
+    const ScorePanels& scorePanels() const { return panels_; }
+    const Panel& praisePanel() const { return panels_.praise(); }
+    const Panel& scorePanel() const { return panels_.points(); }
+    const Panel& comboPanel() const { return panels_.combo(); }
 
     // ---- placement (placement.cpp) ----
     MapVec2 convertToMapPosition(pf::Vec2 p) const;
@@ -280,17 +283,18 @@ public:
     std::optional<pf::Vec2> draggedPieceOrigin() const override;
 
     // ---- game over and popups, read-only ----
-    static constexpr int REWARD_REVIVE = 1; // pendingReward: what the next rewarded ad pays for
-    int reviveCount() const { return reviveCount_; }
-    int pendingReward() const { return pendingReward_; }
-    bool continueAnswered() const { return continueAnswered_; }
-    bool resultClosing() const { return resultClosing_; }
+    static constexpr int REWARD_REVIVE = GameEnd::REWARD_REVIVE;
+    const GameEnd& gameEnd() const { return end_; }
+    int reviveCount() const { return end_.reviveCount(); }
+    int pendingReward() const { return end_.pendingReward(); }
+    bool continueAnswered() const { return end_.offerAnswered(); }
+    bool resultClosing() const { return end_.resultsLeaving(); }
     bool settingsClosing() const { return settings_.leaving(); }
-    const Panel& resultPanel() const { return resultPanel_; }
-    const Panel& recordBanner() const { return recordBanner_; }
-    const Panel& continuePopup() const { return continuePopup_; }
+    const Panel& resultPanel() const { return end_.results(); }
+    const Panel& recordBanner() const { return end_.recordBanner(); }
+    const Panel& continuePopup() const { return end_.offer(); }
     const Panel& settingsPopup() const { return settings_.panel(); }
-    const Panel& ratingPopup() const { return ratingPopup_; }
+    const Panel& ratingPopup() const { return end_.rating(); }
 
 protected:
     // ---- what a mode adds to the shared screen ----
@@ -371,7 +375,7 @@ protected:
     void reshapeSlot(int slot, int shapeId);
     pf::Node* rootLayout() const { return root_; }
     // What the next rewarded ad pays for (REWARD_REVIVE or a mode's own reward).
-    void setPendingReward(int reward) { pendingReward_ = reward; }
+    void setPendingReward(int reward) { end_.setPendingReward(reward); }
     // A new tray after the old one ran out: counted, dealt (not saved).
     void refillTray();
 
@@ -443,7 +447,6 @@ private:
 
     // ---- score ----
     ScoreBoard scores_;
-    bool shownNewBest_ = false;
     bool noviceGuide_ = false;
 
     // ---- counters of the game, from the store ----
@@ -454,19 +457,13 @@ private:
     GameValues game_;
 
     // ---- nodes of the layout ----
-    Panel praisePanel_, scorePanel_, comboPanel_, newBestPanel_, newBestBadge_;
+    ScorePanels panels_;
     pf::Node* root_ = nullptr; // the root layout
     pf::TimelinePtr rootTimeline_;
     pf::TouchListenerPtr touchListener_;
-    pf::Node* nodeS_ = nullptr; // holder of the small new-best badge
 
     // ---- game over and popups ----
-    int reviveCount_ = 0;
-    int pendingReward_ = 0;
-    bool continueAnswered_ = false; // the continue popup was answered or ran out
-    bool resultClosing_ = false;    // play again was pressed; the panel is leaving
-    float resultRollElapsed_ = 0;
-    Panel resultPanel_, recordBanner_, continuePopup_, ratingPopup_;
+    GameEnd end_;
     SettingsPopup settings_;
 
     void buildGameOverUI();

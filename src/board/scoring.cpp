@@ -1,5 +1,5 @@
-// Clearing and scoring: complete lines are marked, scored and cleared; the panels, the new-best
-// popup and the rolling score counter.
+// Clearing and scoring: complete lines are marked, scored and cleared; the score board keeps the
+// points and rolls the counter, the score panels show the turn and the new best.
 
 #include "board/rules/scoring.hpp"
 
@@ -16,21 +16,6 @@
 namespace {
 
 constexpr const char* STREAK_SOUND = "res/sound/streak_1.mp3";
-constexpr const char* PRAISE_PICTURES[] = {"pan_soc_txt_good.png", "pan_soc_txt_great.png",
-                                           "pan_soc_txt_excellent.png", "pan_soc_txt_unbelievable.png",
-                                           "pan_soc_txt_amazing.png"};
-
-// "+33", "x2". Appended rather than concatenated: GCC 12 warns falsely on "x" + to_string at -O3.
-std::string withSign(char sign, int value) {
-    std::string text(1, sign);
-    text += std::to_string(value);
-    return text;
-}
-
-void setText(pf::Node* label, const std::string& text) {
-    if (auto* l = dynamic_cast<pf::Label*>(label)) l->setText(text);
-}
-
 } // namespace
 
 void PlayScene::check() {
@@ -69,36 +54,14 @@ void PlayScene::checkAndAddCoin(int extra) {
 
     const bool best = scores_.keepBest();
     if (best) keys::set(profile_.keys.best, scores_.best());
-    if (!noviceGuide_ && best && counters_.gameCount >= 2 && !shownNewBest_) showNewBest();
+    if (!noviceGuide_ && best && counters_.gameCount >= 2 && !panels_.shownNewBest()) showNewBest();
 }
 
 void PlayScene::addCoinByCount(int lines) {
     const rules::TurnScore turn = scores_.scoreLines(lines);
     if (!noviceGuide_) keys::set(profile_.keys.score, scores_.score());
 
-    const std::string points = withSign('+', turn.points);
-    switch (turn.panel) {
-    case rules::TurnPanel::Combo:
-        setText(findNode(comboPanel_.node, "BitmapFontLabel_1"), withSign('x', turn.comboShown));
-        setText(findNode(comboPanel_.node, "BitmapFontLabel_2"), points);
-        centrePanel(comboPanel_);
-        showPanel(comboPanel_);
-        break;
-    case rules::TurnPanel::Score:
-        setText(findNode(scorePanel_.node, "lb_score"), points);
-        centrePanel(scorePanel_);
-        showPanel(scorePanel_);
-        break;
-    case rules::TurnPanel::Praise:
-        if (auto* word = dynamic_cast<pf::Sprite*>(findNode(praisePanel_.node, "pan_soc_txt_good")))
-            word->setSpriteFrame(PRAISE_PICTURES[rules::praiseIndex(lines)]);
-        setText(findNode(praisePanel_.node, "BitmapFontLabel"), points);
-        centrePanel(praisePanel_);
-        showPanel(praisePanel_);
-        break;
-    case rules::TurnPanel::None:
-        break;
-    }
+    panels_.showTurn(turn, lines);
     SoundManager::getInstance().playEffect(STREAK_SOUND);
     if (turn.shake) shakeScreen();
 
@@ -129,31 +92,6 @@ void PlayScene::showScoreLabels(int shown, int best) {
 }
 
 void PlayScene::showNewBest() {
-    if (newBestPanel_.node) {
-        centrePanel(newBestPanel_);
-        newBestPanel_.node->setScale(1);
-        SoundManager::getInstance().playEffect("res/sound/highscore.mp3");
-        showPanel(newBestPanel_);
-    }
-    shownNewBest_ = true;
+    panels_.showNewBest(*this, [this] { return scores_.best(); });
     keys::set(profile_.keys.shownNewBest, true);
-
-    scheduleOnce(
-        [this] {
-            if (newBestPanel_.node && nodeS_) {
-                const pf::Vec2 s = nodeS_->worldPosition();
-                const pf::Vec2 to = newBestPanel_.node->parent()->convertToNodeSpace(
-                    {s.x - tunables::NEW_BEST_AIM_LEFT_PX, s.y});
-                newBestPanel_.node->runAction(pf::spawn(pf::scaleTo(tunables::NEW_BEST_FLY_S, 0),
-                                                        pf::moveTo(tunables::NEW_BEST_FLY_S, to)));
-            }
-            scheduleOnce(
-                [this] {
-                    if (!newBestBadge_.node) return;
-                    showPanel(newBestBadge_);
-                    setText(findNode(newBestBadge_.node, "BitmapFontLabel"), std::to_string(scores_.best()));
-                },
-                tunables::BADGE_DELAY_S, timers::NEW_BEST_BADGE);
-        },
-        tunables::NEW_BEST_HOLD_S, timers::NEW_BEST_FLY);
 }

@@ -12,26 +12,16 @@
 
 namespace {
 
+using ui::buttonSound;
+using ui::onRelease;
+
 constexpr const char* SHAKE_ICON = "icon_s_shake.png";
 constexpr const char* SHAKE_OFF_ICON = "icon_s_shake_n.png";
 constexpr const char* VOICE_ICON = "icon_s_voice.png";
 constexpr const char* VOICE_OFF_ICON = "icon_s_voice_n.png";
 
-void buttonSound() {
-    SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
-}
-
 void setFrame(pf::Node* root, const char* name, const char* frame) {
     if (auto* sprite = dynamic_cast<pf::Sprite*>(pf::findNode(root, name))) sprite->setSpriteFrame(frame);
-}
-
-void onRelease(pf::Node* root, const char* name, std::function<void()> action) {
-    auto* button = dynamic_cast<pf::Button*>(pf::findNode(root, name));
-    if (!button) {
-        pf::Log::error(std::string("settings popup: no button ") + name);
-        return;
-    }
-    button->addClickEventListener([action = std::move(action)](pf::Button&) { action(); });
 }
 
 } // namespace
