@@ -149,6 +149,19 @@ bool GameEnd::leaveResults() {
     return true;
 }
 
+GameEnd::~GameEnd() {
+    if (rewardListener_) pf::CustomEvents::instance().removeListener(rewardListener_);
+}
+
+void GameEnd::listenForRewards(std::function<void(bool)> onClosed) {
+    if (rewardListener_) return;
+    rewardListener_ = pf::CustomEvents::instance().addListener(
+        "rewardedClosed", [onClosed = std::move(onClosed)](pf::CustomEvent& e) {
+            const auto* earned = static_cast<const std::int32_t*>(e.userData);
+            onClosed(earned && *earned != 0);
+        });
+}
+
 int GameEnd::takeReward() {
     return std::exchange(pendingReward_, 0);
 }
@@ -168,16 +181,10 @@ bool GameEnd::rollTick(float dt, int score) {
 
 // ---- the screen's operations ----
 
-PlayScene::~PlayScene() {
-    if (rewardListener_) pf::CustomEvents::instance().removeListener(rewardListener_);
-}
+PlayScene::~PlayScene() = default;
 
 void PlayScene::listenForRewards() {
-    if (rewardListener_) return;
-    rewardListener_ = pf::CustomEvents::instance().addListener("rewardedClosed", [this](pf::CustomEvent& e) {
-        const auto* earned = static_cast<const std::int32_t*>(e.userData);
-        onRewardedClosed(earned && *earned != 0);
-    });
+    end_.listenForRewards([this](bool earned) { onRewardedClosed(earned); });
 }
 
 void PlayScene::onRewardedClosed(bool earned) {
@@ -328,7 +335,7 @@ void PlayScene::playAgain() {
     keys::set(profile_.keys.score, 0);
     keys::set(profile_.keys.newGame, true);
     end_.leaveResults();
-    if (rootTimeline_) rootTimeline_->play("in", false);
+    if (root_.timeline) root_.timeline->play("in", false);
     state_.attach(findNode(this, "game_root"));
     if (pf::Node* layer = state_.layer(); layer && layer->parent())
         layer->setPosition(layer->parent()->convertToNodeSpace({0, 0}));

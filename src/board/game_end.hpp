@@ -50,6 +50,13 @@ public:
     void setPendingReward(int reward) { pendingReward_ = reward; }
     // What the ad closing now paid for, settled once: a repeated callback finds nothing.
     int takeReward();
+    // "rewardedClosed" reaches `onClosed(earned)` until this part goes (once, however often asked).
+    void listenForRewards(std::function<void(bool)> onClosed);
+
+    GameEnd() = default;
+    GameEnd(const GameEnd&) = delete;
+    GameEnd& operator=(const GameEnd&) = delete;
+    ~GameEnd();
 
     // The panel's score: 0, before its roll.
     void zeroRoll();
@@ -77,4 +84,5 @@ private:
     int reviveCount_ = 0;
     int pendingReward_ = 0;
     float rollElapsed_ = 0;
+    std::uint64_t rewardListener_ = 0;
 };

@@ -36,7 +36,7 @@ void PlayScene::onHidden() {
 
 void PlayScene::resetUI() {
     if (pf::Node* layer = state_.layer()) layer->setVisible(true);
-    if (rootTimeline_) rootTimeline_->play("in", false);
+    if (root_.timeline) root_.timeline->play("in", false);
     panels_.hide();
     bindPopupTimelines();
 }

@@ -23,8 +23,8 @@ bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
     if (!layoutRoot) return false;
     addChild(layoutRoot);
     setLayoutRoot(layoutRoot); // laid out for the visible size, and again on every resize
-    root_ = layoutRoot.get();
-    rootTimeline_ = layout.timeline;
+    root_.node = layoutRoot.get();
+    root_.timeline = layout.timeline;
     return initUI();
 }
 
@@ -42,7 +42,7 @@ void PlayScene::beginVisit(int level) {
 }
 
 bool PlayScene::initBoardUI() {
-    if (rootTimeline_) rootTimeline_->runOn(*root_);
+    if (root_.timeline) root_.timeline->runOn(*root_.node);
 
     state_.attach(findNode(this, "game_root"));
     pf::Node* boardLayer = state_.layer();
@@ -52,21 +52,21 @@ bool PlayScene::initBoardUI() {
     }
     placeBoardLayer();
     // The labels first: the effect panels bring labels of the same names into the tree.
-    scores_.attach(dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel")),
-                   dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel_1")));
+    scores_.attach(dynamic_cast<pf::Label*>(findNode(root_.node, "BitmapFontLabel")),
+                   dynamic_cast<pf::Label*>(findNode(root_.node, "BitmapFontLabel_1")));
     panels_.build(boardLayer, findNode(this, "Node_s"), profile_.newBestLayout, profile_.newBestBadgeLayout);
     return true;
 }
 
 void PlayScene::placeBoardLayer() {
     // The root rests in its in-game pose; the tray anchors are read in it.
-    if (rootTimeline_)
-        rootTimeline_->gotoFrameAndPlay(tunables::ROOT_STOP_FRAME, tunables::ROOT_STOP_FRAME, false);
+    if (root_.timeline)
+        root_.timeline->gotoFrameAndPlay(tunables::ROOT_STOP_FRAME, tunables::ROOT_STOP_FRAME, false);
     // The board logic works in world space: the layer's origin goes onto the world origin.
     pf::Node* boardLayer = state_.layer();
     if (pf::Node* parent = boardLayer->parent()) boardLayer->setPosition(parent->convertToNodeSpace({0, 0}));
     for (int s = 0; s < TRAY_SLOTS; ++s)
-        if (pf::Node* anchor = findNode(root_, "preBlock" + std::to_string(s)))
+        if (pf::Node* anchor = findNode(root_.node, "preBlock" + std::to_string(s)))
             geometry_.setTrayAnchor(s, anchor->worldPosition());
 }
 
@@ -78,10 +78,10 @@ void PlayScene::initBoardGeometry() {
 }
 
 void PlayScene::placeBoardGeometry() {
-    if (rootTimeline_)
-        rootTimeline_->gotoFrameAndPlay(tunables::ROOT_STOP_FRAME, tunables::ROOT_STOP_FRAME, false);
+    if (root_.timeline)
+        root_.timeline->gotoFrameAndPlay(tunables::ROOT_STOP_FRAME, tunables::ROOT_STOP_FRAME, false);
     pf::Vec2 topLeft;
-    if (pf::Node* corner = findNode(root_, "top_left"))
+    if (pf::Node* corner = findNode(root_.node, "top_left"))
         topLeft = corner->worldPosition();
     else
         pf::Log::error("play screen: the layout has no top_left");
@@ -91,7 +91,7 @@ void PlayScene::placeBoardGeometry() {
 // The pins have moved the board and the tray: everything placed from them follows. A held piece
 // stays under the finger.
 void PlayScene::onResized(pf::Size) {
-    if (!root_ || !boardLayer()) return;
+    if (!root_.node || !boardLayer()) return;
     const pf::Vec2 before{frame().left, frame().top};
     placeBoardLayer();
     placeBoardGeometry();

@@ -373,7 +373,7 @@ protected:
     // The slot's piece rebuilt in another shape at once (no pop-in), in the colour it had, at the
     // tray's z-order 0, with a new hidden preview and ghost. Nothing when the slot is empty.
     void reshapeSlot(int slot, int shapeId);
-    pf::Node* rootLayout() const { return root_; }
+    pf::Node* rootLayout() const { return root_.node; }
     // What the next rewarded ad pays for (REWARD_REVIVE or a mode's own reward).
     void setPendingReward(int reward) { end_.setPendingReward(reward); }
     // A new tray after the old one ran out: counted, dealt (not saved).
@@ -458,8 +458,7 @@ private:
 
     // ---- nodes of the layout ----
     ScorePanels panels_;
-    pf::Node* root_ = nullptr; // the root layout
-    pf::TimelinePtr rootTimeline_;
+    Panel root_; // the root layout, with the in-game pose of its timeline
     pf::TouchListenerPtr touchListener_;
 
     // ---- game over and popups ----
@@ -478,5 +477,4 @@ private:
     void greyBoard();
 
     const ModeProfile& profile_;
-    std::uint64_t rewardListener_ = 0;
 };

@@ -34,14 +34,14 @@ bool PlayScene::initUI() {
 }
 
 void PlayScene::buildGameOverUI() {
-    end_.buildPopups(root_, profile_.gameOverLayout, [this](bool watchAd) { answerContinue(watchAd); });
+    end_.buildPopups(root_.node, profile_.gameOverLayout, [this](bool watchAd) { answerContinue(watchAd); });
 }
 
 void PlayScene::buildButtons() {
-    onRelease(root_, "btn_pause", [this] { openSettings(); });
+    onRelease(root_.node, "btn_pause", [this] { openSettings(); });
 
     settings_.build(
-        root_, profile_.music, [this] { closeSettings(); }, [this] { restartFromSettings(); });
+        root_.node, profile_.music, [this] { closeSettings(); }, [this] { restartFromSettings(); });
 
     end_.buildButtons(
         this, [this] { playAgain(); }, [this] { return scores_.best(); });
