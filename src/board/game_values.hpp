@@ -13,7 +13,6 @@ struct GameValues {
     int refillCount = 0;                              // trays dealt after the first
     int guideStep = 0;                                // the tutorial's step
     std::vector<int> usableColors{UBlock::LOOK_TRAY}; // the looks a tray piece is drawn from
-    pf::Vec2 rotateMoveSum{};                         // rotate mode: the pressed finger's move so far
     rules::Bitboard previewBoard = 0;                 // scratch board of a hypothetical placement
 };
 

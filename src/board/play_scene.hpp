@@ -348,6 +348,14 @@ protected:
     virtual bool rotateModeOn() const { return false; }
     // A tap (no drag) on the held piece in rotate mode: turn it.
     virtual void onRotateTap() {}
+    // Rotate mode: a piece was pressed (held unlifted), and the finger moved `d` while it is; the
+    // mode calls liftPress when the press becomes a drag.
+    virtual void onPressed() {}
+    virtual void onPressMoved(pf::Vec2 /*d*/) {}
+    // Every touch's end or cancel, first.
+    virtual void onTouchOver() {}
+    // The press becomes a drag: the piece is lifted and dragged as usual.
+    void liftPress();
     // Rotate mode: the long press or the 20 px move turned the hold into a drag (slot of the piece).
     virtual void onRotateDragStarted(int /*slot*/) {}
     // Rotate mode: a drag ended (before the drop or return steps).
@@ -426,8 +434,6 @@ private:
     bool dropHeld(Block* piece);
     // The game-over check after `delay` under its name, replacing a pending one.
     void scheduleGameOverCheck(float delay);
-    // Rotate mode: the hold becomes a drag (the long press or the finger moved past 20 px).
-    void startRotateDrag();
     // Stops every ghost's blink and hides it (this ends a hint).
     void hideGhosts();
     // The hint's search over the model; shows the ghost when a move completes a line.

@@ -1,7 +1,8 @@
 // Touch input: a touch on a tray slot lifts its piece, moving drags it with the drop preview and
 // the lines it would complete, and the release ends the turn (turn.cpp). In the rotate mode a
-// touch first holds the piece unlifted: a release before the long press or a 20 px move is a tap
-// that turns it. Each step reports its event to the turn (rules/turn.hpp holds the table).
+// touch first holds the piece unlifted: the classic screen's hooks lift it into a drag (its long
+// press, its 20 px move); a release before that is a tap that turns it. Each step reports its event to the
+// turn (rules/turn.hpp holds the table).
 
 #include "board/play_scene.hpp"
 #include "board/rules/tray_rules.hpp"
@@ -9,8 +10,6 @@
 #include "effects/sound_manager.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
-
-#include <cmath>
 
 namespace {
 constexpr const char* RETURN_SOUND = "res/sound/Block_Misplacing_Sound.mp3";
@@ -46,11 +45,10 @@ bool PlayScene::onTouchBegan(pf::Touch& touch) {
     }
     if (chosen == rules::kNoSlot) return false;
     if (rotateModeOn()) {
-        // Held unlifted: a tap turns it, a long press or a move drags it.
+        // Held unlifted: a tap turns it; the mode lifts it into a drag (liftPress).
         turn_.on(TurnEvent::Press);
-        game_.rotateMoveSum = {};
         state_.hold(chosen);
-        scheduleOnce([this] { startRotateDrag(); }, tunables::LONG_PRESS_S, timers::LONG_PRESS);
+        onPressed();
         return true;
     }
     if (!mayPick(chosen)) return false;
@@ -72,11 +70,10 @@ void PlayScene::hideGhosts() {
     }
 }
 
-void PlayScene::startRotateDrag() {
+void PlayScene::liftPress() {
     Block* piece = holdBlock();
     if (!piece || !turn_.on(TurnEvent::Lift)) return;
     onRotateDragStarted(piece->slot);
-    unschedule(timers::LONG_PRESS);
     hideGhosts();
     hintBlocked_ = true;
     popUpPressingBlock();
@@ -103,12 +100,7 @@ void PlayScene::onTouchMoved(pf::Touch& touch) {
     const pf::Vec2 d = touch.delta();
     if (turn_.phase() == rules::TurnPhase::Pressed) {
         turn_.on(TurnEvent::Move);
-        game_.rotateMoveSum += d;
-        const float t = tunables::ROTATE_DRAG_PX;
-        if (std::abs(game_.rotateMoveSum.x) > t || std::abs(game_.rotateMoveSum.y) > t) {
-            game_.rotateMoveSum = {};
-            startRotateDrag();
-        }
+        onPressMoved(d);
     }
     piece->setPosition(piece->position() + d);
     if (turn_.phase() == rules::TurnPhase::Pressed) return; // not lifted: no preview yet
@@ -149,7 +141,7 @@ void PlayScene::tryChangeColor() {
 }
 
 void PlayScene::onTouchEnded(pf::Touch&) {
-    unschedule(timers::LONG_PRESS);
+    onTouchOver();
     if (Block* piece = holdBlock(); piece && turn_.on(TurnEvent::Tap)) {
         // A tap: the mode turns the piece (replacing it in its slot) and lets go of it.
         const int slot = piece->slot;
@@ -164,7 +156,7 @@ void PlayScene::onTouchEnded(pf::Touch&) {
 }
 
 void PlayScene::onTouchCancelled(pf::Touch&) {
-    unschedule(timers::LONG_PRESS);
+    onTouchOver();
     hintBlocked_ = false;
     game_.idleTime = 0;
     if (Block* piece = holdBlock()) {

@@ -30,9 +30,7 @@ inline constexpr float LIFT_PX = 300; // a held piece is drawn above the finger
 inline constexpr float LIFT_S = 0.1f;
 inline constexpr float HELD_SCALE = 1.0f;
 inline constexpr int HELD_Z = 100;
-inline constexpr float RETURN_S = 0.02f;    // a piece's slide back to its slot
-inline constexpr float LONG_PRESS_S = 0.5f; // rotate mode: a hold this long becomes a drag...
-inline constexpr float ROTATE_DRAG_PX = 20; // ...and so does a move past this on either axis
+inline constexpr float RETURN_S = 0.02f; // a piece's slide back to its slot
 
 // ---- turn ----
 inline constexpr float SAVE_DELAY_S = 0.15f;

@@ -256,6 +256,8 @@ protected:
     }
     bool rotateModeOn() const override { return rotate; }
     void onRotateTap() override { calls.push_back("onRotateTap"); }
+    void onPressed() override { calls.push_back("onPressed"); }
+    void onPressMoved(pf::Vec2) override { liftPress(); } // this mode lifts at the first move
     void onRotateDragStarted(int slot) override {
         calls.push_back("onRotateDragStarted " + std::to_string(slot));
     }
@@ -341,7 +343,9 @@ TEST_F(Hooks, TutorialTargetGatesThePreviewAndTheDropAndTheModeTakesTheSave) {
     EXPECT_EQ(screen->playState(), GameScene::PLAYING) << "nor checked";
 }
 
-TEST_F(Hooks, RotateModeTapTurnsLongPressOrTwentyPixelsDragsAndADropCommits) {
+// The shared part of the rotate mode's press; when a press becomes a drag is the classic screen's
+// (tests/classic/rotate_test.cpp).
+TEST_F(Hooks, RotateModeTapTurnsTheModeLiftsThePressAndADropCommits) {
     start();
     deal(1, 0, 9);
     screen->rotate = true;
@@ -353,38 +357,20 @@ TEST_F(Hooks, RotateModeTapTurnsLongPressOrTwentyPixelsDragsAndADropCommits) {
     EXPECT_FALSE(domino->lifted) << "held unlifted";
     h.advance(0.4f);
     h.up(grab(0));
-    EXPECT_EQ(screen->calls, std::vector<std::string>{"onRotateTap"});
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"onPressed", "onRotateTap"}));
     EXPECT_EQ(screen->holdBlock(), nullptr);
     EXPECT_EQ(domino->position(), home);
     screen->calls.clear();
 
     h.down(grab(0));
-    h.advance(0.55f);
-    EXPECT_EQ(screen->calls, std::vector<std::string>{"onRotateDragStarted 0"}) << "the long press";
+    h.move(grab(0) + pf::Vec2{5, 0});
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"onPressed", "onRotateDragStarted 0"}));
     EXPECT_TRUE(domino->lifted);
+    EXPECT_TRUE(screen->rotateDragStarted());
     h.cancel();
+    EXPECT_FALSE(screen->rotateDragStarted());
     screen->calls.clear();
     h.advance(0.1f);
-
-    struct Case {
-        pf::Vec2 move;
-        bool drags;
-    } moves[] = {{{19.9f, 0}, false},
-                 {{0, -19.9f}, false},
-                 {{20.1f, 0}, true},
-                 {{0, 20.1f}, true},
-                 {{-15, -21}, true}};
-    for (const Case& c : moves) {
-        SCOPED_TRACE(testing::Message() << c.move.x << "," << c.move.y);
-        const pf::Vec2 at = grab(2);
-        h.down(at);
-        h.move(at + c.move * 0.5f);
-        h.move(at + c.move);
-        EXPECT_EQ(screen->rotateDragStarted(), c.drags);
-        h.cancel();
-        h.advance(0.1f);
-    }
-    screen->calls.clear();
 
     // A drag in rotate mode that lands: the rotations are committed before the drop's sound.
     pf::Audio::record() = {};
@@ -395,7 +381,8 @@ TEST_F(Hooks, RotateModeTapTurnsLongPressOrTwentyPixelsDragsAndADropCommits) {
     h.move(to);
     h.up(to);
     EXPECT_TRUE(screen->model().occupied(4, 4));
-    EXPECT_EQ(screen->calls, (std::vector<std::string>{"onRotateDragStarted 0", "onRotateDragEnded",
-                                                       "commitRotations", "onDropFunnel"}));
+    EXPECT_EQ(screen->calls,
+              (std::vector<std::string>{"onPressed", "onRotateDragStarted 0", "onRotateDragEnded",
+                                        "commitRotations", "onDropFunnel"}));
     EXPECT_FALSE(screen->dropSoundBeforeCommit);
 }

@@ -7,7 +7,7 @@
 //   Idle, Checking       Pick      Holding     lifts the piece (the tutorial's gate decides first)
 //   Idle, Checking       Press     Pressed     rotate mode: holds the piece unlifted, the long press
 //                                              (0.5 s) starts
-//   Pressed              Move      Pressed     the finger's movement is summed
+//   Pressed              Move      Pressed     the finger's movement is summed (a hook)
 //   Pressed              Lift      Holding     the long press ran out or the sum passed 20 px: the
 //                                              piece is lifted and dragged as usual
 //   Pressed              Tap       Idle        released before that: the piece turns (a hook); no
