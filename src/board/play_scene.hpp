@@ -1,7 +1,8 @@
 #pragma once
 // The play screen both modes share: the board, placement, line clearing and scoring, and the tray.
 // The classic and move-mode screens derive from it and add only what they alone have; what
-// differs as data (keys, files, layouts, music) is the ModeProfile.
+// differs as data (keys, files, layouts, music) is the ModeProfile, as behaviour the hooks of
+// PlayHooks (play_hooks.hpp).
 //
 // Sources, by concern: play_scene.cpp (creation, layout, geometry, state dump, script probe),
 // placement.cpp (fit, drop, highlight), scoring.cpp (clearing, points, panels, counter roll),
@@ -27,6 +28,7 @@
 #include "board/game_values.hpp"
 #include "board/mode_profile.hpp"
 #include "board/panel.hpp"
+#include "board/play_hooks.hpp"
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
 #include "board/rules/play_model.hpp"
@@ -56,7 +58,7 @@ class Label;
 // A board cell coordinate: x the column, y the row.
 using MapVec2 = rules::MapCell;
 
-class PlayScene : public BaseScene, public PlayScreenProbe {
+class PlayScene : public BaseScene, public PlayScreenProbe, public PlayHooks {
 public:
     static constexpr int BOARD_STORAGE = StateWriter::STORAGE;
     static constexpr int TRAY_SLOTS = rules::kTraySlots;
@@ -217,9 +219,9 @@ public:
     void onTouchCancelled(pf::Touch& touch);
 
     // ---- the end of a turn, hints, the per-frame step (turn.cpp) ----
-    // Grays the tray pieces that fit nowhere; when none fits, the game is over. Nothing when the
-    // mode refuses the check (gameOverCheckAllowed) or the turn does (over, left, or a piece held:
-    // then the check is owed to the touch's end).
+    // Grays the tray pieces that fit nowhere; when none fits, the game is over. Nothing in a
+    // tutorial, when the mode refuses the check (gameOverCheckAllowed) or the turn does (over, left, or a
+    // piece held: then the check is owed to the touch's end).
     void checkGameOver();
     // No tray piece fits: the continue offer (once per game, when a rewarded ad is ready) or the
     // end of the game.
@@ -297,21 +299,6 @@ public:
     const Panel& ratingPopup() const { return end_.rating(); }
 
 protected:
-    // ---- what a mode adds to the shared screen ----
-    // Its own nodes, built between the board's part and the pause button (the classic screen's
-    // rotate markers and buttons, its tutorial popup).
-    virtual void buildModeUI() {}
-    // Whether the pause button may open the settings now, beyond the shared conditions (the move
-    // mode refuses while the board slides).
-    virtual bool mayPause() const { return true; }
-    // The end of a game reported to the host (the classic screen's failLevel).
-    virtual void reportLevelFailed() {}
-    // The play-again buttons give back the mode's boosters (the classic rotate stock).
-    virtual void resetBoosters() {}
-    // A rewarded ad closed that paid for something other than the revive (the classic rotation
-    // refill); `reward` is the pendingReward it was shown for.
-    virtual void grantReward(int /*reward*/, bool /*earned*/) {}
-
     // The board's part of the build: root timeline, tray anchors, board layer, effect panels, labels.
     bool initBoardUI();
     // Places the popups for the visible area (again after a resize).
@@ -319,56 +306,12 @@ protected:
     // Visible popups with their labels and buttons, the continue countdown, the banner.
     void writePopupsDump(pf::DumpWriter& out) const;
 
-    // ---- hooks of the turn (rows of rules/turn.hpp that a mode fills) ----
-    // The tutorial's gate on a pick.
-    virtual bool mayPick(int /*slot*/) const { return true; }
-    // After every drop, the tutorial's too (the move mode draws the next slide's direction).
-    virtual void afterDrop() {}
-    // Whether the board slides after this drop (the move mode's, once the tray is empty)...
-    virtual bool shiftDue() const { return false; }
-    // ...and the slide, once the turn has taken Shift.
-    virtual void shiftBoard() {}
-    // Whether the delayed game-over check may run (not in the tutorial, later not in the rotate
-    // mode).
-    virtual bool gameOverCheckAllowed() const { return !noviceGuide_; }
     // The board has slid after the tray ran out: a new tray, saved; the check scheduled at the
     // release follows. A tutorial's slide deals nothing (the tutorial deals its own) but still ends.
     void refillAfterShift(bool deal = true);
 
-    // ---- tutorial ----
-    // The rectangle (world space) inside which the tutorial lets the held piece preview and drop;
-    // nullopt: no restriction (no tutorial, or a step without a target).
-    virtual std::optional<pf::Rect> guideTarget() const { return std::nullopt; }
-    // After a placement while the tutorial runs (instead of the save): the mode advances its steps.
-    virtual void afterGuidedDrop() {}
-    // restart(): whether the first-game tutorial is due, and starting it (reads its first board).
-    virtual bool tutorialDue() const { return false; }
-    virtual void startTutorial() {}
-    // ---- rotate mode (classic only) ----
-    virtual bool rotateModeOn() const { return false; }
-    // A tap (no drag) on the held piece in rotate mode: turn it.
-    virtual void onRotateTap() {}
-    // Rotate mode: a piece was pressed (held unlifted), and the finger moved `d` while it is; the
-    // mode calls liftPress when the press becomes a drag.
-    virtual void onPressed() {}
-    virtual void onPressMoved(pf::Vec2 /*d*/) {}
-    // Every touch's end or cancel, first.
-    virtual void onTouchOver() {}
-    // The press becomes a drag: the piece is lifted and dragged as usual.
+    // Rotate mode: the press becomes a drag, lifted and dragged as usual (the mode decides when).
     void liftPress();
-    // Rotate mode: the long press or the 20 px move turned the hold into a drag (slot of the piece).
-    virtual void onRotateDragStarted(int /*slot*/) {}
-    // Rotate mode: a drag ended (before the drop or return steps).
-    virtual void onRotateDragEnded() {}
-    // A drop while rotate mode is on commits the rotations (before the sound and check()).
-    virtual void commitRotations() {}
-    // ---- lifecycle ----
-    // restart(), before the keys are read: startLevel(level) in the classic mode only.
-    virtual void onGameBegins() {}
-    // restart(), after the start is chosen: refreshBtn() in the classic mode only.
-    virtual void afterRestart() {}
-    // A successful drop outside the tutorial: the new-player funnel (classic only).
-    virtual void onDropFunnel() {}
 
     // ---- what a mode's tutorial and boosters change ----
     void setGuideStep(int step) { game_.guideStep = step; }

@@ -86,10 +86,10 @@ void PlayScene::scheduleGameOverCheck(float delay) {
 }
 
 void PlayScene::checkGameOver() {
-    // The one gate of every game-over check: the mode allows it, and the turn takes it (not once
-    // the game is over or the screen left; owed while a piece is held, as graying now would hide
-    // the preview under a finger that holds still).
-    if (!gameOverCheckAllowed() || !turn_.on(TurnEvent::Due)) return;
+    // The one gate of every game-over check: not in a tutorial, the mode allows it, and the turn
+    // takes it (not once the game is over or the screen left; owed while a piece is held, as
+    // graying now would hide the preview under a finger that holds still).
+    if (noviceGuide_ || !gameOverCheckAllowed() || !turn_.on(TurnEvent::Due)) return;
     const TrayFit fit = grayUnplaceable();
     if (fit.pieces > 0 && fit.fitting == 0)
         gameOver();

@@ -89,7 +89,7 @@ bool GameScene::mayPick(int slot) const {
 }
 
 bool GameScene::gameOverCheckAllowed() const {
-    return !noviceGuide() && !rotateMode_;
+    return !rotateMode_;
 }
 
 void GameScene::onGameBegins() {

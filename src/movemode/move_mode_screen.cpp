@@ -116,7 +116,7 @@ void SpecialLevelGameScene::moveDirection(int d) {
 }
 
 bool SpecialLevelGameScene::gameOverCheckAllowed() const {
-    return PlayScene::gameOverCheckAllowed() && !shifting();
+    return !shifting();
 }
 
 bool SpecialLevelGameScene::mayPause() const {

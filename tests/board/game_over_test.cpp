@@ -2,10 +2,9 @@
 // the banner, the rating invitation and the game-over ad, and the result panel's rolling score.
 
 #include "board/timer_keys.hpp"
-#include "platform/scene/dump_writer.hpp"
+#include "screen_reading.hpp"
 #include "screen_ui_fixture.hpp"
 
-#include <rapidjson/document.h>
 #include <set>
 
 using namespace board_test;
@@ -221,12 +220,7 @@ TEST_F(ScreenUi, EveryPendingTimerIsInTheTableAndTheDump) {
     std::set<std::string> seen;
     auto check = [&](const char* when) {
         SCOPED_TRACE(when);
-        pf::DumpWriter out;
-        out.beginObject();
-        s->writeDump(out);
-        out.endObject();
-        rapidjson::Document doc;
-        doc.Parse(out.text().c_str());
+        const rapidjson::Document doc = dumpOf(s);
         std::vector<std::string> dumped;
         for (const auto& t : doc["timers"].GetArray())
             dumped.push_back(t.GetString());
