@@ -242,6 +242,7 @@ void PlayScene::relife(float /*dt*/) {
 }
 
 void PlayScene::realOver() {
+    turn_.on(rules::TurnEvent::Stuck); // taken from any phase
     const keys::ModeKeys& k = profile_.keys;
     reloadAds();
     end_.setReviveCount(0);
@@ -284,7 +285,6 @@ void PlayScene::realOver() {
     keys::set(k.gameCount, counters_.gameCount);
     pf::Audio::stopMusic();
     SoundManager::getInstance().playEffect("res/sound/lose.mp3");
-    turn_.on(rules::TurnEvent::Stuck);
     panels_.setShownNewBest(false);
     keys::set(k.shownNewBest, false);
     for (Block* preview : state_.previews())

@@ -153,6 +153,6 @@ bool PlayScene::readGameData(const std::string& path) {
 }
 
 void PlayScene::leaveGame() {
-    clearBoardAndTray();
     turn_.on(TurnEvent::Leave);
+    clearBoardAndTray();
 }

@@ -4,20 +4,24 @@
 // differs as data (keys, files, layouts, music) is the ModeProfile, as behaviour the hooks of
 // PlayHooks (play_hooks.hpp).
 //
-// Sources, by concern: play_scene.cpp (creation, layout, geometry, state dump, script probe),
-// placement.cpp (fit, drop, highlight), scoring.cpp (clearing, points, panels, counter roll),
-// tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the rotate mode's
-// hold), turn.cpp (the end of a turn, the game-over test, the idle hint, the per-frame step),
-// lifecycle.cpp (showing and hiding the screen; restart: resume, new game or tutorial; leaving;
-// the saved game), popups.cpp (the screen's build order, the settings popup, the buttons),
-// game_end.cpp (the continue offer, the end of a game, the result panel, the revive), sparkle.cpp
-// (the idle board sparkle). The banner and
-// the ad breaks are the base screen's (base_scene.hpp).
+// Parts it owns, each holding its state beside its code (and tested without the screen): the
+// score board (score_board.hpp), the score's panels (score_panels.hpp), the end of a game
+// (game_end.hpp), the settings popup (settings_popup.hpp), the board geometry
+// (board_geometry.hpp), the per-game values and the store's counters (game_values.hpp). The names
+// below keep the game's operations, forwarding where the work moved.
+//
+// Sources of the screen's own code: play_scene.cpp (creation, layout, state dump, script probe),
+// placement.cpp (fit, drop, highlight), scoring.cpp (clearing and points), tray.cpp (dealing,
+// graying, the revive deal), touch.cpp (picking up, dragging, the rotate mode's press), turn.cpp
+// (the end of a turn, the game-over check, the idle hint, the per-frame step), lifecycle.cpp
+// (showing and hiding; restart; leaving; the saved game), popups.cpp (the build order, the pause,
+// the popups' dump), game_end.cpp (the continue offer, the real end, the results, the revive),
+// sparkle.cpp, pointing_hand.cpp. The banner and the ad breaks are the base screen's.
 //
 // State: the board, the tray and the held piece change only through the writer (state_writer.hpp),
-// which keeps the plain model and the nodes in step; the turn moves through the table of
-// rules/turn.hpp. The names below (board, trayBlocks, holdBlock, playState...) are
-// read-only views of those two.
+// which keeps the plain model and the nodes in step; the turn (rules/turn.hpp) decides every event
+// and keeps the pause, an owed check and the rotate press. The names below (board, trayBlocks,
+// holdBlock, playState...) are read-only views of those two.
 //
 // Space: every position here is in world space. The board layer ("game_root") is placed so that
 // its own space is world space, and all cells and pieces are its children.
