@@ -4,21 +4,16 @@
 
 #include "board/game_end.hpp"
 #include "board/mode_profile.hpp"
+#include "part_fixture.hpp"
 #include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
-#include "platform/scene/sprite_frame.hpp"
-#include "support/harness.hpp"
-
-#include <gtest/gtest.h>
 
 namespace {
 
-class EndOfGame : public testing::Test {
+class EndOfGame : public board_test::PartOnABareScene {
 protected:
     void SetUp() override {
-        for (const char* sheet : {"res/csb/item.plist", "res/csb/main.plist", "res/csb/popup.plist"})
-            pf::SpriteFrameCache::instance().addSheet(sheet);
-        h.run(scene);
+        PartOnABareScene::SetUp();
         end.buildPopups(scene.get(), layout, [this](bool watch) { answers.push_back(watch); });
         end.buildButtons(
             scene.get(), [this] { ++playAgains; }, [] { return 0; });
@@ -32,8 +27,6 @@ protected:
         return label ? label->text() : "<none>";
     }
 
-    testing_support::Harness h;
-    pf::ScenePtr scene = pf::Scene::create();
     const std::string layout = ModeProfile::classic().gameOverLayout;
     GameEnd end;
     std::vector<bool> answers;

@@ -4,21 +4,16 @@
 #include "board/mode_profile.hpp"
 #include "board/score_panels.hpp"
 #include "board/timer_keys.hpp"
+#include "part_fixture.hpp"
 #include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
-#include "platform/scene/sprite_frame.hpp"
-#include "support/harness.hpp"
-
-#include <gtest/gtest.h>
 
 namespace {
 
-class Panels : public testing::Test {
+class Panels : public board_test::PartOnABareScene {
 protected:
     void SetUp() override {
-        for (const char* sheet : {"res/csb/item.plist", "res/csb/main.plist", "res/csb/popup.plist"})
-            pf::SpriteFrameCache::instance().addSheet(sheet);
-        h.run(scene);
+        PartOnABareScene::SetUp();
         scene->addChild(layer);
         scene->addChild(holder);
         holder->setContentSize({100, 40});
@@ -31,8 +26,6 @@ protected:
         return label ? label->text() : "<none>";
     }
 
-    testing_support::Harness h;
-    pf::ScenePtr scene = pf::Scene::create();
     pf::NodePtr layer = pf::Node::create(), holder = pf::Node::create();
     ScorePanels panels;
 };

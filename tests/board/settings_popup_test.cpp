@@ -4,21 +4,16 @@
 #include "board/go_home.hpp"
 #include "board/settings_popup.hpp"
 #include "effects/sound_manager.hpp"
+#include "part_fixture.hpp"
 #include "platform/scene/find_node.hpp"
 #include "platform/scene/sprite.hpp"
-#include "platform/scene/sprite_frame.hpp"
-#include "support/harness.hpp"
-
-#include <gtest/gtest.h>
 
 namespace {
 
-class Settings : public testing::Test {
+class Settings : public board_test::PartOnABareScene {
 protected:
     void SetUp() override {
-        for (const char* sheet : {"res/csb/item.plist", "res/csb/main.plist", "res/csb/popup.plist"})
-            pf::SpriteFrameCache::instance().addSheet(sheet);
-        h.run(scene);
+        PartOnABareScene::SetUp();
         popup.build(
             scene.get(), "res/sound/bgm1.mp3", [this] { ++closes; }, [this] { ++restarts; });
         ASSERT_NE(popup.panel().node, nullptr);
@@ -35,8 +30,6 @@ protected:
         return sprite ? sprite->frameName() : "<none>";
     }
 
-    testing_support::Harness h;
-    pf::ScenePtr scene = pf::Scene::create();
     SettingsPopup popup;
     int closes = 0, restarts = 0;
 };
