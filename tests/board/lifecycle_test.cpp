@@ -192,10 +192,20 @@ TEST_F(Visit, NewGameWhenNoneIsStoredAndTheKeysAtTheirMoments) {
         EXPECT_EQ(s->bestScore(), 300);
     }
 
-    // A temporary left by a write that was cut short goes at the next start.
-    std::ofstream(savedPath() + ".tmp") << "{\"blo";
+    // Temporaries left by writes cut short go at the next start once they are a minute old; a
+    // younger one may be another process's write in progress.
+    namespace fs = std::filesystem;
+    const std::string plain = savedPath() + ".tmp", old = savedPath() + ".tmp.999999.1",
+                      young = savedPath() + ".tmp.999999.2";
+    for (const std::string& temp : {plain, old, young})
+        std::ofstream(temp) << "{\"blo";
+    for (const std::string& temp : {plain, old})
+        fs::last_write_time(temp, fs::file_time_type::clock::now() - std::chrono::seconds(61));
+    fs::last_write_time(young, fs::file_time_type::clock::now() - std::chrono::seconds(50));
     s->restart();
-    EXPECT_FALSE(std::filesystem::exists(savedPath() + ".tmp"));
+    EXPECT_FALSE(fs::exists(plain));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(young));
 }
 
 TEST_F(Visit, LeavingBeforeTheSaveKeepsTheGameAsLastSaved) {
