@@ -7,11 +7,13 @@
 #include "platform/base/audio.hpp"
 #include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
+#include "platform/base/kvstore.hpp"
 #include "platform/scene/layout.hpp"
 #include "play_screen_fixture.hpp"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -111,6 +113,40 @@ TEST_F(Visit, ResumedFileRestoresWhatItCanAndAnEmptyTrayIsDealtAndSaved) {
         }
         h.advance(0.5f);
         EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    }
+}
+
+// A store that cannot be read starts empty, so "isNewGame" reads its default; the saved game beside
+// it is resumed all the same (not the tutorial, and never a new game saved over it).
+TEST_F(Visit, AStoreThatCannotBeReadStillResumesTheSavedGame) {
+    namespace fs = std::filesystem;
+    const std::string store = pf::Files::instance().writableDir() + "store.sqlite";
+    const std::string game = R"({"blocks":[{"indexBlock":12,"preIndex":1}],)"
+                             R"("boards":[{"color":36,"row":7,"column":0},{"color":26,"row":0,"column":7}]})";
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"garbage", [&] { std::ofstream(store, std::ios::trunc) << std::string(5000, 'x'); }},
+        {"zero length", [&] { std::ofstream(store, std::ios::trunc); }},
+        {"a directory in its place", [&] { fs::remove(store), fs::create_directory(store); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSaved(game);
+        pf::KeyValueStore::resetInstance();
+        for (const char* side : {"-wal", "-shm"})
+            fs::remove(store + side);
+        c.damage();
+        s->restart();
+        EXPECT_EQ(s->startedAs(), PlayScene::Start::Resumed);
+        EXPECT_FALSE(s->noviceGuide()) << "no tutorial over the player's game";
+        EXPECT_EQ(boardCells(*s), (Cells{{{7, 0}, 36}, {{0, 7}, 26}}));
+        EXPECT_EQ(trayShapes(*s), (std::vector<int>{EMPTY, 12, EMPTY}));
+        h.advance(1);
+        EXPECT_EQ(savedText(), game) << "nothing was saved over it";
+        pf::KeyValueStore::resetInstance();
+        fs::remove_all(store);
     }
 }
 
