@@ -65,8 +65,9 @@ void goToBackground(double seconds, const std::function<void(double)>& wait) {
 
 // ---- signals ---------------------------------------------------------------------------------
 
-// SIGTERM or SIGINT asks the run to end; the loop notices between frames and shuts down in order.
-// The first one is handled; a second one ends the program at once (the handler resets itself).
+// SIGTERM, SIGINT or SIGHUP (the terminal closed, the session ended) asks the run to end; the loop
+// notices between frames and shuts down in order, saving the game. The first one is handled; a
+// second one ends the program at once (the handler resets itself).
 volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void onStopSignal(int sig) {
@@ -78,12 +79,18 @@ void installSignalHandlers() {
     stop.sa_handler = onStopSignal;
     sigemptyset(&stop.sa_mask);
     stop.sa_flags = SA_RESETHAND;
-    sigaction(SIGTERM, &stop, nullptr);
-    sigaction(SIGINT, &stop, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &stop, nullptr);
+    // A reader gone away (a closed terminal or pipe, a marks reader) is a failed write, not an end.
+    std::signal(SIGPIPE, SIG_IGN);
     // Past a file-size limit writes fail with EFBIG, which the store handles like a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
     // SDL's own handlers would turn the signals into quit events that a headless run never reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+const char* signalName(int sig) {
+    return sig == SIGINT ? "SIGINT" : sig == SIGHUP ? "SIGHUP" : "SIGTERM";
 }
 
 bool stopRequested() {
@@ -96,9 +103,7 @@ bool stopRequested() {
 // process outside can time the launch from its own clock ("drawn LoadingScene 1").
 class FrameMarks {
 public:
-    explicit FrameMarks(std::optional<int> fd) : fd_(fd.value_or(-1)) {
-        if (fd_ >= 0) std::signal(SIGPIPE, SIG_IGN); // a reader gone away is no reason to stop
-    }
+    explicit FrameMarks(std::optional<int> fd) : fd_(fd.value_or(-1)) {}
     // The running screen has not been drawn yet.
     bool due() const {
         pf::Scene* running = pf::Director::instance().runningScene();
@@ -292,7 +297,7 @@ std::uint32_t installServices(const Settings& settings, const Options& options) 
 void shutDown() {
     if (pf::Application* app = pf::Application::current()) app->applicationWillTerminate();
     if (stopRequested())
-        pf::Log::write(std::string("blockgame: stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") +
+        pf::Log::write(std::string("blockgame: stopped by ") + signalName(stopSignal) +
                        "; the game was asked to save");
     pf::Audio::shutdown();
     pf::Audio::install(nullptr);

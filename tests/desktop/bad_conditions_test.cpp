@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <rapidjson/document.h>
 #include <sqlite3.h>
@@ -60,8 +61,9 @@ std::string longScript() {
 
 } // namespace
 
-TEST_F(BadConditions, SigtermOrSigintEndsAHeadlessRunInOrder) {
-    for (int sig : {SIGTERM, SIGINT}) {
+TEST_F(BadConditions, SigtermSigintOrSighupEndsAHeadlessRunInOrderAndSigpipeIsIgnored) {
+    const std::map<int, std::string> names = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
         Child game(BLOCKGAME_EXE, args(longScript(), {"--scene", "classic"}),
                    {{"BLOCKGAME_TELEMETRY_URL", ""}});
         // Signalled once the play screen is up and the store is open.
@@ -69,11 +71,15 @@ TEST_F(BadConditions, SigtermOrSigintEndsAHeadlessRunInOrder) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(std::filesystem::exists(path("data/store.sqlite-wal"))) << game.errSoFar();
         ::kill(game.pid(), sig);
+        int stoppedBy = sig;
+        if (sig == SIGPIPE) { // it plays on, and the next SIGTERM ends it in order
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(game.pid(), stoppedBy = SIGTERM);
+        }
         const ChildResult r = game.wait(30);
         EXPECT_EQ(r.signal, 0) << "it ended by itself, not by the signal or our kill";
-        EXPECT_EQ(r.status, 128 + sig) << r.err;
-        EXPECT_NE(r.err.find(sig == SIGTERM ? "stopped by SIGTERM" : "stopped by SIGINT"), std::string::npos)
-            << r.err;
+        EXPECT_EQ(r.status, 128 + stoppedBy) << r.err;
+        EXPECT_NE(r.err.find("stopped by " + names.at(stoppedBy)), std::string::npos) << r.err;
         // The store closed cleanly: its write-ahead log was folded back and removed.
         EXPECT_FALSE(std::filesystem::exists(path("data/store.sqlite-wal")));
     }
