@@ -451,6 +451,11 @@ int runProgram(const std::vector<std::string>& args) {
         std::cout << usageText();
         return 0;
     }
+    if (const std::string bad = checkNamedValues(options, [](const char* n) { return std::getenv(n); });
+        !bad.empty()) {
+        std::cerr << "blockgame: " << bad << "\n";
+        return EXIT_BAD_INPUT;
+    }
     Script script;
     if (!options.script.empty()) {
         auto text = pf::Files::readPath(options.script);

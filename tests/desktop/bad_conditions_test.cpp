@@ -85,6 +85,56 @@ TEST_F(BadConditions, SigtermSigintOrSighupEndsAHeadlessRunInOrderAndSigpipeIsIg
     }
 }
 
+// A value that names something outside the program and is not usable stops the run before it
+// starts, with status 2 and the option named, rather than a game with nothing drawn.
+TEST_F(BadConditions, AResourceFolderMarksOrJournalThatCannotBeUsedIsStatusTwo) {
+    namespace fs = std::filesystem;
+    fs::create_directories(path("empty"));
+    fs::create_directories(path("emptyres/res"));
+    std::ofstream(path("a-file")) << "x";
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        desktop_test::ChildEnv env;
+        const char* said;
+    };
+    const std::vector<std::string> bot = {"--bot", "1"};
+    const Case cases[] = {
+        {"res-dir: a file", {"--res-dir", path("a-file")}, {}, "--res-dir"},
+        {"res-dir: no such folder", {"--res-dir", path("missing")}, {}, "--res-dir"},
+        {"res-dir: an empty folder", {"--res-dir", path("empty")}, {}, "--res-dir"},
+        {"res-dir: an empty res/", {"--res-dir", path("emptyres")}, {}, "--res-dir"},
+        {"res-dir: /dev/null", {"--res-dir", "/dev/null"}, {}, "--res-dir"},
+        {"the environment's res folder: /dev/null",
+         {},
+         {{"BLOCKGAME_RES_DIR", "/dev/null"}},
+         "BLOCKGAME_RES_DIR"},
+        {"marks: a descriptor not open", {"--marks", "250"}, {}, "--marks 250"},
+        {"journal: a folder", {"--bot", "1", "--journal", path("empty")}, {}, "--journal"},
+        {"journal: in no such folder",
+         {"--bot", "1", "--journal", path("missing/journal.txt")},
+         {},
+         "--journal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> a = {"--headless", "--data-dir", path("data")};
+        if (c.extra.empty() || c.extra[0] != "--res-dir")
+            a.insert(a.end(), {"--res-dir", BLOCKGAME_BUILD_RES_DIR});
+        a.insert(a.end(), c.extra.begin(), c.extra.end());
+        desktop_test::ChildEnv env = c.env;
+        env.emplace("BLOCKGAME_TELEMETRY_URL", "");
+        if (!c.env.empty()) a.erase(a.begin() + 3, a.begin() + 5); // the environment names the folder
+        const ChildResult r = desktop_test::runChild(BLOCKGAME_EXE, a, env);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(std::string("blockgame: ") + c.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("no res/ folder in"), std::string::npos) << "refused before the launch\n"
+                                                                      << r.err;
+    }
+    EXPECT_FALSE(fs::exists(path("data"))) << "nothing was started";
+}
+
 TEST_F(BadConditions, APictureOrDumpThatCannotBeWrittenIsStatusOne) {
     struct Case {
         const char* what;
