@@ -2,6 +2,7 @@
 
 #include "board/design_size.hpp"
 #include "board/mode_profile.hpp"
+#include "board/saved_game.hpp"
 #include "desktop/app_factory.hpp"
 #include "desktop/bot.hpp"
 #include "desktop/desktop_host.hpp"
@@ -25,12 +26,15 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace desktop {
@@ -294,6 +298,20 @@ std::uint32_t installServices(const Settings& settings, const Options& options) 
     return seed;
 }
 
+// One instance writes a data folder: the first takes this lock and keeps it for its life. A second
+// one (two windows, a window beside a bot) plays with what the folder holds, but keeps its saved
+// games and settings in memory, so the two never write over each other.
+void claimDataFolder(const std::string& dir) {
+    static int fd = -1;
+    fd = ::open((dir + "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return; // ours, or no one's
+    std::cerr << "blockgame: another blockgame is using the data folder " << dir
+              << "; this one plays, but keeps nothing: the other one saves\n";
+    pf::Log::error("data folder " + dir + " is in use by another instance; nothing is written to it");
+    savedgame::setWritesToDisk(false);
+    pf::KeyValueStore::setSessionOnly(true);
+}
+
 void shutDown() {
     if (pf::Application* app = pf::Application::current()) app->applicationWillTerminate();
     if (stopRequested())
@@ -501,6 +519,7 @@ int runProgram(const std::vector<std::string>& args) {
     const Settings settings = resolveSettings(
         options, [](const char* n) { return std::getenv(n); }, exeDirectory());
     const std::uint32_t seed = installServices(settings, options);
+    claimDataFolder(pf::Files::instance().writableDir());
 
     auto audio = std::make_shared<pf::SdlAudio>();
     audio->open();

@@ -2,6 +2,7 @@
 // pictures that cannot be written, a data directory that is damaged, locked, read-only or full,
 // and resources that are damaged or missing. The game goes on where it can and says what it lost.
 
+#include "board/saved_game.hpp"
 #include "child_process.hpp"
 #include "platform/base/kvstore.hpp"
 #include "run_fixture.hpp"
@@ -16,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -406,4 +409,104 @@ TEST_F(BadConditions, ADamagedLockedReadOnlyOrFullDataDirectoryLosesNothingStore
                 << "the damaged file is kept aside whole";
         }
     }
+}
+
+namespace {
+
+// The board of a dump's play screen, as its JSON text (equal texts are equal boards).
+std::string boardOf(const std::string& dumpText) {
+    rapidjson::Document doc;
+    doc.Parse(dumpText.c_str());
+    if (!doc.IsObject() || !doc.HasMember("screen") || !doc["screen"].HasMember("board")) return "";
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> w(text);
+    doc["screen"]["board"].Accept(w);
+    return text.GetString();
+}
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// No loading ad over the first play screen: these runs play through it.
+const std::string NO_LOADING_AD = "host isLoadingAdReady false\n";
+const std::string GO_HOME_AND_BACK =
+    "tapnode btn_pause\nwait 0.6\ntapnode btn_home\nwait 1.5\ntapnode btn_classic\nwait 1.5\n";
+
+} // namespace
+
+// A data folder that turned read-only after a game was saved: the game plays on, a visit home and
+// back resumes the newest board (kept in memory), not the file's older one, the log says once that
+// progress cannot be kept, and the files are exactly as they were.
+TEST_F(BadConditions, AReadOnlyFolderKeepsTheNewestGameForTheRunAndTheFilesAsTheyWere) {
+    const std::string data = path("data");
+    desktop_test::skipTutorial(data);
+    ASSERT_EQ(run(NO_LOADING_AD + "wait 0.5\ndragpiece 0 3 3\nwait 1\nquit\n", {"--scene", "classic"}).status,
+              0);
+    const std::string saved = readAll(data + "/qrnblockgame.json"), store = readAll(data + "/store.sqlite");
+    ASSERT_FALSE(saved.empty());
+    fs::permissions(data, fs::perms(0555));
+    fs::permissions(dir_, fs::perms(0755));
+
+    DumpPipe played(path("played.pipe")), back(path("back.pipe"));
+    const ChildResult r =
+        run(NO_LOADING_AD + "wait 0.5\ndragpiece 1 6 4\nwait 1\ndragpiece 2 1 6\nwait 1\ndump " +
+                played.path() + "\n" + GO_HOME_AND_BACK + "dump " + back.path() + "\nquit\n",
+            {"--scene", "classic"}, {std::nullopt, true});
+    const std::string before = played.finish(), after = back.finish();
+    fs::permissions(data, fs::perms(0755));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(sanitizerSpoke(r)) << r.err;
+    ASSERT_FALSE(boardOf(before).empty()) << r.err;
+    EXPECT_EQ(boardOf(after), boardOf(before)) << "the visit resumed the file's older board";
+    EXPECT_EQ(count(r.err, "progress cannot be kept"), 1) << r.err;
+    EXPECT_EQ(readAll(data + "/qrnblockgame.json"), saved);
+    EXPECT_EQ(readAll(data + "/store.sqlite"), store);
+}
+
+// Two instances on one data folder (two windows, or a window beside a bot): the second is told and
+// plays what the folder holds, but only the first writes, so the saved game is always the first
+// one's, whole.
+TEST_F(BadConditions, TwoInstancesOnOneFolderOnlyTheFirstWritesAndNothingKeptIsLost) {
+    const std::string data = path("data");
+    desktop_test::skipTutorial(data);
+    std::ofstream(path("first.txt")) << NO_LOADING_AD << "wait 0.5\ndragpiece 0 3 3\nwait 1\ndump "
+                                     << path("first.json") << "\n"
+                                     << longScript();
+    Child first(BLOCKGAME_EXE,
+                {"--headless", "--script", path("first.txt"), "--data-dir", data, "--res-dir",
+                 BLOCKGAME_BUILD_RES_DIR, "--seed", "1", "--scene", "classic"},
+                {{"BLOCKGAME_TELEMETRY_URL", ""}});
+    for (int i = 0; i < 3000 && !fs::exists(path("first.json")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(path("first.json"))) << first.errSoFar();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the dump is written whole
+    const std::string firstBoard = boardOf(readAll(path("first.json")));
+    const std::string saved = readAll(data + "/qrnblockgame.json");
+    ASSERT_FALSE(saved.empty());
+
+    // The second plays on from the first one's game, moves and goes home and back.
+    const ChildResult second =
+        run(NO_LOADING_AD + "wait 0.5\ndragpiece 1 6 4\nwait 1\ndragpiece 2 1 6\nwait 1\ndump " +
+                path("second.json") + "\n" + GO_HOME_AND_BACK + "dump " + path("back.json") + "\nquit\n",
+            {"--scene", "classic"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("another blockgame is using the data folder"), std::string::npos) << second.err;
+    const std::string played = boardOf(readAll(path("second.json")));
+    EXPECT_NE(played, firstBoard) << "the second one played";
+    EXPECT_EQ(boardOf(readAll(path("back.json"))), played) << "and resumed its own game from memory";
+    EXPECT_EQ(readAll(data + "/qrnblockgame.json"), saved) << "the second one wrote no saved game";
+
+    ::kill(first.pid(), SIGTERM);
+    const ChildResult r = first.wait(30);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_EQ(r.err.find("another blockgame"), std::string::npos) << r.err;
+    EXPECT_EQ(savedgame::fromText(readAll(data + "/qrnblockgame.json")).game, savedgame::fromText(saved).game)
+        << "the first one's game, whole";
+    pf::KeyValueStore store(data + "/store.sqlite");
+    EXPECT_TRUE(store.getBool("isFinishGuide", false));
+    EXPECT_FALSE(store.getBool("isNewGame", true));
 }

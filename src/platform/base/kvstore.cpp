@@ -109,6 +109,17 @@ KeyValueStore::~KeyValueStore() {
     close();
 }
 
+namespace {
+bool& sessionOnly() {
+    static bool on = false;
+    return on;
+}
+} // namespace
+
+void KeyValueStore::setSessionOnly(bool on) {
+    sessionOnly() = on;
+}
+
 void KeyValueStore::open() {
     // SQLite opens its files by name and waits in open() on a pipe for a writer that never comes
     // (a signal only restarts the wait): anything but a regular file is refused before it looks.
@@ -119,6 +130,13 @@ void KeyValueStore::open() {
             openInMemory();
             return;
         }
+    if (sessionOnly()) {
+        if (!fileExists(path_) || !openReadOnly()) openInMemory();
+        troubled_ = true;
+        Log::write("key-value store " + path_ +
+                   ": another instance writes it; changes are kept for this session only");
+        return;
+    }
     int rc = openFile();
     if (rc == SQLITE_OK) return;
     std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
