@@ -9,7 +9,6 @@
 #include "effects/sound_manager.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
-#include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
 #include "telemetry/net_log_tool.hpp"
 
@@ -125,8 +124,6 @@ void PlayScene::savePendingGameOfRunningScene() {
 bool PlayScene::readGameData(const std::string& path) {
     const std::optional<savedgame::ReadResult> read = savedgame::load(path);
     if (!read) return false;
-    if (read->dropped > 0)
-        pf::Log::printf("saved game: %d entries of %s left out", read->dropped, path.c_str());
     for (const savedgame::Cell& c : read->game.boards)
         putBoardCell(c.row, c.column, c.color);
     for (const savedgame::Piece& p : read->game.blocks)

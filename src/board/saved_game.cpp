@@ -185,7 +185,10 @@ std::optional<ReadResult> readGameData(const std::string& path) {
     if (!files.exists(path)) return std::nullopt;
     // A file that is there but cannot be read restores nothing, like one that does not parse.
     const std::optional<std::string> text = files.read(path);
-    return text ? fromText(*text) : ReadResult{};
+    ReadResult read = text ? fromText(*text) : ReadResult{};
+    if (read.dropped > 0)
+        pf::Log::printf("saved game: %d entries of %s left out", read.dropped, path.c_str());
+    return read;
 }
 
 namespace {
