@@ -301,6 +301,8 @@ std::uint32_t installServices(const Settings& settings, const Options& options) 
 // One instance writes a data folder: the first takes this lock and keeps it for its life. A second
 // one (two windows, a window beside a bot) plays with what the folder holds, but keeps its saved
 // games and settings in memory, so the two never write over each other.
+bool secondInstance = false;
+
 void claimDataFolder(const std::string& dir) {
     static int fd = -1;
     fd = ::open((dir + "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -308,6 +310,7 @@ void claimDataFolder(const std::string& dir) {
     std::cerr << "blockgame: another blockgame is using the data folder " << dir
               << "; this one plays, but keeps nothing: the other one saves\n";
     pf::Log::error("data folder " + dir + " is in use by another instance; nothing is written to it");
+    secondInstance = true;
     savedgame::setWritesToDisk(false);
     pf::KeyValueStore::setSessionOnly(true);
 }
@@ -431,7 +434,12 @@ int runHeadless(const Run& run) {
 
 int runWindowed(const Run& run) {
     std::string error;
-    auto window = pf::SdlWindow::open(WINDOW_TITLE, DESIGN_SIZE, error);
+    // The player of a second window sees it where the window says its name.
+    const std::string title =
+        secondInstance
+            ? std::string(WINDOW_TITLE) + " - progress not kept: another blockgame uses this data folder"
+            : WINDOW_TITLE;
+    auto window = pf::SdlWindow::open(title, DESIGN_SIZE, error);
     if (!window) {
         std::cerr << noDisplayMessage(error) << "\n";
         return EXIT_FAILED;

@@ -346,6 +346,15 @@ TEST_F(BadConditions, ADamagedLockedReadOnlyOrFullDataDirectoryLosesNothingStore
          false,
          1,
          false},
+        // Opened as a file, a pipe would hold the launch until a writer came, whatever signal.
+        {"a pipe in the store's place",
+         [](const std::string& d) {
+             fs::create_directories(d), ::mkfifo((d + "/store.sqlite").c_str(), 0644);
+         },
+         {},
+         false,
+         1,
+         false},
         {"a read-only data directory",
          [&](const std::string& d) { stored(d), fs::permissions(d, fs::perms(0555)); },
          {std::nullopt, true},
