@@ -491,11 +491,24 @@ TEST_F(BadConditions, TwoInstancesOnOneFolderOnlyTheFirstWritesAndNothingKeptIsL
                 {{"BLOCKGAME_TELEMETRY_URL", ""}});
     for (int i = 0; i < 3000 && !fs::exists(path("first.json")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(path("first.json"))) << first.errSoFar();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the dump is written whole
+    ASSERT_TRUE(fs::exists(path("first.json"))) << first.errSoFar(); // written whole, renamed into place
     const std::string firstBoard = boardOf(readAll(path("first.json")));
-    const std::string saved = readAll(data + "/qrnblockgame.json");
-    ASSERT_FALSE(saved.empty());
+    // The save of that board lands on the writer's thread, maybe a little after the dump.
+    const auto cellsIn = [](const std::string& board) {
+        rapidjson::Document rows;
+        rows.Parse(board.c_str());
+        int n = 0;
+        for (const auto& row : rows.GetArray())
+            for (const auto& cell : row.GetArray())
+                n += !cell.IsNull();
+        return n;
+    };
+    std::string saved;
+    for (int i = 0; i < 1000; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+        saved = readAll(data + "/qrnblockgame.json");
+        if (int(savedgame::fromText(saved).game.boards.size()) == cellsIn(firstBoard)) break;
+    }
+    ASSERT_EQ(int(savedgame::fromText(saved).game.boards.size()), cellsIn(firstBoard));
 
     // The second plays on from the first one's game, moves and goes home and back.
     const ChildResult second =
