@@ -4,6 +4,7 @@
 #include "board/rules/tray_rules.hpp"
 #include "pieces/rules/shapes.hpp"
 #include "platform/base/bounded_json.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
@@ -200,9 +201,9 @@ struct Saves {
     bool toDisk = true;
 };
 
+// Reset with the base services, after the screens' last saves have been made.
 Saves& saves() {
-    static Saves s;
-    return s;
+    return pf::Context::value<Saves>(pf::Context::Stage::base);
 }
 
 void landed(const std::string& path, const std::string& text, bool ok) {

@@ -89,7 +89,7 @@ bool stored(const std::string& path);
 // file's (readGameData).
 std::optional<ReadResult> load(const std::string& path);
 // Off: saves are kept in memory only and no file is touched (a second instance on the same folder,
-// which plays but leaves the writing to the first). On by default.
+// which plays but leaves the writing to the first). On by default and after the context's reset.
 void setWritesToDisk(bool on);
 
 // A temporary younger than this may be another process's write in progress.

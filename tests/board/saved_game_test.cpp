@@ -4,7 +4,9 @@
 #include "board/saved_game.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
+#include "support/corpora.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <array>
 #include <csignal>
@@ -24,12 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing_support::readFile;
 
 struct TempDir {
     std::string path = testing_support::makeTempDir("saved-game-");
@@ -139,13 +136,12 @@ TEST(SavedGame, ReadsWhatItCanAndDropsWhatDoesNotFit) {
 // Outside JSON of every kind, read as a saved game: nothing may crash, and nothing that comes out
 // may lie outside the board, the tray or the catalogue, or fill a place twice.
 TEST(SavedGame, EveryFileOfTheJsonTestSuiteReadsSafely) {
-    const fs::path dir =
-        fs::path(BLOCKGAME_SOURCE_DIR "/../shared/corpora") / "json-test-suite" / "test_parsing";
+    const fs::path dir = testing_support::jsonTestSuiteDir();
     ASSERT_TRUE(fs::is_directory(dir)) << "the JSON test suite is missing at " << dir;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        const SavedGame game = savedgame::fromText(slurp(entry.path())).game;
+        const SavedGame game = savedgame::fromText(readFile(entry.path())).game;
         bool cells[8][8] = {}, slots[3] = {};
         for (const Cell& c : game.boards) {
             ASSERT_TRUE(c.row >= 0 && c.row <= 7 && c.column >= 0 && c.column <= 7) << name;
@@ -178,7 +174,7 @@ TEST(SavedGame, FileRoundTripAMissingFileAndATutorialBoard) {
 
     const SavedGame game{{{12, 1}, {24, 2}}, {{36, 0, 0}, {16, 7, 7}}};
     ASSERT_TRUE(savedgame::saveGameData(path, game));
-    EXPECT_EQ(slurp(path), savedgame::toText(game)); // no trailing newline
+    EXPECT_EQ(readFile(path), savedgame::toText(game)); // no trailing newline
     const auto read = savedgame::readGameData(path);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->game, game);
@@ -204,7 +200,7 @@ TEST(SavedGame, AFailedWriteKeepsThePreviousFile) {
     const std::string path = dir.path + "/qrnblockgame.json";
     const SavedGame before{{{1, 0}}, {{16, 3, 4}}};
     ASSERT_TRUE(savedgame::saveGameData(path, before));
-    const std::string old = slurp(path);
+    const std::string old = readFile(path);
 
     SavedGame big;
     for (int i = 0; i < 64; ++i)
@@ -223,12 +219,12 @@ TEST(SavedGame, AFailedWriteKeepsThePreviousFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a cut-short write reported success";
-    EXPECT_EQ(slurp(path), old);
+    EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"qrnblockgame.json"});
 
     EXPECT_FALSE(savedgame::saveGameData(dir.path + "/no-such-folder/qrnblockgame.json", big));
     EXPECT_FALSE(savedgame::saveGameData(path + "/x.json", big)); // the folder is a file
-    EXPECT_EQ(slurp(path), old);
+    EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(savedgame::readGameData(path)->game, before);
 }
 
@@ -265,7 +261,7 @@ TEST(SavedGame, ASaveThatCannotBeWrittenIsKeptInMemoryAndSaidOnceARun) {
     };
     savedgame::save(path, game(1));
     ASSERT_TRUE(savedgame::stored(path));
-    const std::string first = slurp(path);
+    const std::string first = readFile(path);
     ASSERT_EQ(first, savedgame::toText(game(1)));
 
     full(true);
@@ -275,14 +271,14 @@ TEST(SavedGame, ASaveThatCannotBeWrittenIsKeptInMemoryAndSaidOnceARun) {
     full(false);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->game, game(30)) << "a visit resumes the newest game, not the file's";
-    EXPECT_EQ(slurp(path), first) << "the file stays whole as it was";
+    EXPECT_EQ(readFile(path), first) << "the file stays whole as it was";
     EXPECT_EQ(said(), 1);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"qrnblockgame.json"});
 
     // The next save that lands ends the run; a later failure is a new one.
     savedgame::save(path, game(40));
     EXPECT_EQ(savedgame::load(path).value_or(savedgame::ReadResult{}).game, game(40));
-    EXPECT_EQ(slurp(path), savedgame::toText(game(40)));
+    EXPECT_EQ(readFile(path), savedgame::toText(game(40)));
     full(true);
     savedgame::save(path, game(50));
     savedgame::save(path, game(60));

@@ -7,6 +7,7 @@
 #include "platform/base/kvstore.hpp"
 #include "run_fixture.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <csignal>
 #include <fcntl.h>
@@ -171,14 +172,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testing_support::readFile;
+using testing_support::writeFile;
 
 // A few turns of the classic screen, then the state dump.
 // `keys` more values written by the script, each its own commit.
@@ -234,11 +229,11 @@ TEST_F(BadConditions, DamagedOrMissingResourcesAreLoggedAndTheGameGoesOn) {
         fs::remove_all(root);
         fs::create_directories(root);
         fs::copy(built, root / "res", fs::copy_options::recursive);
-        const std::string damaged = c.damage(readAll(built / c.file));
+        const std::string damaged = c.damage(readFile(built / c.file));
         if (damaged.empty())
             fs::remove(root / "res" / c.file);
         else
-            writeAll(root / "res" / c.file, damaged);
+            writeFile(root / "res" / c.file, damaged);
         fs::remove_all(path("data"));
         desktop_test::skipTutorial(path("data"));
 
@@ -257,7 +252,7 @@ TEST_F(BadConditions, WithoutThePlayScreensLayoutTheStartFailsWithStatusOne) {
     const fs::path root = path("resources");
     fs::create_directories(root);
     fs::copy(fs::path(BLOCKGAME_BUILD_RES_DIR), root / "res", fs::copy_options::recursive);
-    writeAll(root / "res/csb/MainScene.csb", "not json");
+    writeFile(root / "res/csb/MainScene.csb", "not json");
     const ChildResult r =
         run(playScript(path("dump.json")), {"--scene", "classic", "--res-dir", root.string()});
     EXPECT_EQ(r.signal, 0);
@@ -283,7 +278,7 @@ public:
     explicit DumpPipe(std::string path) : path_(std::move(path)) {
         ::mkfifo(path_.c_str(), 0666);
         ::chmod(path_.c_str(), 0666);
-        reader_ = std::thread([this] { text_ = readAll(path_); });
+        reader_ = std::thread([this] { text_ = readFile(path_); });
     }
     ~DumpPipe() { finish(); }
     DumpPipe(const DumpPipe&) = delete;
@@ -327,14 +322,14 @@ TEST_F(BadConditions, ADamagedLockedReadOnlyOrFullDataDirectoryLosesNothingStore
     const Case cases[] = {
         {"a healthy store", stored, {}, false, 0, true},
         {"a zero-length store",
-         [](const std::string& d) { fs::create_directories(d), writeAll(d + "/store.sqlite", ""); },
+         [](const std::string& d) { fs::create_directories(d), writeFile(d + "/store.sqlite", ""); },
          {},
          false,
          0,
          false},
         {"a corrupt store",
          [](const std::string& d) {
-             fs::create_directories(d), writeAll(d + "/store.sqlite", std::string(5000, 'x'));
+             fs::create_directories(d), writeFile(d + "/store.sqlite", std::string(5000, 'x'));
          },
          {},
          false,
@@ -373,7 +368,7 @@ TEST_F(BadConditions, ADamagedLockedReadOnlyOrFullDataDirectoryLosesNothingStore
         fs::remove_all(data);
         c.prepare(data);
         const std::string before =
-            fs::is_regular_file(data + "/store.sqlite") ? readAll(data + "/store.sqlite") : "";
+            fs::is_regular_file(data + "/store.sqlite") ? readFile(data + "/store.sqlite") : "";
         fs::permissions(dir_, fs::perms(0755)); // "nobody" reaches the data directory and the script
 
         sqlite3* other = nullptr;
@@ -414,7 +409,7 @@ TEST_F(BadConditions, ADamagedLockedReadOnlyOrFullDataDirectoryLosesNothingStore
             EXPECT_EQ(after.getInt("recordCoin", 0), 812);
             EXPECT_TRUE(after.getBool("musicMute", false));
         } else if (!before.empty()) {
-            EXPECT_EQ(readAll(data + "/store.sqlite.corrupt-1"), before)
+            EXPECT_EQ(readFile(data + "/store.sqlite.corrupt-1"), before)
                 << "the damaged file is kept aside whole";
         }
     }
@@ -455,7 +450,7 @@ TEST_F(BadConditions, AReadOnlyFolderKeepsTheNewestGameForTheRunAndTheFilesAsThe
     desktop_test::skipTutorial(data);
     ASSERT_EQ(run(NO_LOADING_AD + "wait 0.5\ndragpiece 0 3 3\nwait 1\nquit\n", {"--scene", "classic"}).status,
               0);
-    const std::string saved = readAll(data + "/qrnblockgame.json"), store = readAll(data + "/store.sqlite");
+    const std::string saved = readFile(data + "/qrnblockgame.json"), store = readFile(data + "/store.sqlite");
     ASSERT_FALSE(saved.empty());
     fs::permissions(data, fs::perms(0555));
     fs::permissions(dir_, fs::perms(0755));
@@ -472,8 +467,8 @@ TEST_F(BadConditions, AReadOnlyFolderKeepsTheNewestGameForTheRunAndTheFilesAsThe
     ASSERT_FALSE(boardOf(before).empty()) << r.err;
     EXPECT_EQ(boardOf(after), boardOf(before)) << "the visit resumed the file's older board";
     EXPECT_EQ(count(r.err, "progress cannot be kept"), 1) << r.err;
-    EXPECT_EQ(readAll(data + "/qrnblockgame.json"), saved);
-    EXPECT_EQ(readAll(data + "/store.sqlite"), store);
+    EXPECT_EQ(readFile(data + "/qrnblockgame.json"), saved);
+    EXPECT_EQ(readFile(data + "/store.sqlite"), store);
 }
 
 // Two instances on one data folder (two windows, or a window beside a bot): the second is told and
@@ -492,7 +487,7 @@ TEST_F(BadConditions, TwoInstancesOnOneFolderOnlyTheFirstWritesAndNothingKeptIsL
     for (int i = 0; i < 3000 && !fs::exists(path("first.json")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(path("first.json"))) << first.errSoFar(); // written whole, renamed into place
-    const std::string firstBoard = boardOf(readAll(path("first.json")));
+    const std::string firstBoard = boardOf(readFile(path("first.json")));
     // The save of that board lands on the writer's thread, maybe a little after the dump.
     const auto cellsIn = [](const std::string& board) {
         rapidjson::Document rows;
@@ -505,7 +500,7 @@ TEST_F(BadConditions, TwoInstancesOnOneFolderOnlyTheFirstWritesAndNothingKeptIsL
     };
     std::string saved;
     for (int i = 0; i < 1000; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
-        saved = readAll(data + "/qrnblockgame.json");
+        saved = readFile(data + "/qrnblockgame.json");
         if (int(savedgame::fromText(saved).game.boards.size()) == cellsIn(firstBoard)) break;
     }
     ASSERT_EQ(int(savedgame::fromText(saved).game.boards.size()), cellsIn(firstBoard));
@@ -517,16 +512,17 @@ TEST_F(BadConditions, TwoInstancesOnOneFolderOnlyTheFirstWritesAndNothingKeptIsL
             {"--scene", "classic"});
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_NE(second.err.find("another blockgame is using the data folder"), std::string::npos) << second.err;
-    const std::string played = boardOf(readAll(path("second.json")));
+    const std::string played = boardOf(readFile(path("second.json")));
     EXPECT_NE(played, firstBoard) << "the second one played";
-    EXPECT_EQ(boardOf(readAll(path("back.json"))), played) << "and resumed its own game from memory";
-    EXPECT_EQ(readAll(data + "/qrnblockgame.json"), saved) << "the second one wrote no saved game";
+    EXPECT_EQ(boardOf(readFile(path("back.json"))), played) << "and resumed its own game from memory";
+    EXPECT_EQ(readFile(data + "/qrnblockgame.json"), saved) << "the second one wrote no saved game";
 
     ::kill(first.pid(), SIGTERM);
     const ChildResult r = first.wait(30);
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_EQ(r.err.find("another blockgame"), std::string::npos) << r.err;
-    EXPECT_EQ(savedgame::fromText(readAll(data + "/qrnblockgame.json")).game, savedgame::fromText(saved).game)
+    EXPECT_EQ(savedgame::fromText(readFile(data + "/qrnblockgame.json")).game,
+              savedgame::fromText(saved).game)
         << "the first one's game, whole";
     pf::KeyValueStore store(data + "/store.sqlite");
     EXPECT_TRUE(store.getBool("isFinishGuide", false));

@@ -1,5 +1,6 @@
 #include "platform/base/kvstore.hpp"
 
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 
@@ -84,9 +85,12 @@ int clampToInt(sqlite3_int64 v) {
     return static_cast<int>(v);
 }
 
+// Closed by the context's reset(); the next use opens the store of the writable folder then.
+struct OpenStore {
+    std::unique_ptr<KeyValueStore> store;
+};
 std::unique_ptr<KeyValueStore>& shared() {
-    static std::unique_ptr<KeyValueStore> store;
-    return store;
+    return Context::value<OpenStore>(Context::Stage::base).store;
 }
 
 } // namespace
@@ -110,9 +114,11 @@ KeyValueStore::~KeyValueStore() {
 }
 
 namespace {
+struct SessionOnly {
+    bool on = false;
+};
 bool& sessionOnly() {
-    static bool on = false;
-    return on;
+    return Context::value<SessionOnly>(Context::Stage::base).on;
 }
 } // namespace
 
@@ -298,9 +304,11 @@ std::map<std::string, KeyValueStore::Value> KeyValueStore::all() const {
 }
 
 namespace {
+struct StoreObserver {
+    KeyValueStore::WriteObserver observer;
+};
 KeyValueStore::WriteObserver& writeObserver() {
-    static KeyValueStore::WriteObserver observer;
-    return observer;
+    return Context::value<StoreObserver>(Context::Stage::base).observer;
 }
 } // namespace
 

@@ -47,8 +47,8 @@ public:
     using WriteObserver = std::function<void(const std::string& key, int value, bool isBool)>;
     static void setWriteObserver(WriteObserver observer);
 
-    // Stores opened from now on show what their file holds and keep every change for the session
-    // only, never writing the file (a second instance of the game on the same folder).
+    // Stores opened from now on (until the context's reset) show what their file holds and keep every change
+    // for the session only, never writing the file (a second instance of the game on the same folder).
     static void setSessionOnly(bool on);
 
     // Every stored key with its typed value (for the state dump).
