@@ -95,7 +95,8 @@ pf::Vec2 drag(pf::SdlRenderer& renderer, int slot, int row, int column, int fram
         const auto origin = screen->draggedPieceOrigin();
         if (!origin)
             fail("slot " + std::to_string(slot) + ": no piece picked up" +
-                 (!pf::Director::instance().overlay().children().empty() ? " (something lies over the screen)" : ""));
+                 (!pf::Director::instance().overlay().children().empty() ? " (something lies over the screen)"
+                                                                         : ""));
         finger = finger + (cell - *origin) * 0.6f;
         touches.moved(0, finger);
         frame(renderer);
