@@ -18,6 +18,7 @@
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
+#include "platform/scene/application.hpp"
 #include "platform/scene/director.hpp"
 #include "ratio_reporter.hpp"
 
@@ -156,7 +157,13 @@ private:
         if (playScreen()->noviceGuide()) fail("the classic screen started its tutorial");
         setUpTheClear();
     }
+    // As the desktop program ends: the screens go before the services they listen to.
     ~Stage() {
+        pf::Director::instance().reset();
+        pf::Application::install(nullptr);
+        pf::Director::instance().setRenderer(nullptr);
+        renderer_.reset();
+        if (window_) SDL_DestroyWindow(window_);
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }

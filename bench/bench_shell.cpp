@@ -16,6 +16,8 @@
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
+#include "quick.hpp"
+#include "ratio_reporter.hpp"
 #include "shell/game_application.hpp"
 #include "shell/home_scene.hpp"
 
@@ -141,13 +143,13 @@ BENCHMARK(BM_PeakLaunchHomeClassicHome)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_TripsHomeAndBack(benchmark::State& state) {
     for (auto _ : state) {
         Launched app;
-        app.trips(10);
+        app.trips(bench::fullOrQuick(10, 1));
         const long afterTen = residentKb();
-        app.trips(100);
+        app.trips(bench::fullOrQuick(100, 1));
         const long afterHundredTen = residentKb();
-        app.trips(1000);
+        app.trips(bench::fullOrQuick(1000, 1));
         const long afterThousand = residentKb();
-        app.trips(10000);
+        app.trips(bench::fullOrQuick(10000, 1));
         state.counters["rss_kb_after_10"] = double(afterTen);
         state.counters["rss_kb_growth_next_100"] = double(afterHundredTen - afterTen);
         state.counters["rss_kb_growth_next_1000"] = double(afterThousand - afterHundredTen);
@@ -159,4 +161,6 @@ BENCHMARK(BM_TripsHomeAndBack)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithFigures(argc, argv, {});
+}
