@@ -7,9 +7,9 @@
 // - process start to the first drawn frame of the home screen, less the frames the loading screen
 //   waits by rule (its 0.1 s timer and the bar's 67 steps: paced at 1/60 s in the window, not
 //   paced headless, so nothing is taken off there);
-// - what the loading screen's set-up costs in this process, group by group (its layout, sheets,
-//   textures, sounds), with the game's own offscreen renderer and mixer: the preloads are all
-//   made during set-up, before the screen is first shown, so they set the floor of the first frame.
+// - what the loading screen's set-up costs in this process (its layout: all that comes before its
+//   first frame), and what its steps load afterwards, group by group (sheets, textures, sounds),
+//   with the game's own offscreen renderer and mixer.
 //
 // Not a Google benchmark: it prints its figures and ignores the flags bench/run passes, but for
 // `--runs N` (launches of each program per figure, default 9; 1 in the quick pass). It exits
@@ -227,9 +227,9 @@ void setUpFigures(int runs) {
     emptied();
     decodeFigure(runs);
     std::printf(
-        "FIGURE the loading screen's set-up in process, headless: %.1f ms: its layout %.1f ms, the six "
-        "sheets %.1f ms, the thirteen textures %.1f ms, the eight sounds %.1f ms (each alone, caches "
-        "emptied)\n",
+        "FIGURE the loading screen's set-up in process, headless: %.1f ms (its layout alone %.1f ms); "
+        "loaded over its steps after the first frame: the six sheets %.1f ms, the thirteen textures "
+        "%.1f ms, the eight sounds %.1f ms (each alone, caches emptied)\n",
         median(whole), median(layout), median(sheets), median(textures), median(sounds));
     std::fflush(stdout);
     director.reset();
