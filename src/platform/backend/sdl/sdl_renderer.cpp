@@ -1,6 +1,5 @@
 #include "platform/backend/sdl/sdl_renderer.hpp"
 
-#include "platform/backend/sdl/png_strips.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/picture_check.hpp"
@@ -180,23 +179,25 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, const std::string& n
 // The texture format SDL itself would choose for a picture: the picture's own when the renderer
 // takes it, else the renderer's first with alpha where the picture has alpha, and without where not.
 Uint32 SdlRenderer::textureFormatFor(const SDL_Surface* surface) const {
-    return textureFormatFor(surface->format->format, surface->format->Amask != 0);
-}
-
-Uint32 SdlRenderer::textureFormatFor(Uint32 picture, bool alpha) const {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.num_texture_formats == 0) return 0;
+    const bool alpha = surface->format->Amask != 0;
     Uint32 chosen = 0;
     for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
         const Uint32 f = info.texture_formats[i];
-        if (f == picture) return f;
+        if (f == surface->format->format) return f;
         if (!chosen && !SDL_ISPIXELFORMAT_FOURCC(f) && bool(SDL_ISPIXELFORMAT_ALPHA(f)) == alpha) chosen = f;
     }
     return chosen ? chosen : info.texture_formats[0];
 }
 
-// A picture in another format than the texture's: SDL would convert all of it into a second copy
-// first. Converting a band of rows at a time keeps the peak at the picture plus its texture.
+// A big picture in another format than the texture's: SDL would convert all of it into a second
+// copy first. Converting a band of rows at a time keeps the peak at the picture plus its texture.
+TexturePtr SdlRenderer::createTextureInBands(SDL_Surface* surface, const std::string& name) {
+    SDL_Texture* texture = textureOf(surface, name);
+    return texture ? adopt(texture, surface, name) : nullptr;
+}
+
 SDL_Texture* SdlRenderer::textureOf(SDL_Surface* surface, const std::string& name) {
     const Uint32 format = textureFormatFor(surface);
     SDL_Texture* texture = nullptr;
@@ -234,83 +235,27 @@ SDL_Texture* SdlRenderer::textureOf(SDL_Surface* surface, const std::string& nam
 }
 
 // Checked before decoding: a huge size in a header, or a cut-off file the decoder would pad.
-std::optional<std::string> SdlRenderer::readPicture(const std::string& fullPath) {
-    std::optional<std::string> bytes = Files::readPath(fullPath);
+SDL_Surface* SdlRenderer::decodePicture(const std::string& fullPath) {
+    const std::optional<std::string> bytes = Files::readPath(fullPath);
     if (!bytes) {
         Log::error("cannot read picture " + fullPath);
-        return std::nullopt;
+        return nullptr;
     }
     if (const std::string problem = pictureProblem(*bytes); !problem.empty()) {
         Log::error("cannot load picture " + fullPath + ": " + problem);
-        return std::nullopt;
+        return nullptr;
     }
-    return bytes;
-}
-
-SDL_Surface* SdlRenderer::decodePicture(const std::string& fullPath, const std::string& bytes) {
-    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
     if (!surface) Log::error("cannot load picture " + fullPath + ": " + IMG_GetError());
     return surface;
 }
 
-// A PNG decoded into its texture a band of rows at a time, so the picture is never whole in memory
-// beside its texture; null when it is not one decoded that way (a JPEG, an interlaced PNG).
-SDL_Texture* SdlRenderer::pngTexture(const std::string& bytes, PngStrips& strips) {
-    if (!pngStripsHeader(bytes, strips)) return nullptr;
-    const Uint32 from = strips.alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24;
-    const Uint32 format = textureFormatFor(from, strips.alpha);
-    if (!format || (format != from && SDL_BYTESPERPIXEL(format) != 4)) return nullptr;
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, strips.width, strips.height);
-    if (!texture) return nullptr;
-    constexpr int BAND_ROWS = 64;
-    std::vector<Uint8> converted;
-    const bool ok = decodePngStrips(bytes, BAND_ROWS, [&](int y, int rows, const Uint8* pixels, int pitch) {
-        const SDL_Rect at{0, y, strips.width, rows};
-        if (format == from) return SDL_UpdateTexture(texture, &at, pixels, pitch) == 0;
-        const int outPitch = strips.width * 4;
-        converted.resize(std::size_t(outPitch) * std::size_t(rows));
-        return SDL_ConvertPixels(strips.width, rows, from, pixels, pitch, format, converted.data(),
-                                 outPitch) == 0 &&
-               SDL_UpdateTexture(texture, &at, converted.data(), outPitch) == 0;
-    });
-    if (!ok) {
-        SDL_DestroyTexture(texture);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return texture;
-}
-
-// The picture's pixels in an SDL texture (in bands for a PNG); null, and a log line, when they
-// cannot be decoded. `width` and `height` are the picture's.
-SDL_Texture* SdlRenderer::decodeTexture(const std::string& fullPath, int& width, int& height) {
-    const std::optional<std::string> bytes = readPicture(fullPath);
-    if (!bytes) return nullptr;
-    PngStrips strips;
-    if (SDL_Texture* texture = pngTexture(*bytes, strips)) {
-        width = strips.width;
-        height = strips.height;
-        return texture;
-    }
-    SDL_Surface* surface = decodePicture(fullPath, *bytes);
-    if (!surface) return nullptr;
-    width = surface->w;
-    height = surface->h;
-    SDL_Texture* texture = textureOf(surface, fullPath);
-    SDL_FreeSurface(surface);
-    return texture;
-}
-
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
-    int width = 0, height = 0;
-    SDL_Texture* decoded = decodeTexture(fullPath, width, height);
-    if (!decoded) return nullptr;
-    auto texture = std::make_shared<SdlTexture>(decoded, alive_);
-    texture->width = width;
-    texture->height = height;
-    texture->path = fullPath;
-    texture->source_ = fullPath;
+    SDL_Surface* surface = decodePicture(fullPath);
+    if (!surface) return nullptr;
+    TexturePtr texture = createTextureInBands(surface, fullPath);
+    SDL_FreeSurface(surface);
+    if (texture) static_cast<SdlTexture&>(*texture).source_ = fullPath;
     return texture;
 }
 
@@ -341,20 +286,8 @@ bool SdlRenderer::releasePixels(Texture& texture) {
         if (batchSdl_ == own) flush(); // quads of it may still wait in the batch
         SDL_DestroyTexture(own->texture_);
         own->texture_ = nullptr;
-        releasedSinceDecode_ = true;
     }
     return true;
-}
-
-// An OpenGL driver frees a deleted texture only once the frames drawn with it are done; waiting
-// for them before the next decode keeps the leaving pictures from adding to the new ones' peak.
-void SdlRenderer::settleReleases() {
-    if (!releasedSinceDecode_) return;
-    releasedSinceDecode_ = false;
-    if (software_) return; // a software texture is freed at once
-    Uint32 pixel = 0;
-    const SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
 }
 
 bool SdlRenderer::restorePixels(Texture& texture) {
@@ -362,17 +295,14 @@ bool SdlRenderer::restorePixels(Texture& texture) {
     if (!own) return texture.resident();
     if (own->texture_) return true;
     if (own->source_.empty()) return false;
-    settleReleases();
-    int width = 0, height = 0;
-    SDL_Texture* decoded = decodeTexture(own->source_, width, height);
-    if (!decoded) return false;
+    SDL_Surface* surface = decodePicture(own->source_);
+    if (!surface) return false;
     // Frames were cut to the size it had: a file changed since then is not used.
-    if (width == own->width && height == own->height) {
-        own->texture_ = decoded;
-    } else {
+    if (surface->w == own->width && surface->h == own->height)
+        own->texture_ = textureOf(surface, own->source_);
+    else
         Log::error("picture changed size since it was loaded: " + own->source_);
-        SDL_DestroyTexture(decoded);
-    }
+    SDL_FreeSurface(surface);
     return own->texture_ != nullptr;
 }
 

@@ -12,13 +12,10 @@
 
 #include <SDL.h>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace pf {
-
-struct PngStrips;
 
 // A texture living in an SDL renderer. `width` and `height` are in the units quads address it in;
 // the SDL texture may hold more pixels (text rendered sharper for a magnified view).
@@ -83,15 +80,12 @@ public:
     static constexpr int MAX_PIECES_PER_SIDE = 16;
 
 private:
-    static std::optional<std::string> readPicture(const std::string& fullPath);
-    static SDL_Surface* decodePicture(const std::string& fullPath, const std::string& bytes);
-    SDL_Texture* pngTexture(const std::string& bytes, PngStrips& strips);
-    SDL_Texture* decodeTexture(const std::string& fullPath, int& width, int& height);
+    SDL_Surface* decodePicture(const std::string& fullPath);
     SDL_Texture* textureOf(SDL_Surface* surface, const std::string& name);
     SdlTexture* ownTexture(Texture& texture) const;
     TexturePtr adopt(SDL_Texture* texture, const SDL_Surface* surface, const std::string& name);
+    TexturePtr createTextureInBands(SDL_Surface* surface, const std::string& name);
     Uint32 textureFormatFor(const SDL_Surface* surface) const;
-    Uint32 textureFormatFor(Uint32 picture, bool alpha) const;
     struct Corners {
         Vec2 at[4]; // pixels, in the order of Quad::corners
     };
@@ -104,7 +98,6 @@ private:
     static bool uprightRect(const Corners& px, SDL_FRect& out);
     bool copyUpright(const Corners& px, const UvRect& uv, SDL_Color color);
     bool fillUpright(const Corners& px, SDL_Color color);
-    void settleReleases();
     void flush();
     // Text is rendered at the view's magnification (never below 1), so labels stay sharp.
     float textScale() const;
@@ -122,7 +115,6 @@ private:
     std::size_t quads_ = 0, batches_ = 0;
     std::size_t lastFrameQuads_ = 0, lastFrameBatches_ = 0;
     double sdlSeconds_ = 0, lastFrameSdlSeconds_ = 0;
-    bool releasedSinceDecode_ = false; // pixels dropped that the driver may not have freed yet
 };
 
 } // namespace pf
