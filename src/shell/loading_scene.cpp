@@ -50,8 +50,8 @@ bool LoadingScene::init() {
 
 // The first frame needs the layout's own pictures only; the rest is loaded a piece a step while the
 // bar fills. A missing file is the loaders' to report; the screen goes on without it. What this
-// screen does not show is only registered; the screen that shows it decodes it, but the home
-// screen's pictures are decoded here, before the host is first asked.
+// screen does not show is only registered; the screen that shows it decodes it (so the home
+// screen's pictures never come on top of this one's).
 void LoadingScene::queuePreloads() {
     preloads_.clear();
     nextPreload_ = 0;
@@ -63,8 +63,6 @@ void LoadingScene::queuePreloads() {
         preloads_.push_back([texture] { pf::TextureCache::instance().get(texture); });
     for (const char* sound : SOUNDS)
         preloads_.push_back([sound] { pf::Audio::preloadEffect(sound); });
-    for (const char* picture : screen_textures::shownOn(screen_textures::Screen::home))
-        preloads_.push_back([picture] { pf::TextureCache::instance().restore(picture); });
 }
 
 void LoadingScene::preloadNext() {
