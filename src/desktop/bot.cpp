@@ -99,8 +99,8 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 
 } // namespace
 
-Bot::Bot(Session& session, DesktopHost& host, BotConfig config, std::ostream& out)
-    : session_(session), host_(host), config_(std::move(config)), out_(out), random_(config_.seed),
+Bot::Bot(Session& session, DesktopHost& host, const BotConfig& config, std::ostream& out)
+    : session_(session), host_(host), config_(config), out_(out), random_(config_.seed),
       tracing_(std::getenv("BLOCKGAME_BOT_TRACE") != nullptr) {}
 
 int Bot::run() {
@@ -223,7 +223,7 @@ bool Bot::handleAd() {
         const double seconds = rewarded ? DesktopHost::REWARDED_SECONDS : DesktopHost::INTERSTITIAL_SECONDS;
         adCloseAt_ = -1;
         if (chance(rewarded ? CLOSE_REWARDED : CLOSE_INTERSTITIAL))
-            adCloseAt_ = std::uniform_real_distribution<double>(0.3, seconds - 0.3)(random_);
+            adCloseAt_ = pf::drawReal(random_, 0.3, seconds - 0.3);
         else if (rewarded)
             ++totals_.adsWatched;
     }
@@ -321,7 +321,7 @@ bool Bot::handlePopups(PlayScene& screen) {
     pf::Node* settings = screen.settingsPopup().node;
     if (settled(settings) > POPUP_SETTLE_FRAMES && !screen.settingsClosing() && screen.paused()) {
         popupFrames_.erase(settings);
-        const double roll = std::uniform_real_distribution<double>(0, 1)(random_);
+        const double roll = pf::drawUnit(random_);
         if (roll < 0.3) {
             ++totals_.tripsHome;
             homeTapped_ = nullptr;
@@ -407,7 +407,7 @@ std::uint64_t Bot::fingerprint() const {
         const rules::PlayModel& m = play->model();
         h = mix(h, m.bits());
         for (const rules::SlotModel& s : m.slots)
-            h = mix(h, std::uint64_t(s.shapeId + 1));
+            h = mix(h, std::uint64_t(s.shapeId) + 1);
         h = mix(h, std::uint64_t(play->score()));
         // Not the turn's phase or the held piece: a drag that never lands must not look like progress.
         h = mix(h, std::uint64_t(play->playState()));
