@@ -13,6 +13,7 @@
 #include "board/rules/bot_policy.hpp"
 #include "desktop/app_factory.hpp"
 #include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
@@ -270,8 +271,7 @@ int main() {
     std::printf("FIGURE frames over %.1f ms: %d of %zu, %d of them the game's own (goal: none)\n", BUDGET_MS,
                 over, times.size(), overByGame);
     // As the desktop program ends, and before the display goes.
-    pf::Director::instance().reset();
-    pf::Application::install(nullptr);
+    pf::Context::instance().reset();
     pf::Director::instance().setRenderer(nullptr);
     stage.renderer.reset();
     SDL_DestroyWindow(stage.window);

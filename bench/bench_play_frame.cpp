@@ -14,6 +14,7 @@
 #include "board/play_scene.hpp"
 #include "desktop/app_factory.hpp"
 #include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
@@ -159,8 +160,7 @@ private:
     }
     // As the desktop program ends: the screens go before the services they listen to.
     ~Stage() {
-        pf::Director::instance().reset();
-        pf::Application::install(nullptr);
+        pf::Context::instance().reset();
         pf::Director::instance().setRenderer(nullptr);
         renderer_.reset();
         if (window_) SDL_DestroyWindow(window_);

@@ -10,6 +10,7 @@
 #include "platform/backend/null/null_renderer.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/host_calls.hpp"
 #include "platform/base/kvstore.hpp"
@@ -109,10 +110,7 @@ public:
         if (!dynamic_cast<HomeScene*>(director.runningScene())) throw std::runtime_error("no home screen");
     }
     ~Launched() {
-        pf::Director::instance().reset();
-        pf::Application::install(nullptr);
-        pf::HostCalls::install(nullptr);
-        pf::KeyValueStore::resetInstance();
+        pf::Context::instance().reset(); // as the desktop program ends: the screens, then the services
         std::filesystem::remove_all(dir_);
     }
     Launched(const Launched&) = delete;

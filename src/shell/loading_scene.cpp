@@ -73,6 +73,11 @@ bool LoadingScene::preloadsDone() const {
     return nextPreload_ >= preloads_.size();
 }
 
+void LoadingScene::preloadRest() {
+    while (!preloadsDone())
+        preloadNext();
+}
+
 void LoadingScene::onShown() {
     pf::Scene::onShown();
     funnel(2);
@@ -96,8 +101,7 @@ void LoadingScene::update(float /*dt*/) {
     preloadNext();
     // No time limit: a host that never gets ready keeps the player here with a full bar.
     if (elapsed >= ASK_HOST_AFTER_S && isAdReady()) {
-        while (!preloadsDone()) // only when the list outgrew the bar's steps
-            preloadNext();
+        preloadRest(); // only when the list outgrew the bar's steps
         if (auto home = HomeScene::create()) pf::Director::instance().pushScene(home);
     }
 }

@@ -47,6 +47,8 @@ public:
     bool init();
     // Nothing left for the steps to load.
     bool preloadsDone() const;
+    // Loads at once what the steps have not loaded yet.
+    void preloadRest();
 
     void onShown() override;
     void onHidden() override;
