@@ -5,6 +5,7 @@
 #include "board/saved_game.hpp"
 #include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
+#include "quick.hpp"
 #include "ratio_reporter.hpp"
 
 #include <algorithm>
@@ -146,7 +147,9 @@ void BM_SaveHandedToWriter(benchmark::State& state) {
     state.counters["in_place_s"] = write * 1e-6;
     state.counters["ratio"] = write > 0 ? hand / write : 0;
 }
-BENCHMARK(BM_SaveHandedToWriter)->Unit(benchmark::kMicrosecond);
+// A fixed count: the timed hand-over is microseconds, the untimed durable write beside it
+// milliseconds, so a minimum time of hand-overs alone would take minutes of writes on a slow disk.
+BENCHMARK(BM_SaveHandedToWriter)->Unit(benchmark::kMicrosecond)->Iterations(bench::fullOrQuick(300, 2));
 
 void BM_ReadGameDataFullBoard(benchmark::State& state) {
     const std::string text = savedgame::toText(fullGame());
