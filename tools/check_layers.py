@@ -11,6 +11,7 @@ Inside the platform, base <- scene <- backend. A pure rules folder (`<room>/rule
 other rules folders of rooms it could include, so the rules build and test without the platform;
 angle-bracket includes (the standard library, system libraries) are not checked. A folder missing
 from the table is an error too: a new room needs its place in the stack before it is used.
+server/ (telemetry-server, a program of its own) includes its own files and platform/base at most.
 Prints one line per offending include as FILE:LINE: ... and exits 1 when there is any.
 """
 
@@ -104,6 +105,33 @@ def check(root):
             reason = refusal(source, target)
             if reason:
                 problems.append(f"{path.relative_to(root)}:{number}: {source} includes {included}: {reason}")
+    return problems + check_server(root)
+
+
+# What a server/ source may include besides its own files (bare names).
+SERVER_MAY_INCLUDE = ["platform/base"]
+
+
+def check_server(root):
+    """server/ stands beside the game: nothing of the game's rooms, at most the platform's base."""
+    server = root / "server"
+    problems = []
+    if not server.is_dir():
+        return problems
+    for path in sorted(server.rglob("*")):
+        if path.suffix not in SOURCES or not path.is_file():
+            continue
+        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            included = pathlib.PurePosixPath(match.group(1))
+            if len(included.parts) == 1 or (path.parent / included).is_file():
+                continue  # the server's own files
+            if any(str(included).startswith(room + "/") for room in SERVER_MAY_INCLUDE):
+                continue
+            problems.append(f"{path.relative_to(root)}:{number}: server includes {included}: "
+                            "telemetry-server takes nothing of the game but platform/base")
     return problems
 
 
