@@ -138,6 +138,13 @@ private:
         if (ec) {
             ++server_->counters.malformed;
             close_ = true;
+            // A request with a body is refused before its header is handed over: answer by its method.
+            const auto method = parser_->get().method();
+            if (method != http::verb::unknown && method != http::verb::get && method != http::verb::head)
+                return reply(http::status::method_not_allowed, "only GET and HEAD\n", "text/plain; charset=utf-8",
+                             true);
+            if (ec == http::error::body_limit || ec == http::error::unexpected_body)
+                return reply(http::status::bad_request, "reports carry no body\n");
             return reply(http::status::bad_request, "malformed request\n");
         }
         handle(parser_->get());
