@@ -187,60 +187,6 @@ std::string section(const std::string& title, const std::string& chart, const st
 
 } // namespace
 
-std::optional<std::int64_t> parseDay(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    auto num = [&](std::size_t at, std::size_t len) {
-        int v = 0;
-        for (std::size_t i = at; i < at + len; ++i) {
-            if (text[i] < '0' || text[i] > '9') return -1;
-            v = v * 10 + (text[i] - '0');
-        }
-        return v;
-    };
-    const int y = num(0, 4), m = num(5, 2), d = num(8, 2);
-    if (y < 0 || m < 0 || d < 0) return std::nullopt;
-    const std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(unsigned(m)),
-                                           std::chrono::day(unsigned(d))};
-    if (!date.ok()) return std::nullopt;
-    return std::chrono::sys_days(date).time_since_epoch().count();
-}
-
-std::string dayText(std::int64_t day) {
-    const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::days(day))};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
-                  unsigned(date.day()));
-    return text;
-}
-
-bool parseFilter(std::string_view query, Filter& out, std::string& reason) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    if (!parseQuery(query, pairs, reason)) return false;
-    out = {};
-    for (const auto& [key, value] : pairs) {
-        if (value.empty()) continue; // an empty form field: no bound
-        if (key == "from" || key == "to") {
-            const auto day = parseDay(value);
-            if (!day) {
-                reason = key + ": not a date (YYYY-MM-DD)";
-                return false;
-            }
-            (key == "from" ? out.fromDay : out.toDay) = *day;
-        } else if (key == "version") {
-            if (value.size() > 64 || !validUtf8(value)) {
-                reason = "version: not a version";
-                return false;
-            }
-            out.version = value;
-        }
-    }
-    if (out.fromDay && out.toDay && *out.fromDay > *out.toDay) {
-        reason = "from is after to";
-        return false;
-    }
-    return true;
-}
-
 std::string dashboardJson(const Dashboard& d, std::string_view name) {
     if (name == "devices") return jsonDevices(d);
     if (name == "launches") return jsonLaunches(d);

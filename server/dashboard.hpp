@@ -22,12 +22,6 @@ struct Page {
 // `path` is "/dashboard" or "/api/NAME"; `query` the filter (from=YYYY-MM-DD&to=...&version=...).
 Page renderPage(const std::string& path, const std::string& query, Store* store, const Counters& counters);
 
-// The filter from a query string, or why not (bad date, from after to).
-bool parseFilter(std::string_view query, Filter& out, std::string& reason);
-
-std::optional<std::int64_t> parseDay(std::string_view text); // "2027-01-31" -> days since the epoch
-std::string dayText(std::int64_t day);
-
 std::string dashboardJson(const Dashboard& d, std::string_view section); // "" when no such section
 std::string dashboardHtml(const Dashboard& d, const Filter& filter, const Counters& counters);
 

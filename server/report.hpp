@@ -67,4 +67,15 @@ std::optional<std::int64_t> parseInteger(std::string_view text);
 std::optional<double> parseDecimal(std::string_view text);
 bool validUtf8(std::string_view text);
 
+// The dashboard's choice: days since the epoch (UTC, by receive time), both ends included.
+struct Filter {
+    std::optional<std::int64_t> fromDay, toDay;
+    std::optional<std::string> version;
+};
+
+// The filter from a query string (from=YYYY-MM-DD&to=...&version=...), or why not.
+bool parseFilter(std::string_view query, Filter& out, std::string& reason);
+std::optional<std::int64_t> parseDay(std::string_view text); // "2027-01-31" -> days since the epoch
+std::string dayText(std::int64_t day);
+
 } // namespace ts

@@ -18,12 +18,6 @@ enum class WriteOutcome {
     Unavailable, // disk full, database locked, store unreachable: 503, nothing of it kept
 };
 
-// The dashboard's choice: days since the epoch (UTC, by receive time), both ends included.
-struct Filter {
-    std::optional<std::int64_t> fromDay, toDay;
-    std::optional<std::string> version;
-};
-
 struct DayDevices {
     std::int64_t day = 0, fresh = 0, returning = 0;
 };
