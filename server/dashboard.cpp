@@ -148,10 +148,10 @@ std::string barChart(const std::string& id, const std::vector<std::string>& labe
                "\" text-anchor=\"middle\" class=\"empty\">no reports yet</text>";
     }
     const double group = labels.empty() ? 0 : double(plotW) / double(labels.size());
-    const double bar = series.empty() ? 0 : std::max(1.0, group * 0.8 / double(series.size()));
+    const double bar = series.empty() ? 0 : std::clamp(group * 0.8 / double(series.size()), 1.0, 56.0);
     const std::size_t labelEvery = std::max<std::size_t>(1, labels.size() / 12);
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        const double x0 = left + group * double(i) + group * 0.1;
+        const double x0 = left + group * double(i) + (group - bar * double(series.size())) / 2;
         for (std::size_t s = 0; s < series.size(); ++s) {
             const std::int64_t v = i < series[s].values.size() ? series[s].values[i] : 0;
             const double h = double(plotH) * double(v) / double(peak);
@@ -165,7 +165,7 @@ std::string barChart(const std::string& id, const std::vector<std::string>& labe
         if (i % labelEvery == 0) {
             char text[64];
             std::snprintf(text, sizeof text, "<text x=\"%.1f\" y=\"%d\" text-anchor=\"middle\" class=\"axis\">",
-                          x0 + group * 0.4, top + plotH + 16);
+                          x0 + bar * double(series.size()) / 2, top + plotH + 16);
             svg += text + html(labels[i]) + "</text>";
         }
     }
