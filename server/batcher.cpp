@@ -15,7 +15,9 @@ Batcher::Batcher(Store& store, BatchSettings settings)
     : store_(store), settings_(settings), nextExpiry_(std::chrono::steady_clock::now()),
       thread_([this] { run(); }) {}
 
-Batcher::~Batcher() { stop(); }
+Batcher::~Batcher() {
+    stop();
+}
 
 void Batcher::stop() {
     {
@@ -30,8 +32,7 @@ bool Batcher::submit(Report report, Done done) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_ || queue_.size() >= settings_.maxPending) return false;
-        if (queue_.empty()) firstQueued_ = std::chrono::steady_clock::now();
-        queue_.emplace_back(std::move(report), std::move(done));
+        queue_.push_back({std::move(report), std::move(done), std::chrono::steady_clock::now()});
     }
     wake_.notify_one();
     return true;
@@ -58,25 +59,26 @@ void Batcher::run() {
                 expire();
                 continue;
             }
-            // Wait for company: until the window has passed since the first report, or a full batch.
-            wake_.wait_until(lock, firstQueued_ + settings_.window,
+            // Wait for company: until the window has passed since the oldest report came (those that
+            // came while the last batch was written have waited already), or a full batch.
+            wake_.wait_until(lock, queue_.front().arrived + settings_.window,
                              [&] { return stopping_ || queue_.size() >= settings_.maxRows; });
             const std::size_t n = std::min(queue_.size(), settings_.maxRows);
             rows.clear();
             answers.clear();
             for (std::size_t i = 0; i < n; ++i) {
-                rows.push_back(std::move(queue_.front().first));
-                answers.push_back(std::move(queue_.front().second));
+                rows.push_back(std::move(queue_.front().report));
+                answers.push_back(std::move(queue_.front().done));
                 queue_.pop_front();
             }
-            if (!queue_.empty()) firstQueued_ = std::chrono::steady_clock::now();
         }
         std::string error;
         const bool stored = store_.write(rows, error) == WriteOutcome::Stored;
         ++batches_;
         if (!stored) {
             ++failed_;
-            if (error != lastError_) std::fprintf(stderr, "telemetry-server: batch not stored: %s\n", error.c_str());
+            if (error != lastError_)
+                std::fprintf(stderr, "telemetry-server: batch not stored: %s\n", error.c_str());
             lastError_ = error;
         } else {
             lastError_.clear();

@@ -49,8 +49,12 @@ private:
     BatchSettings settings_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::pair<Report, Done>> queue_;
-    std::chrono::steady_clock::time_point firstQueued_;
+    struct Waiting {
+        Report report;
+        Done done;
+        std::chrono::steady_clock::time_point arrived;
+    };
+    std::deque<Waiting> queue_;
     bool stopping_ = false;
     std::atomic<std::uint64_t> batches_{0}, failed_{0};
     std::string lastError_; // the writer's; read only for logging

@@ -16,9 +16,15 @@ std::string jsonString(std::string_view text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
         default:
             if (c < 0x20) {
                 char esc[8];
@@ -36,18 +42,31 @@ std::string html(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-std::string n(std::int64_t v) { return std::to_string(v); }
+std::string n(std::int64_t v) {
+    return std::to_string(v);
+}
 
 std::string percent(std::int64_t part, std::int64_t whole) {
     if (whole <= 0) return "–";
@@ -63,8 +82,8 @@ const char* adTypeName(std::int64_t type) {
 std::string jsonDevices(const Dashboard& d) {
     std::string out = "[";
     for (const auto& r : d.devices)
-        out += std::string(out.size() > 1 ? "," : "") + "{\"day\":\"" + dayText(r.day) + "\",\"new\":" +
-               n(r.fresh) + ",\"returning\":" + n(r.returning) + "}";
+        out += std::string(out.size() > 1 ? "," : "") + "{\"day\":\"" + dayText(r.day) +
+               "\",\"new\":" + n(r.fresh) + ",\"returning\":" + n(r.returning) + "}";
     return out + "]";
 }
 std::string jsonLaunches(const Dashboard& d) {
@@ -112,10 +131,11 @@ std::string jsonStats(const Counters& c) {
     std::string out = "{\"stored\":{";
     for (int k = 0; k < KIND_COUNT; ++k)
         out += std::string(k ? "," : "") + "\"" + kindName(Kind(k)) + "\":" + n(std::int64_t(c.stored[k]));
-    return out + "},\"rejected\":" + n(std::int64_t(c.rejected)) + ",\"not_found\":" +
-           n(std::int64_t(c.notFound)) + ",\"unavailable\":" + n(std::int64_t(c.unavailable)) +
-           ",\"malformed\":" + n(std::int64_t(c.malformed)) + ",\"connections\":" +
-           n(std::int64_t(c.connections)) + "}";
+    return out + "},\"rejected\":" + n(std::int64_t(c.rejected)) +
+           ",\"not_found\":" + n(std::int64_t(c.notFound)) +
+           ",\"unavailable\":" + n(std::int64_t(c.unavailable)) +
+           ",\"malformed\":" + n(std::int64_t(c.malformed)) +
+           ",\"connections\":" + n(std::int64_t(c.connections)) + "}";
 }
 
 // ---- charts -----------------------------------------------------------------------------------
@@ -157,14 +177,15 @@ std::string barChart(const std::string& id, const std::vector<std::string>& labe
             const double h = double(plotH) * double(v) / double(peak);
             char rect[256];
             std::snprintf(rect, sizeof rect,
-                          "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\">", x0 + bar * double(s),
-                          double(top + plotH) - h, bar * 0.92, h, COLOURS[s % 6]);
+                          "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\">",
+                          x0 + bar * double(s), double(top + plotH) - h, bar * 0.92, h, COLOURS[s % 6]);
             svg += rect;
             svg += "<title>" + html(labels[i]) + " " + html(series[s].name) + ": " + n(v) + "</title></rect>";
         }
         if (i % labelEvery == 0) {
             char text[64];
-            std::snprintf(text, sizeof text, "<text x=\"%.1f\" y=\"%d\" text-anchor=\"middle\" class=\"axis\">",
+            std::snprintf(text, sizeof text,
+                          "<text x=\"%.1f\" y=\"%d\" text-anchor=\"middle\" class=\"axis\">",
                           x0 + bar * double(series.size()) / 2, top + plotH + 16);
             svg += text + html(labels[i]) + "</text>";
         }
@@ -173,13 +194,15 @@ std::string barChart(const std::string& id, const std::vector<std::string>& labe
     for (std::size_t s = 0; s < series.size() && series.size() > 1; ++s) {
         const int x = left + int(s) * 150;
         svg += "<rect x=\"" + n(x) + "\" y=\"" + n(height - 14) + "\" width=\"10\" height=\"10\" fill=\"" +
-               COLOURS[s % 6] + "\"/><text x=\"" + n(x + 14) + "\" y=\"" + n(height - 5) + "\" class=\"axis\">" +
-               html(series[s].name) + "</text>";
+               COLOURS[s % 6] + "\"/><text x=\"" + n(x + 14) + "\" y=\"" + n(height - 5) +
+               "\" class=\"axis\">" + html(series[s].name) + "</text>";
     }
     return svg + "</svg>";
 }
 
-std::string shortDay(std::int64_t day) { return dayText(day).substr(5); }
+std::string shortDay(std::int64_t day) {
+    return dayText(day).substr(5);
+}
 
 std::string section(const std::string& title, const std::string& chart, const std::string& table) {
     return "<section><h2>" + html(title) + "</h2>" + chart + table + "</section>";
@@ -196,8 +219,8 @@ std::string dashboardJson(const Dashboard& d, std::string_view name) {
     if (name == "events") return jsonEvents(d);
     if (name == "summary")
         return "{\"devices\":" + jsonDevices(d) + ",\"launches\":" + jsonLaunches(d) +
-               ",\"sessions\":" + jsonSessions(d) + ",\"ads\":" + jsonAds(d) + ",\"levels\":" + jsonLevels(d) +
-               ",\"events\":" + jsonEvents(d) + "}";
+               ",\"sessions\":" + jsonSessions(d) + ",\"ads\":" + jsonAds(d) +
+               ",\"levels\":" + jsonLevels(d) + ",\"events\":" + jsonEvents(d) + "}";
     return "";
 }
 
@@ -217,22 +240,26 @@ std::string dashboardHtml(const Dashboard& d, const Filter& filter, const Counte
         "body{font-family:sans-serif;margin:0;background:#f4f6f9;color:#1d2430}"
         "header{background:#1d2430;color:#fff;padding:14px 24px}header h1{margin:0;font-size:20px}"
         "form{padding:12px 24px;background:#fff;border-bottom:1px solid #dde}"
-        "form label{margin-right:14px}main{display:grid;grid-template-columns:repeat(auto-fill,minmax(560px,1fr));"
+        "form "
+        "label{margin-right:14px}main{display:grid;grid-template-columns:repeat(auto-fill,minmax(560px,1fr));"
         "gap:16px;padding:16px 24px}section{background:#fff;border-radius:8px;padding:12px 16px;"
         "box-shadow:0 1px 3px #0002}h2{font-size:16px;margin:4px 0 8px}.chart{width:100%;height:auto}"
         ".axis{font-size:11px;fill:#556}.empty{font-size:14px;fill:#889}table{border-collapse:collapse;"
         "font-size:13px;margin-top:6px}td,th{padding:2px 10px;text-align:right;border-bottom:1px solid #eef}"
         "th:first-child,td:first-child{text-align:left}.totals{display:flex;gap:24px;padding:12px 24px}"
         ".totals div{background:#fff;border-radius:8px;padding:8px 14px;box-shadow:0 1px 3px #0002}"
-        ".totals b{display:block;font-size:22px}</style></head><body><header><h1>Telemetry dashboard</h1></header>";
-    page += "<form method=\"get\" action=\"/dashboard\"><label>From <input type=\"date\" name=\"from\" value=\"" +
-            (filter.fromDay ? dayText(*filter.fromDay) : "") +
-            "\"></label><label>To <input type=\"date\" name=\"to\" value=\"" +
-            (filter.toDay ? dayText(*filter.toDay) : "") + "\"></label><label>Version <select name=\"version\">"
-            "<option value=\"\">all</option>";
+        ".totals b{display:block;font-size:22px}</style></head><body><header><h1>Telemetry "
+        "dashboard</h1></header>";
+    page +=
+        "<form method=\"get\" action=\"/dashboard\"><label>From <input type=\"date\" name=\"from\" value=\"" +
+        (filter.fromDay ? dayText(*filter.fromDay) : "") +
+        "\"></label><label>To <input type=\"date\" name=\"to\" value=\"" +
+        (filter.toDay ? dayText(*filter.toDay) : "") +
+        "\"></label><label>Version <select name=\"version\">"
+        "<option value=\"\">all</option>";
     for (const auto& v : d.versions)
-        page += "<option" + std::string(filter.version && *filter.version == v ? " selected" : "") + " value=\"" +
-                html(v) + "\">" + html(v) + "</option>";
+        page += "<option" + std::string(filter.version && *filter.version == v ? " selected" : "") +
+                " value=\"" + html(v) + "\">" + html(v) + "</option>";
     page += "</select></label><button type=\"submit\">Show</button></form>";
     page += "<div class=\"totals\"><div>Launches<b id=\"total-launches\">" + n(launches) +
             "</b></div><div>New devices<b id=\"total-new-devices\">" + n(fresh) +
@@ -249,11 +276,12 @@ std::string dashboardHtml(const Dashboard& d, const Filter& filter, const Counte
             labels.push_back(shortDay(r.day));
             fresh_.values.push_back(r.fresh);
             back.values.push_back(r.returning);
-            table += "<tr data-day=\"" + dayText(r.day) + "\"><td>" + dayText(r.day) + "</td><td class=\"new\">" +
-                     n(r.fresh) + "</td><td class=\"returning\">" + n(r.returning) + "</td></tr>";
+            table += "<tr data-day=\"" + dayText(r.day) + "\"><td>" + dayText(r.day) +
+                     "</td><td class=\"new\">" + n(r.fresh) + "</td><td class=\"returning\">" +
+                     n(r.returning) + "</td></tr>";
         }
-        page += section("New and returning devices per day", barChart("chart-devices", labels, {fresh_, back}),
-                        table + "</table>");
+        page += section("New and returning devices per day",
+                        barChart("chart-devices", labels, {fresh_, back}), table + "</table>");
     }
     {
         std::vector<std::string> labels;
@@ -262,8 +290,8 @@ std::string dashboardHtml(const Dashboard& d, const Filter& filter, const Counte
         for (const auto& r : d.launches) {
             labels.push_back(shortDay(r.day));
             s.values.push_back(r.count);
-            table += "<tr data-day=\"" + dayText(r.day) + "\"><td>" + dayText(r.day) + "</td><td class=\"count\">" +
-                     n(r.count) + "</td></tr>";
+            table += "<tr data-day=\"" + dayText(r.day) + "\"><td>" + dayText(r.day) +
+                     "</td><td class=\"count\">" + n(r.count) + "</td></tr>";
         }
         page += section("Launches per day", barChart("chart-launches", labels, {s}), table + "</table>");
     }
@@ -274,8 +302,8 @@ std::string dashboardHtml(const Dashboard& d, const Filter& filter, const Counte
         for (const auto& b : d.sessions) {
             labels.push_back(b.label);
             s.values.push_back(b.count);
-            table += "<tr data-bucket=\"" + html(b.label) + "\"><td>" + html(b.label) + "</td><td class=\"count\">" +
-                     n(b.count) + "</td></tr>";
+            table += "<tr data-bucket=\"" + html(b.label) + "\"><td>" + html(b.label) +
+                     "</td><td class=\"count\">" + n(b.count) + "</td></tr>";
         }
         page += section("Session length", barChart("chart-sessions", labels, {s}), table + "</table>");
     }
@@ -298,15 +326,17 @@ std::string dashboardHtml(const Dashboard& d, const Filter& filter, const Counte
         std::vector<std::string> labels;
         Series s{"devices", {}};
         const std::int64_t first = d.levels.empty() ? 0 : d.levels.front().devices;
-        std::string table = "<table id=\"levels\"><tr><th>Level</th><th>Devices</th><th>Of the first</th></tr>";
+        std::string table =
+            "<table id=\"levels\"><tr><th>Level</th><th>Devices</th><th>Of the first</th></tr>";
         for (const auto& r : d.levels) {
             labels.push_back(n(r.level));
             s.values.push_back(r.devices);
-            table += "<tr data-level=\"" + n(r.level) + "\"><td>" + n(r.level) + "</td><td class=\"devices\">" +
-                     n(r.devices) + "</td><td>" + percent(r.devices, first) + "</td></tr>";
+            table += "<tr data-level=\"" + n(r.level) + "\"><td>" + n(r.level) +
+                     "</td><td class=\"devices\">" + n(r.devices) + "</td><td>" + percent(r.devices, first) +
+                     "</td></tr>";
         }
-        page += section("Level retention (devices reaching each level)", barChart("chart-levels", labels, {s}),
-                        table + "</table>");
+        page += section("Level retention (devices reaching each level)",
+                        barChart("chart-levels", labels, {s}), table + "</table>");
     }
     {
         std::set<std::int64_t> days;

@@ -112,8 +112,9 @@ private:
 
     void readRequest() {
         stream_.expires_after(settings().requestTimeout);
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
 
     // Whether the request line alone is past the URL cap (414) rather than the headers (431).
@@ -141,8 +142,8 @@ private:
             // A request with a body is refused before its header is handed over: answer by its method.
             const auto method = parser_->get().method();
             if (method != http::verb::unknown && method != http::verb::get && method != http::verb::head)
-                return reply(http::status::method_not_allowed, "only GET and HEAD\n", "text/plain; charset=utf-8",
-                             true);
+                return reply(http::status::method_not_allowed, "only GET and HEAD\n",
+                             "text/plain; charset=utf-8", true);
             if (ec == http::error::body_limit || ec == http::error::unexpected_body)
                 return reply(http::status::bad_request, "reports carry no body\n");
             return reply(http::status::bad_request, "malformed request\n");
@@ -258,24 +259,25 @@ private:
 } // namespace
 
 void HttpServer::Impl::accept() {
-    acceptor.async_accept(asio::make_strand(io), [self = shared_from_this()](beast::error_code ec,
-                                                                            tcp::socket socket) {
-        if (self->stopped) return;
-        if (!ec) {
-            if (self->counters.connections >= self->settings.maxConnections) {
-                beast::error_code ignored;
-                socket.close(ignored); // past the cap: refused at once rather than starving the rest
-            } else {
-                std::make_shared<Session>(std::move(socket), self)->start();
+    acceptor.async_accept(
+        asio::make_strand(io), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+            if (self->stopped) return;
+            if (!ec) {
+                if (self->counters.connections >= self->settings.maxConnections) {
+                    beast::error_code ignored;
+                    socket.close(ignored); // past the cap: refused at once rather than starving the rest
+                } else {
+                    std::make_shared<Session>(std::move(socket), self)->start();
+                }
+            } else if (ec == asio::error::no_descriptors) {
+                std::fprintf(stderr, "telemetry-server: out of file descriptors; refusing connections\n");
             }
-        } else if (ec == asio::error::no_descriptors) {
-            std::fprintf(stderr, "telemetry-server: out of file descriptors; refusing connections\n");
-        }
-        self->accept();
-    });
+            self->accept();
+        });
 }
 
-HttpServer::HttpServer(asio::io_context& io, HttpSettings settings, Limits limits, Ingest& ingest, Store* store)
+HttpServer::HttpServer(asio::io_context& io, HttpSettings settings, Limits limits, Ingest& ingest,
+                       Store* store)
     : impl_(std::make_shared<Impl>(io, std::move(settings), limits, ingest, store, counters_)) {}
 
 HttpServer::~HttpServer() {

@@ -56,7 +56,8 @@ private:
 
 class HttpServer {
 public:
-    HttpServer(boost::asio::io_context& io, HttpSettings settings, Limits limits, Ingest& ingest, Store* store);
+    HttpServer(boost::asio::io_context& io, HttpSettings settings, Limits limits, Ingest& ingest,
+               Store* store);
     ~HttpServer();
     // Binds and starts accepting; false with `error` when the address cannot be had.
     bool listen(std::string& error);

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace ts {
@@ -128,8 +128,12 @@ bool absentIdfa(std::string_view idfa) {
 
 } // namespace
 
-const char* kindName(Kind kind) { return KINDS[std::size_t(kind)].name; }
-const char* kindPath(Kind kind) { return KINDS[std::size_t(kind)].path; }
+const char* kindName(Kind kind) {
+    return KINDS[std::size_t(kind)].name;
+}
+const char* kindPath(Kind kind) {
+    return KINDS[std::size_t(kind)].path;
+}
 
 std::optional<Kind> kindOfPath(std::string_view path) {
     for (const KindInfo& k : KINDS)

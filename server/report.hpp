@@ -14,17 +14,17 @@ namespace ts {
 enum class Kind { Device, GameTime, AdShow, AdClick, LevelRetention, EventCount };
 constexpr int KIND_COUNT = 6;
 
-const char* kindName(Kind kind);  // "device", "game_time", ...: also the table's name
-const char* kindPath(Kind kind);  // "/Device.php", ...: as the game sends it, under the base path
+const char* kindName(Kind kind); // "device", "game_time", ...: also the table's name
+const char* kindPath(Kind kind); // "/Device.php", ...: as the game sends it, under the base path
 std::optional<Kind> kindOfPath(std::string_view path);
 
 struct Report {
     Kind kind = Kind::Device;
-    std::uint64_t id = 0;         // given when it arrives: the same report is never stored twice
-    std::int64_t receivedMs = 0;  // milliseconds since the epoch
-    std::string deviceId;         // virtual_device_id
+    std::uint64_t id = 0;        // given when it arrives: the same report is never stored twice
+    std::int64_t receivedMs = 0; // milliseconds since the epoch
+    std::string deviceId;        // virtual_device_id
     std::int64_t appType = 0;
-    std::string version;          // all but Device
+    std::string version; // all but Device
     // Device
     std::int64_t systemType = 0;
     double frameWidth = 0, frameHeight = 0;

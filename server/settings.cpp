@@ -38,7 +38,8 @@ std::string helpText() {
            "  --store KIND              sqlite (default), none (answers without keeping: for measuring),\n"
            "                            or clickhouse://HOST:PORT/DB (its HTTP interface)\n"
            "  --spool FILE              ClickHouse's local spool while it is unreachable (default DB.spool)\n"
-           "  --base-path PATH          the path the game's base address carries (default none: /Device.php)\n"
+           "  --base-path PATH          the path the game's base address carries (default none: "
+           "/Device.php)\n"
            "  --app-type N              the app_type every report must carry (default 43)\n"
            "  --threads N               network threads (default 2)\n"
            "  --batch-ms MS             the longest a report waits for its batch (default 2)\n"
@@ -53,7 +54,8 @@ std::string helpText() {
            "                            first start and kept in the database)\n"
            "  --keep-idfa               keep the advertising id as sent instead of its hash\n"
            "  --retention-days N        delete reports older than N days (default 0: keep them all)\n"
-           "  --busy-timeout-ms MS      how long a write waits for a locked database before 503 (default 2000)\n"
+           "  --busy-timeout-ms MS      how long a write waits for a locked database before 503 (default "
+           "2000)\n"
            "  --help                    this text\n"
            "\n"
            "Reports: GET BASE/Device.php, BASE/GameTimeLog.php, BASE/app/AdShow.php, BASE/app/AdClick.php,\n"
@@ -79,7 +81,8 @@ std::optional<Settings> parseSettings(const std::vector<std::string>& args, std:
             const std::string* v = value();
             if (!v) return false;
             if (!integerIn(*v, lo, hi, out)) {
-                error = a + ": not a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + *v;
+                error =
+                    a + ": not a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ": " + *v;
                 return false;
             }
             return true;

@@ -52,7 +52,9 @@ const char* const INSERTS[KIND_COUNT] = {
     "INSERT INTO event_count VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
 };
 
-std::string message(sqlite3* db, const char* what) { return std::string(what) + ": " + sqlite3_errmsg(db); }
+std::string message(sqlite3* db, const char* what) {
+    return std::string(what) + ": " + sqlite3_errmsg(db);
+}
 
 bool migrate(sqlite3* db, std::string& error) {
     sql::Statement version(db, "PRAGMA user_version");
@@ -90,7 +92,8 @@ void bindFilter(sql::Statement& s, const Filter& f) {
         s.bindNull(":version");
 }
 
-#define FILTERED " received_ms >= :from_ms AND received_ms < :to_ms AND (:version IS NULL OR version = :version) "
+#define FILTERED                                                                                             \
+    " received_ms >= :from_ms AND received_ms < :to_ms AND (:version IS NULL OR version = :version) "
 
 std::string sessionSql() {
     std::string cases = "CASE";
@@ -110,7 +113,8 @@ struct SqliteStore::Statements {
     sql::Statement begin, commit, rollback;
 };
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busyTimeoutMs, std::string& error) {
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busyTimeoutMs,
+                                               std::string& error) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -128,7 +132,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busy
         return nullptr;
     }
     wal = {};
-    if (sql::exec(db, "PRAGMA synchronous = FULL") != SQLITE_OK || !migrate(db, error)) {
+    if (sql::exec(db, "PRAGMA synchronous = FULL") != SQLITE_OK ||
+        sql::exec(db, "PRAGMA wal_autocheckpoint = 0") != SQLITE_OK || !migrate(db, error)) {
         if (error.empty()) error = message(db, "setting up the database");
         sqlite3_close(db);
         return nullptr;
@@ -149,9 +154,34 @@ SqliteStore::SqliteStore(sqlite3* db, std::string path, int busyTimeoutMs)
     statements_->begin = sql::Statement(db_, "BEGIN IMMEDIATE");
     statements_->commit = sql::Statement(db_, "COMMIT");
     statements_->rollback = sql::Statement(db_, "ROLLBACK");
+    checkpointer_ = std::thread([this] { checkpoints(); });
+}
+
+void SqliteStore::checkpoints() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    std::unique_lock lock(checkpointMutex_);
+    while (!stopping_) {
+        checkpointWake_.wait_for(lock, std::chrono::milliseconds(500));
+        lock.unlock();
+        // PASSIVE: copies what no reader needs, never waits for the writer nor stops it.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+    sqlite3_close(db);
 }
 
 SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_one();
+    if (checkpointer_.joinable()) checkpointer_.join();
     statements_.reset();
     sqlite3_close(db_);
 }
@@ -224,7 +254,8 @@ void SqliteStore::deleteBefore(std::int64_t cutoffMs) {
 
 sqlite3* SqliteStore::reader(std::string& error) const {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         error = "cannot read " + path_ + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return nullptr;
@@ -260,6 +291,7 @@ bool SqliteStore::dashboard(const Filter& filter, Dashboard& out, std::string& e
         return true;
     };
     std::vector<std::pair<std::int64_t, std::int64_t>> maxima;
+    std::vector<std::int64_t> levels;
     out.sessions.clear();
     for (const auto& b : sessionBuckets())
         out.sessions.push_back({b.label, 0});
@@ -269,10 +301,14 @@ bool SqliteStore::dashboard(const Filter& filter, Dashboard& out, std::string& e
             " firsts AS (SELECT d, MIN(day) AS f FROM act GROUP BY d)"
             " SELECT a.day, SUM(a.day = f.f), SUM(a.day > f.f) FROM act a JOIN firsts f ON a.d = f.d"
             " WHERE a.day BETWEEN :from_day AND :to_day GROUP BY a.day ORDER BY a.day",
-            [&](sql::Statement& s) { out.devices.push_back({s.integer(0), s.integer(1), s.integer(2)}); }) &&
+            [&](sql::Statement& s) {
+                out.devices.push_back({s.integer(0), s.integer(1), s.integer(2)});
+            }) &&
         run("SELECT received_ms / 86400000, COUNT(*) FROM game_time WHERE" FILTERED
             "AND open_time = update_time GROUP BY 1 ORDER BY 1",
-            [&](sql::Statement& s) { out.launches.push_back({s.integer(0), s.integer(1)}); }) &&
+            [&](sql::Statement& s) {
+                out.launches.push_back({s.integer(0), s.integer(1)});
+            }) &&
         run(sessionSql(),
             [&](sql::Statement& s) {
                 const auto i = std::size_t(s.integer(0));
@@ -281,17 +317,23 @@ bool SqliteStore::dashboard(const Filter& filter, Dashboard& out, std::string& e
         run("SELECT ad_type, SUM(shown), SUM(clicked) FROM (SELECT ad_type, 1 AS shown, 0 AS clicked"
             " FROM ad_show WHERE" FILTERED "UNION ALL SELECT ad_type, 0, 1 FROM ad_click WHERE" FILTERED
             ") GROUP BY ad_type ORDER BY ad_type",
-            [&](sql::Statement& s) { out.ads.push_back({s.integer(0), s.integer(1), s.integer(2)}); }) &&
+            [&](sql::Statement& s) {
+                out.ads.push_back({s.integer(0), s.integer(1), s.integer(2)});
+            }) &&
         run("SELECT m, COUNT(*) FROM (SELECT MAX(level) AS m FROM level_retention WHERE" FILTERED
             "GROUP BY virtual_device_id) GROUP BY m",
             [&](sql::Statement& s) { maxima.emplace_back(s.integer(0), s.integer(1)); }) &&
+        run("SELECT DISTINCT level FROM level_retention WHERE" FILTERED "ORDER BY 1 LIMIT 10000",
+            [&](sql::Statement& s) { levels.push_back(s.integer(0)); }) &&
         run("SELECT received_ms / 86400000, event_id, COUNT(*) FROM event_count WHERE" FILTERED
             "GROUP BY 1, 2 ORDER BY 1, 2",
-            [&](sql::Statement& s) { out.events.push_back({s.integer(0), s.text(1), s.integer(2)}); }) &&
+            [&](sql::Statement& s) {
+                out.events.push_back({s.integer(0), s.text(1), s.integer(2)});
+            }) &&
         run("SELECT DISTINCT version FROM game_time ORDER BY 1 LIMIT 200",
             [&](sql::Statement& s) { out.versions.push_back(s.text(0)); });
     sql::exec(db, "COMMIT");
-    out.levels = funnelFromMaxima(maxima);
+    out.levels = funnelFromMaxima(maxima, levels);
     return ok;
 }
 

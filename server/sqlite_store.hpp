@@ -4,9 +4,11 @@
 
 #include "store.hpp"
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 struct sqlite3;
 
@@ -32,12 +34,18 @@ public:
 private:
     SqliteStore(sqlite3* db, std::string path, int busyTimeoutMs);
     sqlite3* reader(std::string& error) const;
+    void checkpoints();
 
     sqlite3* db_;
     std::string path_;
     int busyTimeoutMs_;
     struct Statements;
     std::unique_ptr<Statements> statements_;
+    // The WAL is copied back into the database on a thread of its own, so no batch waits for it.
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
 };
 
 } // namespace ts

@@ -70,7 +70,9 @@ public:
     virtual bool counts(std::int64_t (&perKind)[KIND_COUNT], std::string& error) = 0;
 };
 
-// The levels reached from each device's highest level: for every level seen, the devices at it or past it.
-std::vector<LevelRow> funnelFromMaxima(const std::vector<std::pair<std::int64_t, std::int64_t>>& devicesAtMax);
+// The funnel from each device's highest level ({level, devices whose highest it is}): for every
+// level reported, the devices that reached it or went past it.
+std::vector<LevelRow> funnelFromMaxima(const std::vector<std::pair<std::int64_t, std::int64_t>>& devicesAtMax,
+                                       const std::vector<std::int64_t>& levelsReported);
 
 } // namespace ts

@@ -70,7 +70,8 @@ TEST(BotTelemetry, TheDashboardShowsWhatTheBotsGamesSent) {
     const std::string log = dir.file("bot.log");
     ASSERT_EQ(runBot(origin, dir.file("data"), log, 20), 0) << slurp(log).substr(0, 4000);
     const std::string text = slurp(log);
-    ASSERT_NE(text.find("bot: 20 games"), std::string::npos) << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+    ASSERT_NE(text.find("bot: 20 games"), std::string::npos)
+        << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
 
     // Every address the game asked for, from its log.
     std::map<std::string, int> sent; // path (with the ad type for ads) -> count
@@ -104,7 +105,8 @@ TEST(BotTelemetry, TheDashboardShowsWhatTheBotsGamesSent) {
         for (int i = 0; i < 100; ++i) {
             body = get(server.port(), "/api/stats").body;
             long long stored = 0;
-            for (const auto& m : {"device", "game_time", "ad_show", "ad_click", "level_retention", "event_count"})
+            for (const auto& m :
+                 {"device", "game_time", "ad_show", "ad_click", "level_retention", "event_count"})
                 stored += pageNumber(body, std::string("\"") + m + "\":");
             if (stored >= expected) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -122,10 +124,12 @@ TEST(BotTelemetry, TheDashboardShowsWhatTheBotsGamesSent) {
               sent["/app/AdShow.php 1"] ? sent["/app/AdShow.php 1"] : -1);
     EXPECT_EQ(pageNumber(html, "data-ad-type=\"2\"><td>rewarded</td><td class=\"shown\">"),
               sent["/app/AdShow.php 2"] ? sent["/app/AdShow.php 2"] : -1);
-    EXPECT_EQ(pageNumber(html, "id=\"total-ads-clicked\">"), sent["/app/AdClick.php 1"] + sent["/app/AdClick.php 2"]);
+    EXPECT_EQ(pageNumber(html, "id=\"total-ads-clicked\">"),
+              sent["/app/AdClick.php 1"] + sent["/app/AdClick.php 2"]);
     // One device: it reached every level it reported.
     for (int level : levels)
-        EXPECT_EQ(pageNumber(html, "data-level=\"" + std::to_string(level) + "\"><td>\\d+</td><td class=\"devices\">"),
+        EXPECT_EQ(pageNumber(html, "data-level=\"" + std::to_string(level) +
+                                       "\"><td>\\d+</td><td class=\"devices\">"),
                   1)
             << "level " << level;
     for (const auto& [id, count] : events)

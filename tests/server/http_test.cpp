@@ -64,7 +64,8 @@ TEST(HttpServer, RefusalsHaveTheirStatusAndReasonAndNothingIsStored) {
     } cases[] = {
         {"/app/AdShow.php?app_type=42&virtual_device_id=d&version=1&ad_type=1", 400, "app_type: not 43\n"},
         {"/app/AdShow.php?app_type=43&virtual_device_id=d&version=1", 400, "ad_type: missing\n"},
-        {"/app/LevelRetention.php?app_type=43&virtual_device_id=d&level=x&version=1", 400, "level: not an integer\n"},
+        {"/app/LevelRetention.php?app_type=43&virtual_device_id=d&level=x&version=1", 400,
+         "level: not an integer\n"},
         {"/app/EventCount.php?app_type=43&virtual_device_id=%C0%AF&event_id=e&version=1", 400,
          "virtual_device_id: not UTF-8\n"},
         {"/app/AdShow.php", 400, "virtual_device_id: missing\n"},
@@ -108,7 +109,8 @@ TEST(HttpServer, MalformedRequestsGetADefinedAnswerAndTheServerGoesOn) {
          }(),
          431},
         {"GET /\xff\xfe HTTP/1.1\r\nHost: x\r\n\r\n", 404},
-        {"GET /dashboard HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 400},
+        {"GET /dashboard HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+         400},
     };
     for (const auto& c : cases) {
         Connection conn(port);
@@ -161,12 +163,14 @@ TEST(HttpServer, TheAdvertisingIdIsKeptAsAKeyedHashUnlessToldToKeepIt) {
         Server hashed({"--idfa-key", "k1"});
         EXPECT_EQ(get(hashed.process.port(), deviceTarget("d", idfa)).status, 200);
         EXPECT_EQ(get(hashed.process.port(), deviceTarget("d", idfa)).status, 200);
-        EXPECT_EQ(get(hashed.process.port(), deviceTarget("d", "00000000-0000-0000-0000-000000000000")).status, 200);
+        EXPECT_EQ(
+            get(hashed.process.port(), deviceTarget("d", "00000000-0000-0000-0000-000000000000")).status,
+            200);
         const auto kept = idfaOf(hashed.dir.file("t.db"));
         ASSERT_EQ(kept.size(), 3u);
         EXPECT_NE(kept[0], idfa);
         EXPECT_EQ(kept[0].size(), 64u); // HMAC-SHA-256 in hex
-        EXPECT_EQ(kept[0], kept[1]);     // the same device stays the same
+        EXPECT_EQ(kept[0], kept[1]);    // the same device stays the same
         EXPECT_EQ(kept[2], "(null)");
     }
     {
@@ -199,9 +203,12 @@ TEST(HttpServer, TheBasePathIsWhereTheReportsAreTaken) {
 }
 
 TEST(HttpServer, BadSettingsStopItWithAMessage) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--listen", "nowhere"}, {"--threads", "0"}, {"--frobnicate"}, {"--db"},
-          {"--store", "mysql://x"}, {"--app-type", "4x"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--listen", "nowhere"},
+                                                 {"--threads", "0"},
+                                                 {"--frobnicate"},
+                                                 {"--db"},
+                                                 {"--store", "mysql://x"},
+                                                 {"--app-type", "4x"}}) {
         ServerProcess p(args);
         EXPECT_FALSE(p.running()) << args[0];
     }

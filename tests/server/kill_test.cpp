@@ -67,7 +67,8 @@ TEST(ServerKill, EveryAcknowledgedReportSurvivesSigkillUnderLoad) {
         ASSERT_TRUE(kept);
         ASSERT_GE(*kept, acknowledged) << "round " << round;
         Load load(server.port(), 16);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 600)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(150, 600)(random)));
         server.kill();
         load.stop();
         acknowledged += load.acknowledged();

@@ -13,9 +13,12 @@ using ts::Kind;
 
 TEST(ReportPaths, EveryPathTheGameSendsIsItsKindAndNothingElseIs) {
     const std::pair<const char*, Kind> paths[] = {
-        {"/Device.php", Kind::Device},          {"/GameTimeLog.php", Kind::GameTime},
-        {"/app/AdShow.php", Kind::AdShow},      {"/app/AdClick.php", Kind::AdClick},
-        {"/app/LevelRetention.php", Kind::LevelRetention}, {"/app/EventCount.php", Kind::EventCount},
+        {"/Device.php", Kind::Device},
+        {"/GameTimeLog.php", Kind::GameTime},
+        {"/app/AdShow.php", Kind::AdShow},
+        {"/app/AdClick.php", Kind::AdClick},
+        {"/app/LevelRetention.php", Kind::LevelRetention},
+        {"/app/EventCount.php", Kind::EventCount},
     };
     for (const auto& [path, kind] : paths)
         EXPECT_EQ(ts::kindOfPath(path), kind) << path;
@@ -26,8 +29,9 @@ TEST(ReportPaths, EveryPathTheGameSendsIsItsKindAndNothingElseIs) {
 
 TEST(ReportQuery, PercentDecodingTakesEveryEscapeAndRefusesBrokenOnes) {
     const std::pair<const char*, const char*> good[] = {
-        {"abc", "abc"}, {"a%26b", "a&b"}, {"%41%42", "AB"}, {"a+b", "a b"}, {"%2B", "+"},
-        {"%e2%82%ac", "\xe2\x82\xac"}, {"", ""},
+        {"abc", "abc"}, {"a%26b", "a&b"}, {"%41%42", "AB"},
+        {"a+b", "a b"}, {"%2B", "+"},     {"%e2%82%ac", "\xe2\x82\xac"},
+        {"", ""},
     };
     for (const auto& [in, out] : good) {
         std::string decoded;
@@ -80,8 +84,8 @@ TEST(ReportParse, TheGamesOwnReportsAreTakenWithTheirValues) {
     EXPECT_EQ(device.report->idfa, "AB-12");
 
     auto time = ts::parseReport(
-        Kind::GameTime, "virtual_device_id=d&app_type=43&open_time=1700000000&update_time=1700000060&version=1.2.3",
-        LIMITS);
+        Kind::GameTime,
+        "virtual_device_id=d&app_type=43&open_time=1700000000&update_time=1700000060&version=1.2.3", LIMITS);
     ASSERT_TRUE(time.report) << time.reason;
     EXPECT_EQ(time.report->openTime, 1700000000);
     EXPECT_EQ(time.report->updateTime, 1700000060);
@@ -91,23 +95,26 @@ TEST(ReportParse, TheGamesOwnReportsAreTakenWithTheirValues) {
     ASSERT_TRUE(ad.report) << ad.reason;
     EXPECT_EQ(ad.report->adType, 2);
 
-    auto level = ts::parseReport(Kind::LevelRetention, "app_type=43&virtual_device_id=d&level=7&version=1", LIMITS);
+    auto level =
+        ts::parseReport(Kind::LevelRetention, "app_type=43&virtual_device_id=d&level=7&version=1", LIMITS);
     ASSERT_TRUE(level.report) << level.reason;
     EXPECT_EQ(level.report->level, 7);
 
     // An event id with an '&' in it, as the game's client escapes it.
     auto event = ts::parseReport(
-        Kind::EventCount, "app_type=43&virtual_device_id=d&event_id=" + percentEncode("a&b=c") + "&version=1", LIMITS);
+        Kind::EventCount, "app_type=43&virtual_device_id=d&event_id=" + percentEncode("a&b=c") + "&version=1",
+        LIMITS);
     ASSERT_TRUE(event.report) << event.reason;
     EXPECT_EQ(event.report->eventId, "a&b=c");
 }
 
 TEST(ReportParse, AnAllZeroOrEmptyAdvertisingIdIsAbsent) {
     for (const char* idfa : {"", "00000000-0000-0000-0000-000000000000", "0"}) {
-        auto r = ts::parseReport(Kind::Device,
-                                 std::string("virtual_device_id=d&system_type=1&frame_width=1&frame_height=1&idfa=") +
-                                     idfa + "&app_type=43",
-                                 LIMITS);
+        auto r = ts::parseReport(
+            Kind::Device,
+            std::string("virtual_device_id=d&system_type=1&frame_width=1&frame_height=1&idfa=") + idfa +
+                "&app_type=43",
+            LIMITS);
         ASSERT_TRUE(r.report) << r.reason;
         EXPECT_FALSE(r.report->idfa) << idfa;
     }
@@ -127,7 +134,8 @@ TEST(ReportParse, EachRefusalSaysWhichParameterAndWhy) {
         {Kind::AdShow, "app_type=43&virtual_device_id=&version=1&ad_type=1", "virtual_device_id: empty"},
         {Kind::AdShow, "app_type=43&virtual_device_id=" + longText + "&version=1&ad_type=1",
          "virtual_device_id: longer than 128 bytes"},
-        {Kind::AdShow, "app_type=43&virtual_device_id=%ff&version=1&ad_type=1", "virtual_device_id: not UTF-8"},
+        {Kind::AdShow, "app_type=43&virtual_device_id=%ff&version=1&ad_type=1",
+         "virtual_device_id: not UTF-8"},
         {Kind::AdShow, "app_type=43&virtual_device_id=a%0Ab&version=1&ad_type=1",
          "virtual_device_id: control character"},
         {Kind::AdShow, "app_type=43&virtual_device_id=d&virtual_device_id=e&version=1&ad_type=1",
@@ -141,8 +149,10 @@ TEST(ReportParse, EachRefusalSaysWhichParameterAndWhy) {
          "update_time: not an integer"},
         {Kind::Device, "virtual_device_id=d&system_type=1&frame_width=wide&frame_height=1&idfa=&app_type=43",
          "frame_width: not a number"},
-        {Kind::Device, "virtual_device_id=d&system_type=1&frame_width=1&frame_height=1&app_type=43", "idfa: missing"},
-        {Kind::LevelRetention, "app_type=43&virtual_device_id=d&level=99999999999&version=1", "level: out of range"},
+        {Kind::Device, "virtual_device_id=d&system_type=1&frame_width=1&frame_height=1&app_type=43",
+         "idfa: missing"},
+        {Kind::LevelRetention, "app_type=43&virtual_device_id=d&level=99999999999&version=1",
+         "level: out of range"},
         {Kind::EventCount, "app_type=43&virtual_device_id=d&event_id=&version=1", "event_id: empty"},
         {Kind::EventCount, "app_type=43&virtual_device_id=d&event_id=%zz&version=1", "broken percent escape"},
     };

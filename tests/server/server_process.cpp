@@ -68,7 +68,8 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args) {
         const std::string text = slurp(log_);
         const std::size_t at = text.find("listening on http://127.0.0.1:");
         if (at != std::string::npos) {
-            port_ = std::uint16_t(std::atoi(text.c_str() + at + std::strlen("listening on http://127.0.0.1:")));
+            port_ =
+                std::uint16_t(std::atoi(text.c_str() + at + std::strlen("listening on http://127.0.0.1:")));
             break;
         }
         int status;
@@ -85,7 +86,9 @@ ServerProcess::~ServerProcess() {
     if (!log_.empty()) ::unlink(log_.c_str());
 }
 
-std::string ServerProcess::output() const { return slurp(log_); }
+std::string ServerProcess::output() const {
+    return slurp(log_);
+}
 
 void ServerProcess::kill() {
     if (pid_ <= 0) return;
@@ -143,8 +146,8 @@ Response Connection::read(std::chrono::milliseconds timeout) {
     Response r;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     auto fill = [&]() {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || fd_ < 0) return false;
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, int(left.count())) <= 0) return false;
@@ -216,13 +219,16 @@ std::string deviceTarget(const std::string& device, const std::string& idfa) {
     return "/Device.php?virtual_device_id=" + percentEncode(device) +
            "&system_type=1&frame_width=1080&frame_height=2340&idfa=" + percentEncode(idfa) + "&app_type=43";
 }
-std::string gameTimeTarget(const std::string& device, long long open, long long update, const std::string& version) {
-    return "/GameTimeLog.php?virtual_device_id=" + percentEncode(device) + "&app_type=43&open_time=" +
-           std::to_string(open) + "&update_time=" + std::to_string(update) + "&version=" + percentEncode(version);
+std::string gameTimeTarget(const std::string& device, long long open, long long update,
+                           const std::string& version) {
+    return "/GameTimeLog.php?virtual_device_id=" + percentEncode(device) +
+           "&app_type=43&open_time=" + std::to_string(open) + "&update_time=" + std::to_string(update) +
+           "&version=" + percentEncode(version);
 }
 std::string adTarget(bool click, int adType, const std::string& device, const std::string& version) {
-    return std::string(click ? "/app/AdClick.php" : "/app/AdShow.php") + "?app_type=43&virtual_device_id=" +
-           percentEncode(device) + "&version=" + percentEncode(version) + "&ad_type=" + std::to_string(adType);
+    return std::string(click ? "/app/AdClick.php" : "/app/AdShow.php") +
+           "?app_type=43&virtual_device_id=" + percentEncode(device) + "&version=" + percentEncode(version) +
+           "&ad_type=" + std::to_string(adType);
 }
 std::string levelTarget(int level, const std::string& device, const std::string& version) {
     return "/app/LevelRetention.php?app_type=43&virtual_device_id=" + percentEncode(device) +
@@ -242,7 +248,8 @@ std::optional<long long> rows(const std::string& db, const std::string& table) {
     sqlite3_busy_timeout(handle, 5000);
     std::optional<long long> count;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(handle, ("SELECT COUNT(*) FROM " + table).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(handle, ("SELECT COUNT(*) FROM " + table).c_str(), -1, &stmt, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(stmt) == SQLITE_ROW)
         count = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);

@@ -80,7 +80,8 @@ std::string gameTimeTarget(const std::string& device, long long open, long long 
                            const std::string& version = "1.0.0");
 std::string adTarget(bool click, int adType, const std::string& device, const std::string& version = "1.0.0");
 std::string levelTarget(int level, const std::string& device, const std::string& version = "1.0.0");
-std::string eventTarget(const std::string& event, const std::string& device, const std::string& version = "1.0.0");
+std::string eventTarget(const std::string& event, const std::string& device,
+                        const std::string& version = "1.0.0");
 std::string percentEncode(const std::string& value);
 
 // Rows per table in a server's database, read with SQLite directly (nullopt: unreadable).

@@ -91,11 +91,20 @@ std::vector<Report> fixture() {
         launch(D1, "B", T + 90000, T + 90000),
         launch(D1, "B", T + 90000, T + 94000), // B's second: over an hour
         launch(D1, "C", T + 95000, T + 95000, "2.0"),
-        ad(Kind::AdShow, D0, 1), ad(Kind::AdShow, D0, 1), ad(Kind::AdShow, D1, 1), ad(Kind::AdShow, D1, 2),
+        ad(Kind::AdShow, D0, 1),
+        ad(Kind::AdShow, D0, 1),
+        ad(Kind::AdShow, D1, 1),
+        ad(Kind::AdShow, D1, 2),
         ad(Kind::AdClick, D1, 1),
-        level(D0, "A", 1), level(D0, "A", 2), level(D1, "A", 3), level(D0, "B", 1), level(D1, "C", 1),
-        level(D1, "C", 2),
-        event(D0, "loadingAd"), event(D0, "loadingAd"), event(D0, "gameOverAd"), event(D1, "backgroundAd"),
+        level(D0, "A", 1),
+        level(D0, "A", 2),
+        level(D1, "A", 3),
+        level(D0, "B", 1),
+        level(D1, "C", 1),
+        event(D0, "loadingAd"),
+        event(D0, "loadingAd"),
+        event(D0, "gameOverAd"),
+        event(D1, "backgroundAd"),
     };
 }
 
@@ -125,10 +134,11 @@ TEST_F(StoreTest, TheDashboardsNumbersAreThoseOfTheReports) {
     EXPECT_EQ(d.ads[0].clicked, 1);
     EXPECT_EQ(d.ads[1].shown, 1);
     EXPECT_EQ(d.ads[1].clicked, 0);
-    // Highest levels A 3, B 1, C 2: three devices reached 1, two reached 2, one reached 3.
+    // Highest levels A 3, B 1, C 1: three devices reached 1, one reached 2 (no one's highest) and 3.
     ASSERT_EQ(d.levels.size(), 3u);
     EXPECT_EQ(d.levels[0].devices, 3);
-    EXPECT_EQ(d.levels[1].devices, 2);
+    EXPECT_EQ(d.levels[1].level, 2);
+    EXPECT_EQ(d.levels[1].devices, 1);
     EXPECT_EQ(d.levels[2].level, 3);
     EXPECT_EQ(d.levels[2].devices, 1);
     ASSERT_EQ(d.events.size(), 3u);
@@ -201,26 +211,27 @@ TEST(StoreSchema, AnOlderDatabaseIsMigratedKeepingItsRowsAndANewerOneIsRefused) 
         // A database as the first schema left it, with a report in it.
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
-        sqlite3_exec(db,
-                     "CREATE TABLE device (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
-                     " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, system_type INTEGER NOT NULL,"
-                     " frame_width REAL NOT NULL, frame_height REAL NOT NULL, idfa TEXT);"
-                     "CREATE TABLE game_time (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
-                     " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
-                     " open_time INTEGER NOT NULL, update_time INTEGER NOT NULL);"
-                     "CREATE TABLE ad_show (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
-                     " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
-                     " ad_type INTEGER NOT NULL);"
-                     "CREATE TABLE ad_click AS SELECT * FROM ad_show;"
-                     "CREATE TABLE level_retention (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
-                     " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
-                     " level INTEGER NOT NULL);"
-                     "CREATE TABLE event_count (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
-                     " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
-                     " event_id TEXT NOT NULL);"
-                     "INSERT INTO game_time VALUES (1, 0, 'old', 43, '0.9', 5, 5);"
-                     "PRAGMA user_version = 1;",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "CREATE TABLE device (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+            " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, system_type INTEGER NOT NULL,"
+            " frame_width REAL NOT NULL, frame_height REAL NOT NULL, idfa TEXT);"
+            "CREATE TABLE game_time (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+            " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+            " open_time INTEGER NOT NULL, update_time INTEGER NOT NULL);"
+            "CREATE TABLE ad_show (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+            " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+            " ad_type INTEGER NOT NULL);"
+            "CREATE TABLE ad_click AS SELECT * FROM ad_show;"
+            "CREATE TABLE level_retention (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+            " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+            " level INTEGER NOT NULL);"
+            "CREATE TABLE event_count (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+            " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+            " event_id TEXT NOT NULL);"
+            "INSERT INTO game_time VALUES (1, 0, 'old', 43, '0.9', 5, 5);"
+            "PRAGMA user_version = 1;",
+            nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
     std::string error;
