@@ -56,6 +56,7 @@ void Batcher::run() {
             if (queue_.empty()) {
                 if (stopping_) return;
                 lock.unlock();
+                store_.tick();
                 expire();
                 continue;
             }

@@ -1,6 +1,7 @@
 // telemetry-server: takes the game's reports, keeps them (SQLite, or ClickHouse), shows a dashboard.
 
 #include "batcher.hpp"
+#include "clickhouse_store.hpp"
 #include "http_server.hpp"
 #include "settings.hpp"
 #include "sqlite_store.hpp"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     raiseDescriptorLimit();
 
     std::unique_ptr<ts::SqliteStore> sqlite;
+    std::unique_ptr<ts::ClickHouseStore> clickhouse;
     ts::Store* store = nullptr;
     std::string idfaKey = settings->idfaKey.value_or("");
     if (settings->store == "sqlite") {
@@ -74,8 +76,19 @@ int main(int argc, char** argv) {
         }
         store = sqlite.get();
     } else if (settings->store != "none") {
-        std::fprintf(stderr, "telemetry-server: this build has no ClickHouse store\n");
-        return 1;
+        // Several servers may write to one ClickHouse: the one key they share is a setting.
+        if (idfaKey.empty() && !settings->keepIdfa) {
+            std::fprintf(stderr,
+                         "telemetry-server: a ClickHouse store needs --idfa-key KEY (or --keep-idfa)\n");
+            return 2;
+        }
+        const std::string spool = settings->spool.empty() ? settings->db + ".spool" : settings->spool;
+        clickhouse = ts::ClickHouseStore::open(settings->store, spool, error);
+        if (!clickhouse) {
+            std::fprintf(stderr, "telemetry-server: %s\n", error.c_str());
+            return 1;
+        }
+        store = clickhouse.get();
     }
     if (idfaKey.empty()) idfaKey = randomKey();
 

@@ -68,6 +68,8 @@ public:
     virtual bool dashboard(const Filter& filter, Dashboard& out, std::string& error) = 0;
     // Rows kept per kind (tests and the health page).
     virtual bool counts(std::int64_t (&perKind)[KIND_COUNT], std::string& error) = 0;
+    // From the writer thread when it has had nothing to write for a while.
+    virtual void tick() {}
 };
 
 // The funnel from each device's highest level ({level, devices whose highest it is}): for every

@@ -165,6 +165,7 @@ Response Connection::read(std::chrono::milliseconds timeout) {
         if (!fill()) return r;
     const std::string head = pending_.substr(0, end);
     std::size_t length = 0;
+    bool chunked = false;
     std::istringstream lines(head);
     std::string line;
     std::getline(lines, line);
@@ -175,6 +176,21 @@ Response Connection::read(std::chrono::milliseconds timeout) {
             c = char(std::tolower(static_cast<unsigned char>(c)));
         if (lower.rfind("content-length:", 0) == 0) length = std::size_t(std::atol(line.c_str() + 15));
         if (lower.rfind("connection: close", 0) == 0) r.closed = true;
+        if (lower.rfind("transfer-encoding: chunked", 0) == 0) chunked = true;
+    }
+    if (chunked) { // as ClickHouse answers
+        pending_.erase(0, end + 4);
+        for (;;) {
+            std::size_t eol;
+            while ((eol = pending_.find("\r\n")) == std::string::npos)
+                if (!fill()) return r;
+            const std::size_t size = std::strtoul(pending_.c_str(), nullptr, 16);
+            while (pending_.size() < eol + 2 + size + 2)
+                if (!fill()) return r;
+            r.body += pending_.substr(eol + 2, size);
+            pending_.erase(0, eol + 2 + size + 2);
+            if (size == 0) return r;
+        }
     }
     while (pending_.size() < end + 4 + length)
         if (!fill()) break;
