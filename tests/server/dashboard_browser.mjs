@@ -3,6 +3,7 @@
 // fixture's numbers, with nothing fetched from anywhere but the server itself.
 //
 //   node dashboard_browser.mjs TELEMETRY_SERVER [--screenshot FILE]
+//   node dashboard_browser.mjs http://127.0.0.1:PORT --screenshot FILE   (a running server's page only)
 // Exits 0 when it passes, 1 when it fails, 77 when Chromium or playwright-core is missing.
 
 import { spawn, execFileSync } from 'node:child_process';
@@ -32,6 +33,16 @@ for (const name of ['chromium', 'chromium-browser']) {
 if (!browserPath) {
   console.log('SKIP: no chromium on PATH');
   process.exit(77);
+}
+
+if (exe.startsWith('http://127.0.0.1:')) {
+  const isRoot = process.getuid && process.getuid() === 0;
+  const browser = await chromium.launch({ executablePath: browserPath, headless: true, chromiumSandbox: !isRoot });
+  const page = await browser.newPage({ viewport: { width: 1280, height: 1400 } });
+  await page.goto(exe + '/dashboard', { waitUntil: 'load' });
+  await page.screenshot({ path: screenshot, fullPage: true });
+  await browser.close();
+  process.exit(0);
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'dashboard-test-'));
