@@ -83,6 +83,14 @@ def known(room):
     return room in BELOW or strip_rules(room) in BELOW
 
 
+def includes(path):
+    """(line number, included path) of each quoted include in a source file."""
+    for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+        match = INCLUDE.match(line)
+        if match:
+            yield number, pathlib.PurePosixPath(match.group(1))
+
+
 def check(root):
     src = root / "src"
     problems = []
@@ -94,11 +102,7 @@ def check(root):
         if not known(source):
             problems.append(f"{path.relative_to(root)}:1: folder {rel.parts[0]}/ has no place in the stack")
             continue
-        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
-            match = INCLUDE.match(line)
-            if not match:
-                continue
-            included = pathlib.PurePosixPath(match.group(1))
+        for number, included in includes(path):
             if len(included.parts) == 1:
                 continue  # a file next to this one: same room
             target = room_of(included.parts)
@@ -124,11 +128,7 @@ def check_server(root):
     for path in sorted(server.rglob("*")):
         if path.suffix not in SOURCES or not path.is_file():
             continue
-        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
-            match = INCLUDE.match(line)
-            if not match:
-                continue
-            included = pathlib.PurePosixPath(match.group(1))
+        for number, included in includes(path):
             if len(included.parts) == 1 or (path.parent / included).is_file():
                 continue  # the server's own files
             if any(str(included).startswith(room + "/") for room in SERVER_MAY_INCLUDE):

@@ -11,8 +11,8 @@ if [ $status -ne 1 ]; then
 fi
 failed=0
 for where in src/board/touch.cpp:2: src/board/rules/bitboard.hpp:3: src/classic/game.cpp:2: \
-             src/platform/scene/node.hpp:2: src/platform/rules/draw.hpp:2: server/ingest.cpp:2: \
-             server/ingest.cpp:4:; do
+             src/platform/scene/node.hpp:2: src/platform/rules/draw.hpp:2: server/ingest.cpp:1: \
+             server/ingest.cpp:3:; do
   if ! printf '%s\n' "$out" | grep -q "^$where"; then
     echo "not reported: $where"
     failed=1

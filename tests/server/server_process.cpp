@@ -24,15 +24,6 @@
 
 namespace server_test {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "telemetry-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-}
-TempDir::~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
 
 std::string slurp(const std::string& path) {

@@ -2,6 +2,8 @@
 // The real telemetry-server as a child process on 127.0.0.1 (a free port), and a plain-socket
 // HTTP client that sends exactly the bytes a test gives it, for the tests and the benchmarks.
 
+#include "platform_base/temp_dir.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -10,19 +12,7 @@
 
 namespace server_test {
 
-// A scratch folder removed at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using testing_support::TempDir;
 
 class ServerProcess {
 public:
