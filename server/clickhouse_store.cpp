@@ -50,17 +50,26 @@ void tsv(std::string& out, std::string_view text) {
     }
 }
 
+// Appends "\t" and a number (appends one by one: GCC 12 misreads "\t" + std::string at -O3).
+void number(std::string& row, std::int64_t value) {
+    row += '\t';
+    row += std::to_string(value);
+}
+
 std::string rowOf(const Report& r) {
-    std::string row = std::to_string(r.id) + "\t" + std::to_string(r.receivedMs) + "\t";
+    std::string row = std::to_string(r.id);
+    number(row, r.receivedMs);
+    row += '\t';
     tsv(row, r.deviceId);
-    row += "\t" + std::to_string(r.appType) + "\t";
+    number(row, r.appType);
+    row += '\t';
     switch (r.kind) {
     case Kind::Device: {
         std::ostringstream sizes;
         sizes.imbue(std::locale::classic());
         sizes.precision(17);
-        sizes << r.frameWidth << "\t" << r.frameHeight;
-        row += std::to_string(r.systemType) + "\t" + sizes.str() + "\t";
+        sizes << r.systemType << '\t' << r.frameWidth << '\t' << r.frameHeight << '\t';
+        row += sizes.str();
         if (r.idfa)
             tsv(row, *r.idfa);
         else
@@ -69,24 +78,26 @@ std::string rowOf(const Report& r) {
     }
     case Kind::GameTime:
         tsv(row, r.version);
-        row += "\t" + std::to_string(r.openTime) + "\t" + std::to_string(r.updateTime);
+        number(row, r.openTime);
+        number(row, r.updateTime);
         break;
     case Kind::AdShow:
     case Kind::AdClick:
         tsv(row, r.version);
-        row += "\t" + std::to_string(r.adType);
+        number(row, r.adType);
         break;
     case Kind::LevelRetention:
         tsv(row, r.version);
-        row += "\t" + std::to_string(r.level);
+        number(row, r.level);
         break;
     case Kind::EventCount:
         tsv(row, r.version);
-        row += "\t";
+        row += '\t';
         tsv(row, r.eventId);
         break;
     }
-    return row + "\n";
+    row += '\n';
+    return row;
 }
 
 std::size_t collect(char* data, std::size_t size, std::size_t n, void* out) {
