@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit writes fail (503, like a full disk) instead of killing the server.
+    std::signal(SIGXFSZ, SIG_IGN);
     raiseDescriptorLimit();
 
     std::unique_ptr<ts::SqliteStore> sqlite;

@@ -4,6 +4,8 @@
 #include "server_process.hpp"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 #include <sqlite3.h>
 #include <thread>
 
@@ -195,11 +197,86 @@ TEST(HttpServer, ALockedDatabaseAnswers503AndTheServerRecoversWhenItIsFree) {
     EXPECT_EQ(rows(s.dir.file("t.db"), "level_retention"), 2); // the refused one is not there, the others are
 }
 
+TEST(HttpServer, AFullDiskAnswers503AndKeepsEveryAcknowledgedReport) {
+    TempDir dir;
+    // Past 1 MB nothing more can be written: the database and its log fill it.
+    ServerProcess s({"--db", dir.file("t.db")}, 1024 * 1024);
+    ASSERT_TRUE(s.running()) << s.output();
+    Connection c(s.port());
+    long long acknowledged = 0;
+    int refused = 0;
+    const std::string padding(100, 'x'); // long ids fill it sooner
+    for (int i = 0; i < 20000 && refused < 20; ++i) {
+        const Response r = c.get(eventTarget("gameOverAd", padding + std::to_string(i)));
+        if (r.status == 200)
+            ++acknowledged;
+        else if (r.status == 503)
+            ++refused;
+        else
+            FAIL() << "status " << r.status << " " << r.body;
+    }
+    EXPECT_EQ(refused, 20) << "the disk never filled";
+    EXPECT_GT(acknowledged, 0);
+    // Still answering the rest, and every acknowledged report is there.
+    EXPECT_EQ(get(s.port(), "/api/stats").status, 200);
+    EXPECT_EQ(get(s.port(), "/nothing").status, 404);
+    s.kill();
+    EXPECT_GE(rows(dir.file("t.db"), "event_count").value_or(-1), acknowledged);
+}
+
 TEST(HttpServer, TheBasePathIsWhereTheReportsAreTaken) {
     Server s({"--base-path", "/t/v1/"});
     EXPECT_EQ(get(s.process.port(), "/t/v1" + levelTarget(1, "b")).status, 200);
     EXPECT_EQ(get(s.process.port(), levelTarget(1, "b")).status, 404);
     EXPECT_EQ(get(s.process.port(), "/dashboard").status, 200);
+}
+
+// Requests broken at random over the wire: every one gets an answer or a closed connection, none
+// crashes or hangs the server. TELEMETRY_SERVER_MALFORMED sets how many (2,000 unless set; the long
+// run is 100,000).
+TEST(HttpServer, RandomlyBrokenRequestsAlwaysGetADefinedAnswer) {
+    Server s({"--request-timeout", "1"});
+    const char* env = std::getenv("TELEMETRY_SERVER_MALFORMED");
+    const int count = env && std::atoi(env) > 0 ? std::atoi(env) : 2000;
+    const std::string valid =
+        "GET " + adTarget(false, 1, "dev\xc3\xa9") + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::mt19937 random(19);
+    std::map<int, int> statuses;
+    Connection c(s.process.port());
+    auto connection = std::make_unique<Connection>(s.process.port());
+    for (int i = 0; i < count; ++i) {
+        std::string bytes = valid;
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = random() % bytes.size();
+            switch (random() % 4) {
+            case 0:
+                bytes[at] = char(random() % 256);
+                break;
+            case 1:
+                bytes.erase(at, 1 + random() % 8);
+                break;
+            case 2:
+                bytes.insert(at, std::string(1 + random() % 16, char(random() % 256)));
+                break;
+            default:
+                bytes.insert(at, "%' OR 1=1; --&&==");
+                break;
+            }
+            if (bytes.empty()) bytes = "\r\n";
+        }
+        if (bytes.find("\r\n\r\n") == std::string::npos) bytes += "\r\n\r\n";
+        connection->send(bytes);
+        const Response r = connection->read(std::chrono::milliseconds(3000));
+        ++statuses[r.status];
+        if (r.status == 0 || r.closed) connection = std::make_unique<Connection>(s.process.port());
+        ASSERT_TRUE(connection->ok()) << "the server stopped taking connections after " << i << " requests";
+    }
+    for (const auto& [status, n] : statuses)
+        EXPECT_TRUE(status == 0 || status == 200 || status == 400 || status == 404 || status == 405 ||
+                    status == 414 || status == 431)
+            << status << " x" << n;
+    EXPECT_EQ(get(s.process.port(), levelTarget(1, "after")).status, 200);
 }
 
 TEST(HttpServer, BadSettingsStopItWithAMessage) {

@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sqlite3.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,7 +36,7 @@ std::string slurp(const std::string& path) {
 
 } // namespace
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, long fileSizeLimit) {
     char pattern[] = "/tmp/telemetry-server-log-XXXXXX";
     const int fd = ::mkstemp(pattern);
     if (fd < 0) return;
@@ -50,6 +51,10 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args) {
     if (pid_ == 0) {
         ::dup2(fd, 1);
         ::dup2(fd, 2);
+        if (fileSizeLimit > 0) {
+            const rlimit cap{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &cap);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

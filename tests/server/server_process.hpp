@@ -17,7 +17,8 @@ using testing_support::TempDir;
 class ServerProcess {
 public:
     // Starts the server with `args` plus --listen 127.0.0.1:0 and waits for its address line.
-    explicit ServerProcess(const std::vector<std::string>& args);
+    // `fileSizeLimit`: RLIMIT_FSIZE for the child, a disk that is full past that many bytes.
+    explicit ServerProcess(const std::vector<std::string>& args, long fileSizeLimit = 0);
     ~ServerProcess(); // SIGTERM, then SIGKILL if it lingers
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
