@@ -6,10 +6,12 @@
 // - 99th percentile latency at half the peak rate (an open-loop client of our own: wrk keeps no
 //   fixed rate), goal <= 20 ms;
 // - resident memory over many reports (goal: flat);
-// - the dashboard's queries over many stored reports (goal <= 1 s on SQLite).
+// - the dashboard's queries over many stored reports (goal <= 1 s on SQLite), and on ClickHouse
+//   (Debian's clickhouse-server started here) beside it.
 // BLOCKGAME_BENCH_QUICK=1 (or --quick) runs short passes: 2 s loads, 100,000 rows. The full run
 // stores 10 million reports for the memory and dashboard figures (TELEMETRY_BENCH_ROWS to change).
 
+#include "clickhouse_store.hpp"
 #include "server_process.hpp"
 #include "sqlite_store.hpp"
 
@@ -189,13 +191,10 @@ double p99AtRate(std::uint16_t port, double rate, int connections, double second
     return all[std::min(all.size() - 1, std::size_t(double(all.size()) * 0.99))];
 }
 
-void dashboardFigure(const std::string& dir, long long rows) {
+// Fills `store` with `rows` reports over two months and 50,000 devices; then the dashboard's
+// queries, median of 3.
+void dashboardFigure(ts::Store& store, const char* name, long long rows) {
     std::string error;
-    auto store = ts::SqliteStore::open(dir + "/many.db", 5000, error);
-    if (!store) {
-        std::printf("FIGURE dashboard queries: store not opened (%s)\n", error.c_str());
-        return;
-    }
     std::vector<ts::Report> batch;
     const auto begin = Clock::now();
     const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -205,7 +204,7 @@ void dashboardFigure(const std::string& dir, long long rows) {
         ts::Report r;
         r.kind = ts::Kind(i % ts::KIND_COUNT);
         r.id = std::uint64_t(i);
-        r.receivedMs = now - (i % 60) * 86400000LL; // two months
+        r.receivedMs = now - (i % 60) * 86400000LL;
         r.deviceId = "device-" + std::to_string(i % 50000);
         r.appType = 43;
         r.version = i % 7 ? "1.4.2" : "1.4.1";
@@ -216,8 +215,8 @@ void dashboardFigure(const std::string& dir, long long rows) {
         r.eventId = i % 3 ? "gameOverAd" : "loadingAd";
         batch.push_back(std::move(r));
         if (batch.size() == 20000 || i + 1 == rows) {
-            if (store->write(batch, error) != ts::WriteOutcome::Stored) {
-                std::printf("FIGURE dashboard queries: writing failed (%s)\n", error.c_str());
+            if (store.write(batch, error) != ts::WriteOutcome::Stored) {
+                std::printf("FIGURE dashboard queries on %s: writing failed (%s)\n", name, error.c_str());
                 return;
             }
             batch.clear();
@@ -228,13 +227,16 @@ void dashboardFigure(const std::string& dir, long long rows) {
     for (int i = 0; i < 3; ++i) {
         ts::Dashboard d;
         const auto t0 = Clock::now();
-        store->dashboard({}, d, error);
+        if (!store.dashboard({}, d, error)) {
+            std::printf("FIGURE dashboard queries on %s: failed (%s)\n", name, error.c_str());
+            return;
+        }
         times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     std::sort(times.begin(), times.end());
-    std::printf("FIGURE dashboard queries over %lld stored reports (SQLite, all dates): %.3f s median of 3 "
-                "(goal: at most 1 s); filled in %.1f s; ClickHouse: not measured (no ClickHouse store yet)\n",
-                rows, times[1], fill);
+    std::printf("FIGURE dashboard queries over %lld stored reports on %s (all dates): %.3f s median of 3 "
+                "(goal on SQLite: at most 1 s); filled in %.1f s\n",
+                rows, name, times[1], fill);
 }
 
 } // namespace
@@ -301,7 +303,7 @@ int main(int argc, char** argv) {
             // Memory while a long load is stored.
             ServerProcess s({"--db", dir.file("rss.db"), "--threads", std::to_string(threads)});
             const long start = rssKb(s.pid());
-            const int total = quick ? 3 : std::max(10, int(double(rows) / std::max(1.0, peak)));
+            const int total = quick ? 3 : std::clamp(int(double(rows) / std::max(1.0, peak)), 10, 120);
             std::atomic<bool> done{false};
             std::vector<long> samples;
             std::thread sampler([&] {
@@ -321,6 +323,27 @@ int main(int argc, char** argv) {
                         stored, double(start) / 1024, double(half) / 1024, double(end) / 1024);
         }
     }
-    dashboardFigure(dir.path(), rows);
+    {
+        std::string error;
+        auto store = ts::SqliteStore::open(dir.file("many.db"), 5000, error);
+        if (store)
+            dashboardFigure(*store, "SQLite", rows);
+        else
+            std::printf("FIGURE dashboard queries on SQLite: store not opened (%s)\n", error.c_str());
+    }
+    if (clickhouseBinary().empty()) {
+        std::printf("FIGURE dashboard queries on ClickHouse: skipped, clickhouse-server is not installed\n");
+    } else {
+        TempDir chDir;
+        ClickHouse clickhouse(chDir.path());
+        std::string error;
+        auto store = ts::ClickHouseStore::open("clickhouse://127.0.0.1:" + std::to_string(clickhouse.port()) +
+                                                   "/bench",
+                                               chDir.file("spool"), error);
+        if (store && clickhouse.up())
+            dashboardFigure(*store, "ClickHouse", rows);
+        else
+            std::printf("FIGURE dashboard queries on ClickHouse: not started (%s)\n", error.c_str());
+    }
     return 0;
 }

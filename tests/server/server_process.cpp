@@ -251,6 +251,76 @@ std::string eventTarget(const std::string& event, const std::string& device, con
            "&event_id=" + percentEncode(event) + "&version=" + percentEncode(version);
 }
 
+std::string clickhouseBinary() {
+    for (const char* p : {"/usr/sbin/clickhouse-server", "/usr/bin/clickhouse-server"})
+        if (::access(p, X_OK) == 0) return p;
+    return "";
+}
+
+namespace {
+std::uint16_t freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+} // namespace
+
+ClickHouse::ClickHouse(const std::string& dir) : dir_(dir), http_(freePort()), tcp_(freePort()) {
+    std::ofstream(dir + "/users.xml") << "<yandex><profiles><default></default></profiles><users><default>"
+                                         "<password></password><networks><ip>127.0.0.1</ip></networks>"
+                                         "<profile>default</profile><quota>default</quota></default></users>"
+                                         "<quotas><default></default></quotas></yandex>\n";
+    std::ofstream(dir + "/config.xml")
+        << "<yandex><logger><level>warning</level><log>" << dir << "/server.log</log><errorlog>" << dir
+        << "/error.log</errorlog><console>0</console></logger><http_port>" << http_
+        << "</http_port><tcp_port>" << tcp_ << "</tcp_port><listen_host>127.0.0.1</listen_host><path>" << dir
+        << "/data/</path><tmp_path>" << dir << "/tmp/</tmp_path><users_config>" << dir
+        << "/users.xml</users_config><default_profile>default</default_profile>"
+           "<default_database>default</default_database><mark_cache_size>268435456</mark_cache_size></"
+           "yandex>\n";
+    start();
+}
+
+ClickHouse::~ClickHouse() {
+    kill();
+}
+
+void ClickHouse::start() {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const std::string config = "--config-file=" + dir_ + "/config.xml";
+        const std::string exe = clickhouseBinary();
+        ::execl(exe.c_str(), exe.c_str(), config.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    for (int i = 0; i < 300; ++i) {
+        if (get(http_, "/ping").status == 200) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void ClickHouse::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+bool ClickHouse::up() const {
+    return get(http_, "/ping").status == 200;
+}
+
+// GET: ClickHouse takes read-only queries so.
+std::string ClickHouse::query(const std::string& sql) const {
+    return get(http_, "/?query=" + percentEncode(sql)).body;
+}
+
 std::optional<long long> rows(const std::string& db, const std::string& table) {
     sqlite3* handle = nullptr;
     if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {

@@ -75,6 +75,26 @@ std::string eventTarget(const std::string& event, const std::string& device,
                         const std::string& version = "1.0.0");
 std::string percentEncode(const std::string& value);
 
+// Debian's clickhouse-server with a scratch configuration in `dir`, on 127.0.0.1 only (free ports).
+std::string clickhouseBinary(); // "" when it is not installed
+class ClickHouse {
+public:
+    explicit ClickHouse(const std::string& dir);
+    ~ClickHouse();
+    ClickHouse(const ClickHouse&) = delete;
+    ClickHouse& operator=(const ClickHouse&) = delete;
+    void start(); // and waits (bounded) for it to answer
+    void kill();  // SIGKILL, reaped
+    bool up() const;
+    std::uint16_t port() const { return http_; }
+    std::string query(const std::string& sql) const; // a read-only query's answer
+
+private:
+    std::string dir_;
+    std::uint16_t http_, tcp_;
+    int pid_ = -1;
+};
+
 // Rows per table in a server's database, read with SQLite directly (nullopt: unreadable).
 std::optional<long long> rows(const std::string& db, const std::string& table);
 
