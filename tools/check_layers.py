@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails on any quoted include under src/ that points up or sideways in the stack of rooms.
+"""Fails on any include under src/ that points up or sideways in the stack of rooms.
 
     check_layers.py [ROOT]     ROOT holds src/ (default: the repository)
 
@@ -9,8 +9,10 @@ The rooms, lowest first (README: the folder picture):
 A room includes itself and the rooms below it; classic and movemode never include each other.
 Inside the platform, rules <- base <- scene <- backend (platform/rules: the pure part every rules
 folder may use, such as the random draws). A pure rules folder (`<room>/rules/`) includes only
-other rules folders of rooms it could include, so the rules build and test without the platform;
-angle-bracket includes (the standard library, system libraries) are not checked. A folder missing
+other rules folders of rooms it could include, so the rules build and test without the platform.
+Both spellings are read: "board/x.hpp" and <board/x.hpp> (src/ is on the include path, so the
+second finds our file too); an angle-bracket include whose first folder is no room of ours (the
+standard library, SDL2/, rapidjson/) is not checked. A folder missing
 from the table is an error too: a new room needs its place in the stack before it is used.
 server/ (telemetry-server, a program of its own) includes its own files and platform/base at most.
 Prints one line per offending include as FILE:LINE: ... and exits 1 when there is any.
@@ -40,8 +42,9 @@ def below_table():
 
 
 BELOW = below_table()
+ROOMS = {room for level in STACK for room in level}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 SOURCES = (".cpp", ".hpp", ".h", ".cc", ".inl")
 
 
@@ -84,11 +87,12 @@ def known(room):
 
 
 def includes(path):
-    """(line number, included path) of each quoted include in a source file."""
+    """(line number, included path, whether quoted) of each include in a source file."""
     for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
         match = INCLUDE.match(line)
         if match:
-            yield number, pathlib.PurePosixPath(match.group(1))
+            quoted = match.group(1) is not None
+            yield number, pathlib.PurePosixPath(match.group(1) if quoted else match.group(2)), quoted
 
 
 def check(root):
@@ -102,9 +106,11 @@ def check(root):
         if not known(source):
             problems.append(f"{path.relative_to(root)}:1: folder {rel.parts[0]}/ has no place in the stack")
             continue
-        for number, included in includes(path):
-            if len(included.parts) == 1:
+        for number, included, quoted in includes(path):
+            if quoted and len(included.parts) == 1:
                 continue  # a file next to this one: same room
+            if not quoted and included.parts[0] not in ROOMS:
+                continue  # the standard library or a system library
             target = room_of(included.parts)
             if not known(target) and target != "platform":
                 problems.append(f"{path.relative_to(root)}:{number}: includes {included}, which is in no room")
@@ -128,9 +134,11 @@ def check_server(root):
     for path in sorted(server.rglob("*")):
         if path.suffix not in SOURCES or not path.is_file():
             continue
-        for number, included in includes(path):
-            if len(included.parts) == 1 or (path.parent / included).is_file():
+        for number, included, quoted in includes(path):
+            if quoted and (len(included.parts) == 1 or (path.parent / included).is_file()):
                 continue  # the server's own files
+            if not quoted and included.parts[0] not in ROOMS:
+                continue  # the standard library or a system library (boost/, curl/)
             if any(str(included).startswith(room + "/") for room in SERVER_MAY_INCLUDE):
                 continue
             problems.append(f"{path.relative_to(root)}:{number}: server includes {included}: "

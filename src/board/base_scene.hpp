@@ -15,8 +15,8 @@ public:
     static constexpr const char* LOADING_POLL_KEY = "showloading";
     static constexpr float LOADING_POLL_S = 0.2f;
 
-    // Set when the loading ad has been triggered; never cleared during a run (tests clear it).
-    static inline bool loadingShowed = false;
+    // Set when the loading ad has been triggered; cleared only by the context's reset().
+    static bool& loadingShowed();
 
     // Banner, ad reload and the loading-ad poll. A play screen runs this first when shown.
     void onShown() override;

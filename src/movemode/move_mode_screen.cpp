@@ -5,6 +5,7 @@
 #include "movemode/rules/shift.hpp"
 #include "movemode/timer_keys.hpp"
 #include "movemode/tunables.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/actions.hpp"
@@ -18,9 +19,19 @@ namespace mt = movemode_tunables;
 constexpr const char* BANNER_LAYOUT = "res/csb/Tut_top.csb";
 } // namespace
 
+namespace {
+// The one move-mode screen of a run: kept between visits, dropped by the context's reset(). A
+// screen that could not be built is tried again on the next visit.
+struct MoveModeScreen {
+    std::shared_ptr<SpecialLevelGameScene> screen;
+};
+} // namespace
+
 SpecialLevelGameScene* SpecialLevelGameScene::getInstance() {
-    static std::shared_ptr<SpecialLevelGameScene> instance = create(); // never released
-    return instance.get();
+    std::shared_ptr<SpecialLevelGameScene>& screen =
+        pf::Context::value<MoveModeScreen>(pf::Context::Stage::game).screen;
+    if (!screen) screen = create();
+    return screen.get();
 }
 
 std::shared_ptr<SpecialLevelGameScene> SpecialLevelGameScene::create() {

@@ -9,6 +9,8 @@
 #include "platform/base/files.hpp"
 #include "platform/scene/layout.hpp"
 #include "play_screen_fixture.hpp"
+#include "support/corpora.hpp"
+#include "support/read_file.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -25,10 +27,7 @@ std::string savedPath() {
 
 std::string savedText() {
     pf::FileWriter::instance().flush(); // the saves made outside a frame land first
-    std::ifstream in(savedPath(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return testing_support::readFile(savedPath());
 }
 
 void writeSaved(const std::string& text) {
@@ -117,16 +116,12 @@ TEST_F(Visit, ResumedFileRestoresWhatItCanAndAnEmptyTrayIsDealtAndSaved) {
 // Outside JSON of every kind as the saved game: the screen restores what fits, never anything off
 // the board or the tray, and always has a tray to play.
 TEST_F(Visit, EveryFileOfTheJsonTestSuiteResumesIntoAPlayableGame) {
-    const std::filesystem::path dir =
-        std::filesystem::path(BLOCKGAME_SOURCE_DIR "/../shared/corpora") / "json-test-suite" / "test_parsing";
+    const std::filesystem::path dir = testing_support::jsonTestSuiteDir();
     ASSERT_TRUE(std::filesystem::is_directory(dir));
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        resume(text.str());
+        resume(testing_support::readFile(entry.path()));
         int children = 0;
         for (const auto& child : s->boardLayer()->children())
             children += dynamic_cast<const UBlock*>(child.get()) != nullptr;

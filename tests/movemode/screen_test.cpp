@@ -7,6 +7,7 @@
 #include "move_screen_fixture.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/files.hpp"
+#include "support/read_file.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -25,7 +26,7 @@ bool shown(const PlayScene::Panel& panel) {
 class MoveScreenUi : public MoveScreen {
 protected:
     void SetUp() override {
-        BaseScene::loadingShowed = true; // no loading-ad poll in the way
+        BaseScene::loadingShowed() = true; // no loading-ad poll in the way
         MoveScreen::SetUp();
     }
 };
@@ -137,14 +138,10 @@ TEST_F(MoveTutorialDue, TheClassicGameNeitherSkipsNorSharesTheMoveModesTutorialA
     setTray(0, 0, 0);
     dragTo(0, 3, 3);
     h.advance(0.5f);
-    std::ifstream saved(dir + "specialqrnblockgame.json");
-    std::stringstream text;
-    text << saved.rdbuf();
-    EXPECT_NE(text.str().find(R"({"color":)"), std::string::npos) << "the move-mode game is saved";
-    std::ifstream classic(dir + "qrnblockgame.json");
-    std::stringstream classicText;
-    classicText << classic.rdbuf();
-    EXPECT_EQ(classicText.str(), classicGame);
+    EXPECT_NE(testing_support::readFile(dir + "specialqrnblockgame.json").find(R"({"color":)"),
+              std::string::npos)
+        << "the move-mode game is saved";
+    EXPECT_EQ(testing_support::readFile(dir + "qrnblockgame.json"), classicGame);
     EXPECT_EQ(store().getInt("gameLevel11"), 7);
 }
 
