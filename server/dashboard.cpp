@@ -349,6 +349,7 @@ std::string dashboardHtml(const Dashboard& d, const Filter& filter, const Counte
         }
         std::vector<std::string> labels;
         std::vector<Series> series;
+        series.reserve(ids.size());
         for (const auto& id : ids)
             series.push_back({id, {}});
         std::string table = "<table id=\"events\"><tr><th>Day</th>";

@@ -311,7 +311,6 @@ unsigned short HttpServer::port() const {
 
 void HttpServer::stop() {
     impl_->stopped = true;
-    beast::error_code ignored;
     asio::post(impl_->acceptor.get_executor(), [impl = impl_] {
         beast::error_code e;
         impl->acceptor.close(e);

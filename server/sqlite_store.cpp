@@ -9,6 +9,7 @@ namespace ts {
 namespace {
 
 constexpr std::int64_t DAY_MS = 86400000;
+constexpr int WAL_RESTART_FRAMES = 4096; // pages: 16 MB of WAL at the default page size
 
 // Each step brings the schema from version i to i + 1; never edit one that has shipped.
 const char* const MIGRATIONS[] = {
@@ -154,6 +155,13 @@ SqliteStore::SqliteStore(sqlite3* db, std::string path, int busyTimeoutMs)
     statements_->begin = sql::Statement(db_, "BEGIN IMMEDIATE");
     statements_->commit = sql::Statement(db_, "COMMIT");
     statements_->rollback = sql::Statement(db_, "ROLLBACK");
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<SqliteStore*>(self)->walFrames_ = frames;
+            return SQLITE_OK;
+        },
+        this);
     checkpointer_ = std::thread([this] { checkpoints(); });
 }
 
@@ -240,6 +248,11 @@ WriteOutcome SqliteStore::write(const std::vector<Report>& batch, std::string& e
     }
     s.commit.reset();
     if (s.commit.step() != SQLITE_DONE) return fail("committing a batch");
+    // The checkpointer copies the WAL back while batches keep coming, so it never quite catches up
+    // and the WAL would grow for ever. Between two batches the writer finishes the copy (the few
+    // frames since the checkpointer's last pass); the next batch then starts the WAL afresh.
+    if (walFrames_ > WAL_RESTART_FRAMES)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return WriteOutcome::Stored;
 }
 

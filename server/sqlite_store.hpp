@@ -46,6 +46,7 @@ private:
     std::condition_variable checkpointWake_;
     bool stopping_ = false;
     std::thread checkpointer_;
+    int walFrames_ = 0; // frames in the WAL after the last commit (the WAL hook's count)
 };
 
 } // namespace ts
