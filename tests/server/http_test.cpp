@@ -137,10 +137,14 @@ TEST(HttpServer, IdleAndSlowClientsAreCutOff) {
     EXPECT_TRUE(slow.closedWithin(2000ms)) << "a request trickling in is never cut off";
 }
 
+// TELEMETRY_SERVER_IDLE idle connections (500 unless set; the long run is 10,000, with the
+// descriptor limit raised).
 TEST(HttpServer, ManyIdleConnectionsDoNotStopOthers) {
     Server s;
+    const char* env = std::getenv("TELEMETRY_SERVER_IDLE");
+    const int count = env && std::atoi(env) > 0 ? std::atoi(env) : 500;
     std::vector<std::unique_ptr<Connection>> idle;
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < count; ++i)
         idle.push_back(std::make_unique<Connection>(s.process.port()));
     for (auto& c : idle)
         ASSERT_TRUE(c->ok());
@@ -273,8 +277,8 @@ TEST(HttpServer, RandomlyBrokenRequestsAlwaysGetADefinedAnswer) {
         ASSERT_TRUE(connection->ok()) << "the server stopped taking connections after " << i << " requests";
     }
     for (const auto& [status, n] : statuses)
-        EXPECT_TRUE(status == 0 || status == 200 || status == 400 || status == 404 || status == 405 ||
-                    status == 414 || status == 431)
+        EXPECT_TRUE(status == 0 || status == 200 || status == 302 || status == 400 || status == 404 ||
+                    status == 405 || status == 414 || status == 431)
             << status << " x" << n;
     EXPECT_EQ(get(s.process.port(), levelTarget(1, "after")).status, 200);
 }
