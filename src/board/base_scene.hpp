@@ -8,11 +8,12 @@
 // Timers are the screen's own, so a covered play screen asks nothing until it is shown again.
 
 #include "board/ad_break.hpp"
+#include "board/timer_keys.hpp"
 #include "platform/scene/scene.hpp"
 
 class BaseScene : public pf::Scene {
 public:
-    static constexpr const char* LOADING_POLL_KEY = "showloading";
+    static constexpr const char* LOADING_POLL_KEY = timers::LOADING_POLL;
     static constexpr float LOADING_POLL_S = 0.2f;
 
     // Set when the loading ad has been triggered; cleared only by the context's reset().

@@ -99,7 +99,7 @@ bool GameScene::mayPick(int slot) const {
 }
 
 bool GameScene::gameOverCheckAllowed() const {
-    return !noviceGuide() && !rotateMode_;
+    return !rotateMode_;
 }
 
 void GameScene::onGameBegins() {

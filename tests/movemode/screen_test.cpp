@@ -2,6 +2,7 @@
 // rotate button, the settings refused while the board slides, and only the revive paid by an ad.
 
 #include "board/base_scene.hpp"
+#include "board/go_home.hpp"
 #include "bridge/bridge.hpp"
 #include "classic/game_scene.hpp"
 #include "move_screen_fixture.hpp"
@@ -67,6 +68,26 @@ TEST_F(MoveScreenUi, PauseDoesNothingWhileTheBoardSlides) {
     h.advance(0.6f);
     tapNamed(s, "btn_pause");
     EXPECT_TRUE(shown(s->settingsPopup()));
+}
+
+// Home pressed while the settings popup is still leaving: the next visit's pause button opens it.
+TEST_F(MoveScreenUi, HomeWhileTheSettingsLeaveLeavesThePauseButtonWorkingOnTheNextVisit) {
+    GoHome::install([this] { h.run(pf::Scene::create()); });
+    tapNamed(s, "btn_pause");
+    h.advance(0.4f);
+    tapNamed(s->settingsPopup().node, "btn_close");
+    h.advance(0.1f); // inside the 0.25 s "out"
+    tapNamed(s->settingsPopup().node, "btn_home");
+    ASSERT_NE(h.scene(), s);
+
+    h.run(screen_);
+    s->setNoviceGuide(false);
+    s->initWithLevel(1);
+    h.advance(0.5f);
+    tapNamed(s, "btn_pause");
+    EXPECT_TRUE(shown(s->settingsPopup()));
+    EXPECT_TRUE(s->paused());
+    GoHome::install({});
 }
 
 // The end of a move-mode game writes the move-mode keys; a record counts with the classic ones.
