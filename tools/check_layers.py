@@ -5,7 +5,7 @@
 
 The rooms, lowest first (README: the folder picture):
     platform <- telemetry <- bridge <- effects <- pieces <- board <- classic, movemode <- shell
-    <- desktop, web
+    <- desktop <- web (the browser entry reuses the desktop's state dump)
 A room includes itself and the rooms below it; classic and movemode never include each other.
 Inside the platform, base <- scene <- backend. A pure rules folder (`<room>/rules/`) includes only
 other rules folders of rooms it could include, so the rules build and test without the platform;
@@ -20,7 +20,7 @@ import sys
 
 # The rooms, lowest first; the rooms of one level never include each other.
 STACK = [["platform"], ["telemetry"], ["bridge"], ["effects"], ["pieces"], ["board"], ["classic", "movemode"],
-         ["shell"], ["desktop", "web"]]
+         ["shell"], ["desktop"], ["web"]]
 # Inside the platform, lowest first.
 PLATFORM = ["platform/base", "platform/scene", "platform/backend"]
 

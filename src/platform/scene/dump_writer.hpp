@@ -14,6 +14,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -118,9 +121,19 @@ private:
         // as the float it was when it round-trips, else in full.
         char buf[32];
         const auto asFloat = static_cast<float>(v);
+#ifdef __EMSCRIPTEN__
+        // Stand-in until the shared formatter lands: this libc++ has no floating-point to_chars.
+        const bool isFloat = static_cast<double>(asFloat) == v;
+        for (int digits = isFloat ? 6 : 15; digits <= 17; ++digits) {
+            std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+            if ((isFloat && std::strtof(buf, nullptr) == asFloat) || std::strtod(buf, nullptr) == v) break;
+        }
+        out_ += buf;
+#else
         auto res = static_cast<double>(asFloat) == v ? std::to_chars(buf, buf + sizeof buf, asFloat)
                                                      : std::to_chars(buf, buf + sizeof buf, v);
         out_.append(buf, res.ptr);
+#endif
     }
 
     void quoted(std::string_view s) {

@@ -1,0 +1,33 @@
+#pragma once
+// What the game asks of the page it runs in (web/index.html, web/host.js): the address's query,
+// a message in place of the canvas, new tabs, the storage sync, the WebGL context's loss.
+
+#include <memory>
+#include <string>
+
+namespace pf {
+class SdlRenderer;
+}
+
+namespace web {
+
+// The writable directory: IndexedDB underneath (IDBFS), loaded before main() runs.
+inline constexpr const char* WRITABLE_DIR = "/data/";
+
+// A number from the page address's query (`?seed=7`), else `fallback`.
+long pageNumber(const char* name, long fallback);
+// Shows `text` over the page instead of the game, and says it in the console.
+void showProblem(const std::string& text);
+// window.open in a new tab, http(s) only; false when refused.
+bool openInNewTab(const std::string& url);
+// The game runs: the page drops its loading bar.
+void pageReady();
+// After each drawn frame: what was written this frame goes to IndexedDB.
+void frameDrawn();
+
+// A lost WebGL context: nothing is drawn until the browser gives it back; then the renderer is
+// made again and every texture reloaded from its file.
+void watchContext(const std::shared_ptr<pf::SdlRenderer>& renderer);
+bool contextLost();
+
+} // namespace web
