@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need, only when some are missing.
+#   tools/install-deps.sh [--web]   --web: also what the browser build and its tests need
+#                                   (emscripten, Chromium, the deb-src entry for apt-get source,
+#                                   the npm packages of package-lock.json)
 set -euo pipefail
+cd "$(dirname "$0")/.."
+web=false
+[[ ${1:-} == --web ]] && web=true
 
 packages=(
   build-essential cmake ninja-build pkg-config git python3
@@ -12,17 +18,43 @@ packages=(
   xvfb xauth clang-format
   clang libclang-rt-14-dev
 )
+if $web; then
+  packages+=(emscripten libstb-dev chromium tcl dpkg-dev nodejs npm)
+fi
+
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+updated=false
+
+# The browser build compiles the libraries from Debian's own source packages: apt-get source
+# needs a deb-src entry for the archive the machine already uses.
+if $web && ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  echo "Adding a deb-src entry for apt-get source"
+  main_entry=$(grep -ls 'debian.org' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -1 || true)
+  if [[ -n $main_entry ]]; then
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } /Types: deb/ && !/security/ { sub(/Types: deb/, "Types: deb-src"); print }' \
+      "$main_entry" | $sudo tee /etc/apt/sources.list.d/blockgame-src.sources >/dev/null
+  else
+    grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+      $sudo tee /etc/apt/sources.list.d/blockgame-src.list >/dev/null
+  fi
+  $sudo apt-get update -qq
+  updated=true
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  $updated || $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# playwright-core, at the version package-lock.json pins (it downloads no browser).
+if $web && [[ ! -d node_modules/playwright-core ]]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
