@@ -1,0 +1,128 @@
+// What the browser tests share: a static server on 127.0.0.1 for the built site, Debian's
+// Chromium through playwright-core, and a player's hands (real mouse and touch events at the
+// canvas positions the game reports through its test hooks).
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+export const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+export const SITE = process.env.BLOCKGAME_SITE || path.join(ROOT, 'build/web/site');
+export const siteBuilt = existsSync(path.join(SITE, 'blockgame.wasm'));
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream', '.png': 'image/png' };
+
+// Serves the site; below /nopackage/ the same site without its resource package.
+export async function serve() {
+  const server = createServer(async (req, res) => {
+    let url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const bare = url.startsWith('/nopackage/');
+    if (bare) url = url.slice('/nopackage'.length);
+    if (url.endsWith('/')) url += 'index.html';
+    const file = path.join(SITE, path.normalize(url).replace(/^(\.\.[/\\])+/, ''));
+    if ((bare && url.startsWith('/game.data')) || !file.startsWith(SITE)) {
+      res.writeHead(404).end('not found');
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                           'Cache-Control': 'no-store' });
+      res.end(req.method === 'HEAD' ? undefined : body);
+    } catch {
+      res.writeHead(404).end('not found');
+    }
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  return { server, base: `http://127.0.0.1:${server.address().port}/` };
+}
+
+export async function launch() {
+  const { chromium } = require('playwright-core');
+  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required',
+                '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
+}
+
+// Console errors and uncaught exceptions of a page, to be asserted empty.
+export function watchConsole(page) {
+  const errors = [];
+  const warnings = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+    if (m.type() === 'warning') warnings.push(m.text());
+  });
+  page.on('pageerror', (e) => errors.push('uncaught: ' + e.message));
+  return { errors, warnings };
+}
+
+export const dump = (page) => page.evaluate(() => blockgameDump());
+
+export async function waitForScene(page, scene, timeout = 30000) {
+  await page.waitForFunction((s) => {
+    try { return window.Module && Module.running && blockgameDump().scene === s; } catch { return false; }
+  }, scene, { timeout, polling: 100 });
+}
+
+// Where the game says a thing is, in page coordinates (CSS pixels).
+export async function where(page, kind, name = '', a = 0, b = 0) {
+  return page.evaluate(([kind, name, a, b]) => {
+    const enc = (s) => { const n = lengthBytesUTF8(s) + 1; const p = _malloc(n); stringToUTF8(s, p, n); return p; };
+    const pk = enc(kind), pn = enc(name);
+    const at = JSON.parse(UTF8ToString(Module._bg_probe(pk, pn, a, b)));
+    _free(pk); _free(pn);
+    if (!at) return null;
+    const canvas = document.getElementById('canvas');
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left + at.x * r.width / canvas.width, y: r.top + at.y * r.height / canvas.height };
+  }, [kind, name, a, b]);
+}
+
+export async function tapNode(page, name) {
+  const at = await where(page, 'node', name);
+  if (!at) throw new Error('no visible node ' + name);
+  await page.mouse.click(at.x, at.y);
+}
+
+// Picks up the piece of a tray slot with the mouse, steers it until its origin is over the cell,
+// and lets go: as the desktop's scripted finger does, with real pointer events.
+export async function dragPiece(page, slot, row, col, { beforeRelease } = {}) {
+  const from = await where(page, 'slot', '', slot);
+  const target = await where(page, 'cell', '', row, col);
+  if (!from || !target) throw new Error(`no slot ${slot} or cell ${row} ${col}`);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.waitForTimeout(50);
+  let finger = { ...from };
+  // Steered as the desktop's scripted finger is: each step aims so that the piece's origin (which
+  // rides above the finger) ends over the cell. The game drops a drag that rests too long.
+  const steps = 12;
+  for (let i = 0; i < steps; ++i) {
+    const held = await where(page, 'dragged');
+    const cell = await where(page, 'cell', '', row, col);
+    if (!held || !cell) break;
+    const target = { x: finger.x + cell.x - held.x, y: finger.y + cell.y - held.y };
+    finger = { x: finger.x + (target.x - finger.x) / (steps - i), y: finger.y + (target.y - finger.y) / (steps - i) };
+    await page.mouse.move(finger.x, finger.y);
+    await page.waitForTimeout(16);
+  }
+  for (let i = 0; i < 16; ++i) {
+    await page.waitForTimeout(16);
+    const held = await where(page, 'dragged');
+    const cell = await where(page, 'cell', '', row, col);
+    if (!held || !cell) break;
+    const dx = cell.x - held.x, dy = cell.y - held.y;
+    if (Math.abs(dx) < 2 && Math.abs(dy) < 2) break;
+    finger = { x: finger.x + dx / 2, y: finger.y + dy / 2 };
+    await page.mouse.move(finger.x, finger.y);
+  }
+  if (beforeRelease) await beforeRelease(finger);
+  await page.mouse.up();
+}
+
+export const cellsOf = (board) => board.flat().filter((c) => c !== null).length;
