@@ -1,0 +1,121 @@
+// The page under bad conditions: no resource package, storage refused or full, a damaged stored
+// file, a resize in the middle of a drag. The game plays on and says once what it could not keep.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serve, launch, siteBuilt, watchConsole, dump, waitForScene, dragPiece, cellsOf, tapNode } from './harness.mjs';
+
+const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
+let browser, server, base;
+before(async () => {
+  if (skip) return;
+  ({ server, base } = await serve());
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function playOneTurn(page) {
+  await page.waitForTimeout(1500);
+  await page.evaluate(() => {
+    Module._bg_skip_tutorials();
+    for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = false;
+  });
+  await tapNode(page, 'btn_classic');
+  await waitForScene(page, 'GameScene');
+  await page.waitForTimeout(800);
+  const slot = (await dump(page)).screen.tray.findIndex((s) => s !== null);
+  await dragPiece(page, slot, 3, 3);
+  await page.waitForTimeout(1500);
+  return dump(page);
+}
+
+test('a page served without its resource package says so plainly', { skip }, async () => {
+  const page = await browser.newPage();
+  await page.goto(base + 'nopackage/');
+  await page.waitForSelector('#problem:not([hidden])', { timeout: 10000 });
+  assert.match(await page.textContent('#problem'), /could not be loaded/);
+  assert.equal(await page.isVisible('#canvas'), false);
+  await page.close();
+});
+
+// Each way storage fails: the game reaches a turn, and the console has one line about it.
+const STORAGE_FAULTS = [
+  ['IndexedDB refused (a private window)', /keeps nothing here/, () => {
+    Object.defineProperty(window, 'indexedDB', { configurable: true, get: () => undefined });
+  }],
+  ['storage quota exceeded', /storage is full/, () => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function () {
+      if (window.Module && Module.running) throw new DOMException('full', 'QuotaExceededError');
+      return put.apply(this, arguments);
+    };
+  }],
+  ['a damaged stored file', /could not be read/, () => {
+    // What an earlier session left: an entry for the store with no contents.
+    const open = indexedDB.open('/data', 21);
+    open.onupgradeneeded = () => {
+      const store = open.result.createObjectStore('FILE_DATA');
+      store.createIndex('timestamp', 'timestamp', { unique: false });
+      store.put({ timestamp: new Date(), mode: 33206 }, '/data/store.sqlite');
+    };
+  }],
+];
+
+for (const [what, says, fault] of STORAGE_FAULTS) {
+  test(`${what}: the game plays on and says so once`, { skip }, async () => {
+    const context = await browser.newContext({ viewport: { width: 492, height: 875 } });
+    const page = await context.newPage();
+    const console_ = watchConsole(page);
+    await page.addInitScript(fault);
+    await page.goto(base + '?seed=7');
+    await waitForScene(page, 'HomeScene');
+    const d = await playOneTurn(page);
+    assert.ok(cellsOf(d.screen.board) > 0, 'a piece went down');
+    const lines = console_.warnings.filter((w) => says.test(w));
+    assert.equal(lines.length, 1, 'said once: ' + console_.warnings.join(' | '));
+    assert.deepEqual(console_.errors, []);
+    await context.close();
+  });
+}
+
+test('a resize in the middle of a drag: the piece still lands, the board fits the new window', { skip }, async () => {
+  const context = await browser.newContext({ viewport: { width: 492, height: 875 } });
+  const page = await context.newPage();
+  const console_ = watchConsole(page);
+  await page.goto(base + '?seed=7');
+  await waitForScene(page, 'HomeScene');
+  await page.waitForTimeout(1500);
+  await page.evaluate(() => {
+    Module._bg_skip_tutorials();
+    for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = false;
+  });
+  await tapNode(page, 'btn_classic');
+  await waitForScene(page, 'GameScene');
+  await page.waitForTimeout(800);
+  const before_ = await dump(page);
+  const slot = before_.screen.tray.findIndex((s) => s !== null);
+  await dragPiece(page, slot, 3, 3, { beforeRelease: async () => {
+    await page.setViewportSize({ width: 600, height: 875 });
+    await page.waitForTimeout(300);
+  } });
+  // The piece lands, or flies back to its slot; either way the turn settles.
+  await page.waitForFunction((slot) => {
+    const d = blockgameDump();
+    return d.screen.heldSlot === null &&
+      (d.screen.board.flat().some((c) => c !== null) || d.screen.tray[slot] !== null);
+  }, slot, { timeout: 5000, polling: 50 });
+  const after_ = await dump(page);
+  assert.notDeepEqual(after_.visibleSize, before_.visibleSize, 'the view follows the window');
+  // Wherever the finger ended after the resize, the game is whole: the piece is on the board or
+  // back in its slot, and the next drag lands.
+  const placed = cellsOf(after_.screen.board) > 0;
+  assert.ok(placed || after_.screen.tray[slot] !== null);
+  const next = after_.screen.tray.findIndex((s) => s !== null);
+  await dragPiece(page, next, 6, 1);
+  await page.waitForTimeout(800);
+  assert.ok(cellsOf((await dump(page)).screen.board) > cellsOf(after_.screen.board));
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
