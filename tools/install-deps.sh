@@ -16,7 +16,7 @@ packages=(
   openjdk-17-jdk-headless
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core
   xvfb xauth clang-format
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libc++-dev libc++abi-dev googletest
 )
 if $web; then
   packages+=(emscripten libstb-dev chromium tcl dpkg-dev nodejs npm)

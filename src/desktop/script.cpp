@@ -3,11 +3,11 @@
 #include "bridge/bridge.hpp"
 #include "desktop/app_factory.hpp"
 #include "desktop/options.hpp"
+#include "platform/base/number_text.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -66,17 +66,9 @@ std::string_view trim(std::string_view s) {
 }
 
 bool parseReal(std::string_view s, double& out) {
-#ifdef __EMSCRIPTEN__
-    // Stand-in until the shared parser lands: this libc++ has no floating-point from_chars.
-    const std::string text(s);
-    if (text.empty() || text.front() == ' ' || text.front() == '+' || text.front() == '\t') return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(out);
-#else
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
-#endif
+    const auto v = pf::parseDouble(s); // exact and the same on every build, unlike from_chars
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool parseInt(std::string_view s, std::int64_t& out) {

@@ -7,12 +7,12 @@
 #include "desktop/recorder.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
+#include "platform/base/number_text.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
 
 #include <cmath>
 #include <ostream>
-#include <sstream>
 
 namespace desktop {
 namespace {
@@ -29,9 +29,7 @@ PlayScreenProbe* playScreen() {
 }
 
 std::string pointText(pf::Vec2 p) {
-    std::ostringstream s;
-    s << p.x << ' ' << p.y;
-    return s.str();
+    return pf::formatFloat(p.x) + ' ' + pf::formatFloat(p.y); // a script can drag exactly there
 }
 
 } // namespace

@@ -12,11 +12,9 @@
 // Texts are escaped; bytes that are not valid UTF-8 become U+FFFD, so the dump always parses.
 // Non-finite numbers are written as null.
 
-#include <charconv>
+#include "platform/base/number_text.hpp"
+
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -118,22 +116,9 @@ private:
             return;
         }
         // A float passed as double would print its binary tail (0.1f -> 0.10000000149); print it
-        // as the float it was when it round-trips, else in full.
-        char buf[32];
+        // as the float it was when it round-trips, else in full. Our own text, the same on every build.
         const auto asFloat = static_cast<float>(v);
-#ifdef __EMSCRIPTEN__
-        // Stand-in until the shared formatter lands: this libc++ has no floating-point to_chars.
-        const bool isFloat = static_cast<double>(asFloat) == v;
-        for (int digits = isFloat ? 6 : 15; digits <= 17; ++digits) {
-            std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-            if ((isFloat && std::strtof(buf, nullptr) == asFloat) || std::strtod(buf, nullptr) == v) break;
-        }
-        out_ += buf;
-#else
-        auto res = static_cast<double>(asFloat) == v ? std::to_chars(buf, buf + sizeof buf, asFloat)
-                                                     : std::to_chars(buf, buf + sizeof buf, v);
-        out_.append(buf, res.ptr);
-#endif
+        out_ += static_cast<double>(asFloat) == v ? formatFloat(asFloat) : formatDouble(v);
     }
 
     void quoted(std::string_view s) {
