@@ -12,8 +12,6 @@ const NATIVE = process.env.BLOCKGAME_NATIVE || path.join(ROOT, 'build/dev/src/de
 const WASM = process.env.BLOCKGAME_WASM || path.join(ROOT, 'build/web/src/desktop/blockgame.js');
 const RES = process.env.BLOCKGAME_RES || path.join(path.dirname(path.dirname(path.dirname(NATIVE))), '');
 const skip = existsSync(NATIVE) && existsSync(WASM) ? false : 'needs the native and the wasm build';
-// Runs that deal pieces match once every build draws through the game's own distributions.
-const dealing = { todo: 'the standard distributions still differ between libstdc++ and libc++' };
 
 function run(wasm, args, dir) {
   const cmd = wasm ? 'node' : NATIVE;
@@ -40,27 +38,35 @@ const SCRIPTS = {
         'dragpiece 0 1 1\nwait 1\ndragpiece 1 5 5\nwait 1\ndragpiece 2 1 5\nwait 2\ndump D\nquit\n',
 };
 
+// The README's start script as it stands, each of its screenshots taken as a dump instead.
+SCRIPTS.readme = readFileSync(path.join(ROOT, 'docs/screenshots/start.txt'), 'utf8')
+  .replace(/^screenshot \S+/gm, 'dump D');
+
 for (const [name, script] of Object.entries(SCRIPTS)) {
-  const opts = { skip, ...(name === 'home' ? {} : dealing) };
-  test(`scripted run "${name}": the same dump from the wasm build as from the native one`, opts, () => {
+  test(`scripted run "${name}": the same dump from the wasm build as from the native one`, { skip }, () => {
     const dumps = [];
     for (const wasm of [false, true]) {
       const dir = mkdtempSync(path.join(tmpdir(), 'blockgame-node-'));
       try {
-        writeFileSync(path.join(dir, 'script.txt'), script.replace('dump D', 'dump ' + path.join(dir, 'dump.json')));
+        let n = 0;
+        writeFileSync(path.join(dir, 'script.txt'), script.replace(/dump D/g, () => 'dump ' + path.join(dir, `dump${n++}.json`)));
         run(wasm, ['--script', path.join(dir, 'script.txt'), '--seed', '11'], dir);
-        dumps.push(comparable(readFileSync(path.join(dir, 'dump.json'), 'utf8')));
+        dumps.push(Array.from({ length: n }, (_, i) => comparable(readFileSync(path.join(dir, `dump${i}.json`), 'utf8'))));
       } finally {
         rmSync(dir, { recursive: true, force: true });
       }
     }
-    assert.deepEqual(dumps[1].screen, dumps[0].screen);
-    assert.deepEqual(dumps[1], dumps[0]);
+    const last = dumps[0].at(-1);
+    if (name !== 'home') assert.ok(last.screen.board.flat().some((c) => c !== null), 'pieces went down');
+    for (let i = 0; i < dumps[0].length; ++i) {
+      assert.deepEqual(dumps[1][i].screen, dumps[0][i].screen, `dump ${i}: the play screen`);
+      assert.deepEqual(dumps[1][i], dumps[0][i], `dump ${i}`);
+    }
   });
 }
 
 for (const mode of ['classic', 'move']) {
-  test(`bot, ${mode}: the same games from the wasm build as from the native one`, { skip, ...dealing }, () => {
+  test(`bot, ${mode}: the same games from the wasm build as from the native one`, { skip }, () => {
     const lines = [];
     for (const wasm of [false, true]) {
       const dir = mkdtempSync(path.join(tmpdir(), 'blockgame-node-'));
