@@ -57,7 +57,8 @@ void pump() {
                 continue;
             if (what == SDL_WINDOWEVENT_HIDDEN || what == SDL_WINDOWEVENT_SHOWN) {
                 SDL_Event app{};
-                app.type = what == SDL_WINDOWEVENT_HIDDEN ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+                app.type =
+                    what == SDL_WINDOWEVENT_HIDDEN ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
                 tab->hidden = what == SDL_WINDOWEVENT_HIDDEN;
                 tab->input->handle(app); // a hidden tab cancels the drag like a touch cancel
                 continue;
@@ -129,8 +130,9 @@ int main() {
     pf::Director& director = pf::Director::instance();
     director.setRenderer(state.window->renderer());
     pf::SdlWindow* window = state.window.get();
-    state.input = std::make_unique<pf::SdlInput>(
-        [window] { return pf::WindowGeometry{window->pointSize(), window->pixelSize()}; });
+    state.input = std::make_unique<pf::SdlInput>([window] {
+        return pf::WindowGeometry{window->pointSize(), window->pixelSize()};
+    });
     web::watchContext(state.window->renderer());
 
     auto app = std::make_unique<GameApplication>();

@@ -12,7 +12,7 @@
 // host.js: Module.host.call(class, method, argument) answers with a string, "1"/"0" for yes/no.
 EM_JS(char*, bg_host_call, (const char* cls, const char* method, int hasArg, int arg), {
     const answer = Module.host.call(UTF8ToString(cls), UTF8ToString(method), hasArg ? arg : undefined);
-    const text = answer === undefined || answer === null ? "" : String(answer);
+    const text = answer == = undefined || answer == = null ? "" : String(answer);
     const size = lengthBytesUTF8(text) + 1;
     const out = _malloc(size);
     stringToUTF8(text, out, size);
@@ -75,7 +75,8 @@ pf::HostValue callPage(const Method& m, const std::vector<pf::HostValue>& args) 
 
 WebHost::WebHost() {
     for (const Method& m : METHODS)
-        setHandler(m.cls, m.name, m.signature, [m](const std::vector<pf::HostValue>& args) { return callPage(m, args); });
+        setHandler(m.cls, m.name, m.signature,
+                   [m](const std::vector<pf::HostValue>& args) { return callPage(m, args); });
 }
 
 void WebHost::install() {

@@ -8,7 +8,7 @@
 // The page's side of these lives in web/host.js (Module.page).
 EM_JS(double, bg_page_number, (const char* name, double fallback), {
     const v = new URLSearchParams(location.search).get(UTF8ToString(name));
-    const n = v === null || v === "" ? NaN : Number(v);
+    const n = v == = null || v == = "" ? NaN : Number(v);
     return Number.isInteger(n) && n >= 0 ? n : fallback;
 });
 EM_JS(void, bg_page_problem, (const char* text), { Module.page.problem(UTF8ToString(text)); });

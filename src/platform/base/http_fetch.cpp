@@ -7,7 +7,6 @@
 #pragma clang diagnostic ignored "-Wunused-private-field"
 
 #include "platform/base/http.hpp"
-
 #include "platform/base/log.hpp"
 
 #include <algorithm>

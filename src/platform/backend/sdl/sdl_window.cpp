@@ -33,8 +33,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, Size design
                                            Size points) {
     SDL_Rect usable{0, 0, int(design.width), int(design.height)};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    const Size size =
-        points.width > 0 && points.height > 0 ? points : defaultWindowSize({float(usable.w), float(usable.h)}, design);
+    const Size size = points.width > 0 && points.height > 0
+                          ? points
+                          : defaultWindowSize({float(usable.w), float(usable.h)}, design);
 
     std::unique_ptr<SdlWindow> result(new SdlWindow());
     result->window_ =
