@@ -10,14 +10,17 @@
 #include <utility>
 
 // host.js: Module.host.call(class, method, argument) answers with a string, "1"/"0" for yes/no.
+// JavaScript inside: clang-format would split its === operators.
+// clang-format off
 EM_JS(char*, bg_host_call, (const char* cls, const char* method, int hasArg, int arg), {
     const answer = Module.host.call(UTF8ToString(cls), UTF8ToString(method), hasArg ? arg : undefined);
-    const text = answer == = undefined || answer == = null ? "" : String(answer);
+    const text = answer === undefined || answer === null ? "" : String(answer);
     const size = lengthBytesUTF8(text) + 1;
     const out = _malloc(size);
     stringToUTF8(text, out, size);
     return out;
 });
+// clang-format on
 
 namespace web {
 namespace {

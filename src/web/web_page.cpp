@@ -6,9 +6,11 @@
 #include <emscripten.h>
 
 // The page's side of these lives in web/host.js (Module.page).
+// JavaScript inside: clang-format would split its === operators.
+// clang-format off
 EM_JS(double, bg_page_number, (const char* name, double fallback), {
     const v = new URLSearchParams(location.search).get(UTF8ToString(name));
-    const n = v == = null || v == = "" ? NaN : Number(v);
+    const n = v === null || v === "" ? NaN : Number(v);
     return Number.isInteger(n) && n >= 0 ? n : fallback;
 });
 EM_JS(void, bg_page_problem, (const char* text), { Module.page.problem(UTF8ToString(text)); });
@@ -16,6 +18,7 @@ EM_JS(int, bg_page_open, (const char* url), { return Module.page.open(UTF8ToStri
 EM_JS(void, bg_page_ready, (), { Module.page.ready(); });
 EM_JS(void, bg_page_frame, (), { Module.page.frame(); });
 EM_JS(int, bg_page_context_lost, (), { return Module.page.contextLost ? 1 : 0; });
+// clang-format on
 
 namespace web {
 
