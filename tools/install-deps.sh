@@ -19,7 +19,9 @@ packages=(
   clang libclang-rt-14-dev libc++-dev libc++abi-dev googletest
 )
 if $web; then
-  packages+=(emscripten libstb-dev chromium tcl dpkg-dev nodejs npm)
+  packages+=(emscripten libstb-dev chromium tcl dpkg-dev)
+  # node and npm may come from elsewhere than Debian (a node 20 with its own npm): only when absent.
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 sudo=""
