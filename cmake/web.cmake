@@ -32,3 +32,9 @@ set(BLOCKGAME_WEB_RES "${CMAKE_SOURCE_DIR}/build/release/res" CACHE PATH
 
 # emscripten's JS optimiser needs Debian's node modules, whatever the caller's environment.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+# emscripten's packer of preloaded files (a host tool).
+set(packager ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager)
+if(NOT EXISTS ${packager})
+  set(packager /usr/share/emscripten/tools/file_packager)
+endif()

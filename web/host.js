@@ -329,7 +329,8 @@
     Module.running = true;
     $('loading').hidden = true;
   }
-  function frame() {
+  function frame(ms) {
+    if (page.frameTimes) page.frameTimes.push(ms); // a benchmark is listening
     if (!page.firstFrameAt) {
       page.firstFrameAt = performance.now();
       performance.mark('blockgame-first-frame');
@@ -366,9 +367,14 @@
     page.contextLost = true;
     console.warn('blockgame: the WebGL context was lost; waiting for it to come back');
   });
+  // Every texture, buffer and shader of the lost context is gone with it. Rather than rebuild them
+  // under SDL's renderer, the page saves the game, syncs it, and loads itself again: the game
+  // resumes from its saved game with every picture, as after any reload.
   canvas.addEventListener('webglcontextrestored', () => {
-    page.contextLost = false;
-    page.contextRestored = (page.contextRestored || 0) + 1;
+    console.warn('blockgame: the WebGL context is back; reloading the page with the saved game');
+    leaving();
+    const reload = () => (storage.kept && (storage.syncing || storage.dirty) ? setTimeout(reload, 50) : location.reload());
+    reload();
   });
 
   var Module = window.Module = {

@@ -79,6 +79,7 @@ void frame() {
         tab->pending = 0;
         return;
     }
+    const double started = emscripten_get_now();
     tab->pending = std::min(tab->pending, MAX_CATCH_UP_SECONDS);
     const double interval = std::max(1.0 / 240, director.animationInterval());
     while (tab->pending >= interval) {
@@ -89,7 +90,7 @@ void frame() {
         director.draw(*tab->window->renderer());
         tab->window->renderer()->present();
     }
-    web::frameDrawn();
+    web::frameDrawn(emscripten_get_now() - started);
 }
 
 std::uint32_t pageSeed() {
@@ -133,7 +134,6 @@ int main() {
     state.input = std::make_unique<pf::SdlInput>([window] {
         return pf::WindowGeometry{window->pointSize(), window->pixelSize()};
     });
-    web::watchContext(state.window->renderer());
 
     auto app = std::make_unique<GameApplication>();
     GameApplication* current = app.get();

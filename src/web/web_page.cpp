@@ -16,7 +16,7 @@ EM_JS(double, bg_page_number, (const char* name, double fallback), {
 EM_JS(void, bg_page_problem, (const char* text), { Module.page.problem(UTF8ToString(text)); });
 EM_JS(int, bg_page_open, (const char* url), { return Module.page.open(UTF8ToString(url)) ? 1 : 0; });
 EM_JS(void, bg_page_ready, (), { Module.page.ready(); });
-EM_JS(void, bg_page_frame, (), { Module.page.frame(); });
+EM_JS(void, bg_page_frame, (double ms), { Module.page.frame(ms); });
 EM_JS(int, bg_page_context_lost, (), { return Module.page.contextLost ? 1 : 0; });
 // clang-format on
 
@@ -39,11 +39,9 @@ void pageReady() {
     bg_page_ready();
 }
 
-void frameDrawn() {
-    bg_page_frame();
+void frameDrawn(double ms) {
+    bg_page_frame(ms);
 }
-
-void watchContext(const std::shared_ptr<pf::SdlRenderer>&) {}
 
 bool contextLost() {
     return bg_page_context_lost() != 0;

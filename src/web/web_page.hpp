@@ -2,12 +2,7 @@
 // What the game asks of the page it runs in (web/index.html, web/host.js): the address's query,
 // a message in place of the canvas, new tabs, the storage sync, the WebGL context's loss.
 
-#include <memory>
 #include <string>
-
-namespace pf {
-class SdlRenderer;
-}
 
 namespace web {
 
@@ -22,12 +17,12 @@ void showProblem(const std::string& text);
 bool openInNewTab(const std::string& url);
 // The game runs: the page drops its loading bar.
 void pageReady();
-// After each drawn frame: what was written this frame goes to IndexedDB.
-void frameDrawn();
+// After each drawn frame, with what it took (step and draw, in ms): what was written this frame
+// goes to IndexedDB.
+void frameDrawn(double ms);
 
-// A lost WebGL context: nothing is drawn until the browser gives it back; then the renderer is
-// made again and every texture reloaded from its file.
-void watchContext(const std::shared_ptr<pf::SdlRenderer>& renderer);
+// A lost WebGL context: nothing is drawn until the browser gives it back; then the page saves
+// the game and loads itself again, and the game resumes from its saved game (web/host.js).
 bool contextLost();
 
 } // namespace web

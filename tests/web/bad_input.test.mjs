@@ -119,3 +119,56 @@ test('a resize in the middle of a drag: the piece still lands, the board fits th
   assert.deepEqual(console_.errors, []);
   await context.close();
 });
+
+test('a lost WebGL context: drawing stops; when it is back the game resumes where it was, pictures and all', { skip }, async () => {
+  const context = await browser.newContext({ viewport: { width: 492, height: 875 } });
+  const page = await context.newPage();
+  const console_ = watchConsole(page);
+  await page.goto(base + '?seed=7');
+  await waitForScene(page, 'HomeScene');
+  const d = await playOneTurn(page);
+  assert.ok(cellsOf(d.screen.board) > 0);
+  // The board and the score (the tray's colours are dealt again on a resume, as on the desktop).
+  const BOARD = { clip: { x: 0, y: 0, width: 492, height: 600 } };
+  const before_ = await page.screenshot(BOARD);
+  await page.evaluate(() => { window.loseContext = GLctx.getExtension('WEBGL_lose_context'); loseContext.loseContext(); });
+  await page.waitForFunction(() => Module.page.contextLost, null, { timeout: 5000 });
+  const frame = (await dump(page)).frame;
+  await page.waitForTimeout(300);
+  assert.ok((await dump(page)).frame > frame, 'the game goes on while nothing is drawn');
+  await Promise.all([page.waitForNavigation(), page.evaluate(() => loseContext.restoreContext())]);
+  await waitForScene(page, 'HomeScene');
+  await page.waitForTimeout(1500);
+  await page.evaluate(() => { for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = false; });
+  await tapNode(page, 'btn_classic');
+  await waitForScene(page, 'GameScene');
+  await page.waitForTimeout(1500);
+  const resumed = await dump(page);
+  assert.deepEqual(resumed.screen.board, d.screen.board);
+  assert.deepEqual(resumed.screen.tray, d.screen.tray);
+  const after_ = await page.screenshot(BOARD);
+  if (process.env.KEEP_SHOTS) { const fs = await import('node:fs'); fs.writeFileSync('/tmp/ctx-before.png', before_); fs.writeFileSync('/tmp/ctx-after.png', after_); }
+  assert.ok(await samePicture(page, before_, after_), 'the same picture as before the loss');
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
+
+// Two PNGs of the page, pixel by pixel: at most a few levels apart.
+async function samePicture(page, a, b) {
+  return page.evaluate(async ([a, b]) => {
+    const pixels = async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, img.width, img.height).data;
+    };
+    const [x, y] = [await pixels(a), await pixels(b)];
+    if (x.length !== y.length) return false;
+    let off = 0;
+    for (let i = 0; i < x.length; ++i) if (Math.abs(x[i] - y[i]) > 4) ++off;
+    return off / x.length < 0.01;
+  }, [a.toString('base64'), b.toString('base64')]);
+}
