@@ -5,7 +5,7 @@
 //   node bench/web_first_frame.mjs [--quick] [SITE]
 import path from 'node:path';
 import { existsSync } from 'node:fs';
-import { launch, serve, waitForScene, tapNode, where } from '../tests/web/harness.mjs';
+import { launch, serve, waitForScene, startMode, where } from '../tests/web/harness.mjs';
 
 const args = process.argv.slice(2);
 const quick = args.includes('--quick');
@@ -47,14 +47,7 @@ const context = await browser.newContext({ viewport: { width: 492, height: 875 }
 const page = await context.newPage();
 await page.goto(base + '?seed=7');
 await waitForScene(page, 'HomeScene');
-await page.waitForTimeout(1500);
-await page.evaluate(() => {
-  Module._bg_skip_tutorials();
-  for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = false;
-});
-await tapNode(page, 'btn_classic');
-await waitForScene(page, 'GameScene');
-await page.waitForTimeout(800);
+await startMode(page);
 const from = await where(page, 'slot', '', 1);
 const cell = await where(page, 'cell', '', 4, 4);
 await page.mouse.move(from.x, from.y);

@@ -2,29 +2,14 @@
 // file, a resize in the middle of a drag. The game plays on and says once what it could not keep.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, siteBuilt, watchConsole, dump, waitForScene, dragPiece, cellsOf, tapNode } from './harness.mjs';
+import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, dragPiece, cellsOf, tapNode, startMode, pictureDiff }
+  from './harness.mjs';
 
 const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
-let browser, server, base;
-before(async () => {
-  if (skip) return;
-  ({ server, base } = await serve());
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const shared = useBrowser({ before, after });
 
 async function playOneTurn(page) {
-  await page.waitForTimeout(1500);
-  await page.evaluate(() => {
-    Module._bg_skip_tutorials();
-    for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = false;
-  });
-  await tapNode(page, 'btn_classic');
-  await waitForScene(page, 'GameScene');
-  await page.waitForTimeout(800);
+  await startMode(page);
   const slot = (await dump(page)).screen.tray.findIndex((s) => s !== null);
   await dragPiece(page, slot, 3, 3);
   await page.waitForTimeout(1500);
@@ -32,8 +17,8 @@ async function playOneTurn(page) {
 }
 
 test('a page served without its resource package says so plainly', { skip }, async () => {
-  const page = await browser.newPage();
-  await page.goto(base + 'nopackage/');
+  const page = await shared.browser.newPage();
+  await page.goto(shared.base + 'nopackage/');
   await page.waitForSelector('#problem:not([hidden])', { timeout: 10000 });
   assert.match(await page.textContent('#problem'), /could not be loaded/);
   assert.equal(await page.isVisible('#canvas'), false);
@@ -65,11 +50,11 @@ const STORAGE_FAULTS = [
 
 for (const [what, says, fault] of STORAGE_FAULTS) {
   test(`${what}: the game plays on and says so once`, { skip }, async () => {
-    const context = await browser.newContext({ viewport: { width: 492, height: 875 } });
+    const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
     const page = await context.newPage();
     const console_ = watchConsole(page);
     await page.addInitScript(fault);
-    await page.goto(base + '?seed=7');
+    await page.goto(shared.base + '?seed=7');
     await waitForScene(page, 'HomeScene');
     const d = await playOneTurn(page);
     assert.ok(cellsOf(d.screen.board) > 0, 'a piece went down');
@@ -81,19 +66,12 @@ for (const [what, says, fault] of STORAGE_FAULTS) {
 }
 
 test('a resize in the middle of a drag: the piece still lands, the board fits the new window', { skip }, async () => {
-  const context = await browser.newContext({ viewport: { width: 492, height: 875 } });
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
   const page = await context.newPage();
   const console_ = watchConsole(page);
-  await page.goto(base + '?seed=7');
+  await page.goto(shared.base + '?seed=7');
   await waitForScene(page, 'HomeScene');
-  await page.waitForTimeout(1500);
-  await page.evaluate(() => {
-    Module._bg_skip_tutorials();
-    for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = false;
-  });
-  await tapNode(page, 'btn_classic');
-  await waitForScene(page, 'GameScene');
-  await page.waitForTimeout(800);
+  await startMode(page);
   const before_ = await dump(page);
   const slot = before_.screen.tray.findIndex((s) => s !== null);
   await dragPiece(page, slot, 3, 3, { beforeRelease: async () => {
@@ -121,10 +99,10 @@ test('a resize in the middle of a drag: the piece still lands, the board fits th
 });
 
 test('a lost WebGL context: drawing stops; when it is back the game resumes where it was, pictures and all', { skip }, async () => {
-  const context = await browser.newContext({ viewport: { width: 492, height: 875 } });
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
   const page = await context.newPage();
   const console_ = watchConsole(page);
-  await page.goto(base + '?seed=7');
+  await page.goto(shared.base + '?seed=7');
   await waitForScene(page, 'HomeScene');
   const d = await playOneTurn(page);
   assert.ok(cellsOf(d.screen.board) > 0);
@@ -138,37 +116,14 @@ test('a lost WebGL context: drawing stops; when it is back the game resumes wher
   assert.ok((await dump(page)).frame > frame, 'the game goes on while nothing is drawn');
   await Promise.all([page.waitForNavigation(), page.evaluate(() => loseContext.restoreContext())]);
   await waitForScene(page, 'HomeScene');
-  await page.waitForTimeout(1500);
-  await page.evaluate(() => { for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = false; });
-  await tapNode(page, 'btn_classic');
-  await waitForScene(page, 'GameScene');
-  await page.waitForTimeout(1500);
+  await startMode(page);
+  await page.waitForTimeout(700);
   const resumed = await dump(page);
   assert.deepEqual(resumed.screen.board, d.screen.board);
   assert.deepEqual(resumed.screen.tray, d.screen.tray);
   const after_ = await page.screenshot(BOARD);
-  if (process.env.KEEP_SHOTS) { const fs = await import('node:fs'); fs.writeFileSync('/tmp/ctx-before.png', before_); fs.writeFileSync('/tmp/ctx-after.png', after_); }
-  assert.ok(await samePicture(page, before_, after_), 'the same picture as before the loss');
+  const diff = await pictureDiff(page, before_, after_);
+  assert.ok(diff.share < 0.01, 'the same picture as before the loss: ' + JSON.stringify(diff));
   assert.deepEqual(console_.errors, []);
   await context.close();
 });
-
-// Two PNGs of the page, pixel by pixel: at most a few levels apart.
-async function samePicture(page, a, b) {
-  return page.evaluate(async ([a, b]) => {
-    const pixels = async (b64) => {
-      const img = new Image();
-      img.src = 'data:image/png;base64,' + b64;
-      await img.decode();
-      const c = new OffscreenCanvas(img.width, img.height);
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      return g.getImageData(0, 0, img.width, img.height).data;
-    };
-    const [x, y] = [await pixels(a), await pixels(b)];
-    if (x.length !== y.length) return false;
-    let off = 0;
-    for (let i = 0; i < x.length; ++i) if (Math.abs(x[i] - y[i]) > 4) ++off;
-    return off / x.length < 0.01;
-  }, [a.toString('base64'), b.toString('base64')]);
-}

@@ -126,3 +126,69 @@ export async function dragPiece(page, slot, row, col, { beforeRelease } = {}) {
 }
 
 export const cellsOf = (board) => board.flat().filter((c) => c !== null).length;
+
+// One Chromium and one server for a test file: call at its top, use the returned object's fields.
+export function useBrowser(hooks) {
+  const shared = {};
+  hooks.before(async () => {
+    if (!siteBuilt) return;
+    Object.assign(shared, await serve());
+    shared.browser = await launch();
+  });
+  hooks.after(async () => {
+    await shared.browser?.close();
+    shared.server?.close();
+  });
+  return shared;
+}
+
+// From the home screen straight into a game: its opening played, tutorials done, no ad break in
+// the way (the host has no ad ready), the tray's pieces flown in.
+export async function startMode(page, button = 'btn_classic', scene = 'GameScene') {
+  await page.waitForTimeout(1500);
+  await page.evaluate(() => {
+    Module._bg_skip_tutorials();
+    for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = false;
+  });
+  await tapNode(page, button);
+  await waitForScene(page, scene);
+  await page.waitForTimeout(800);
+}
+
+// Two PNGs compared in the page: the share of pixels (in the top `height` rows) whose channels
+// differ by more than `levels` from every pixel within `radius` of them in the other picture.
+export async function pictureDiff(page, a, b, { height = Infinity, levels = 4, radius = 0 } = {}) {
+  return page.evaluate(async ([a, b, height, levels, radius]) => {
+    const pixels = async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return { w: img.width, h: img.height, data: g.getImageData(0, 0, img.width, img.height).data };
+    };
+    const [x, y] = [await pixels(a), await pixels(b)];
+    if (x.w !== y.w || x.h !== y.h) return { size: [x.w, x.h, y.w, y.h] };
+    const rows = Math.min(height, x.h);
+    let over = 0, worst = 0;
+    for (let py = 0; py < rows; ++py) {
+      for (let px = 0; px < x.w; ++px) {
+        const i = 4 * (py * x.w + px);
+        let best = 255;
+        for (let dy = -radius; dy <= radius && best > 0; ++dy) {
+          for (let dx = -radius; dx <= radius && best > 0; ++dx) {
+            const qx = px + dx, qy = py + dy;
+            if (qx < 0 || qy < 0 || qx >= x.w || qy >= rows) continue;
+            const j = 4 * (qy * x.w + qx);
+            best = Math.min(best, Math.max(Math.abs(x.data[i] - y.data[j]), Math.abs(x.data[i + 1] - y.data[j + 1]),
+                                           Math.abs(x.data[i + 2] - y.data[j + 2])));
+          }
+        }
+        worst = Math.max(worst, best);
+        if (best > levels) ++over;
+      }
+    }
+    return { share: over / (x.w * rows), worst };
+  }, [a.toString('base64'), b.toString('base64'), height, levels, radius]);
+}

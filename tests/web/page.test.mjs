@@ -2,49 +2,28 @@
 // on the canvas, the board read through the page's dump hook (the desktop dump's JSON).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf }
+import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode }
   from './harness.mjs';
 
 const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
-let browser, server, base;
+const shared = useBrowser({ before, after });
 // The home screen's buttons take touches once its opening animation has played.
 const HOME_SETTLE_MS = 1500;
-
-before(async () => {
-  if (skip) return;
-  ({ server, base } = await serve());
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
 
 async function open(context, query = '?seed=7') {
   const page = await context.newPage();
   const console_ = watchConsole(page);
-  await page.goto(base + query);
+  await page.goto(shared.base + query);
   await waitForScene(page, 'HomeScene');
   await page.waitForTimeout(HOME_SETTLE_MS);
   return { page, console_ };
-}
-
-// Straight into a game: tutorials done, no ad break in the way (the host has no ad ready).
-async function startMode(page, button, scene) {
-  await page.evaluate(() => {
-    Module._bg_skip_tutorials();
-    for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = false;
-  });
-  await tapNode(page, button);
-  await waitForScene(page, scene);
-  await page.waitForTimeout(800); // the tray's pieces fly in
 }
 
 // The first slot holding a piece, and a cell where any piece fits on an empty board.
 const firstPiece = (tray) => tray.findIndex((s) => s !== null);
 
 test('the page loads: the bar fills, the home screen follows, no console errors', { skip }, async () => {
-  const context = await browser.newContext({ viewport: { width: 492, height: 875 } });
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
   const page = await context.newPage();
   const console_ = watchConsole(page);
   await page.addInitScript(() => {
@@ -57,7 +36,7 @@ test('the page loads: the bar fills, the home screen follows, no console errors'
       }).observe(bar, { attributes: true });
     });
   });
-  await page.goto(base);
+  await page.goto(shared.base);
   await waitForScene(page, 'HomeScene');
   const seen = await page.evaluate(() => window.barSeen);
   const values = seen.filter((s) => !s.hidden).map((s) => s.value);
@@ -70,7 +49,7 @@ test('the page loads: the bar fills, the home screen follows, no console errors'
 });
 
 test('classic: a dragged piece lands; a reload resumes the board and tray; sound stays off', { skip }, async () => {
-  const context = await browser.newContext({ viewport: { width: 492, height: 875 } });
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
   let { page, console_ } = await open(context);
   const soundKeys = (keys) => Object.entries(keys).filter(([k]) => /mute|sound|voice|music/i.test(k));
   await tapNode(page, 'Button_voice');
@@ -105,7 +84,7 @@ test('classic: a dragged piece lands; a reload resumes the board and tray; sound
 });
 
 test('move mode: the board slides after a placement', { skip }, async () => {
-  const context = await browser.newContext({ viewport: { width: 492, height: 875 } });
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
   const { page, console_ } = await open(context);
   await startMode(page, 'btn_crazymove', 'SpecialLevelGameScene');
   // The board slides once the tray is empty: all three pieces go down, each where it fits.
@@ -141,7 +120,7 @@ test('move mode: the board slides after a placement', { skip }, async () => {
 });
 
 test('a touchscreen tap works as the mouse does', { skip }, async () => {
-  const context = await browser.newContext({ viewport: { width: 492, height: 875 }, hasTouch: true, isMobile: true });
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 }, hasTouch: true, isMobile: true });
   const { page, console_ } = await open(context);
   await page.evaluate(() => Module._bg_skip_tutorials());
   const at = await where(page, 'node', 'btn_classic');
@@ -152,7 +131,7 @@ test('a touchscreen tap works as the mouse does', { skip }, async () => {
 });
 
 test('a hidden tab cancels a drag, and the game goes on when shown', { skip }, async () => {
-  const context = await browser.newContext({ viewport: { width: 492, height: 875 } });
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
   const { page } = await open(context);
   await startMode(page, 'btn_classic', 'GameScene');
   const d = await dump(page);
