@@ -330,6 +330,7 @@
     $('loading').hidden = true;
   }
   function frame(ms) {
+    page.frames = (page.frames || 0) + 1;
     if (page.frameTimes) page.frameTimes.push(ms); // a benchmark is listening
     if (!page.firstFrameAt) {
       page.firstFrameAt = performance.now();

@@ -15,12 +15,15 @@ export const siteBuilt = existsSync(path.join(SITE, 'blockgame.wasm'));
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream', '.png': 'image/png' };
 
-// Serves the site; below /nopackage/ the same site without its resource package.
+// Serves the site; below /nopackage/ the same site without its resource package, below /slow/
+// with the package trickling in as over a slow line (so its progress can be watched).
 export async function serve() {
   const server = createServer(async (req, res) => {
     let url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const bare = url.startsWith('/nopackage/');
     if (bare) url = url.slice('/nopackage'.length);
+    const slow = url.startsWith('/slow/');
+    if (slow) url = url.slice('/slow'.length);
     if (url.endsWith('/')) url += 'index.html';
     const file = path.join(SITE, path.normalize(url).replace(/^(\.\.[/\\])+/, ''));
     if ((bare && url.startsWith('/game.data')) || !file.startsWith(SITE)) {
@@ -30,8 +33,15 @@ export async function serve() {
     try {
       const body = await readFile(file);
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                           'Cache-Control': 'no-store' });
-      res.end(req.method === 'HEAD' ? undefined : body);
+                           'Cache-Control': 'no-store', 'Content-Length': body.length });
+      if (req.method === 'HEAD') return res.end();
+      if (!slow || !url.endsWith('.data')) return res.end(body);
+      const CHUNK = 512 * 1024;
+      for (let at = 0; at < body.length; at += CHUNK) {
+        res.write(body.subarray(at, at + CHUNK));
+        await new Promise((ok) => setTimeout(ok, 40));
+      }
+      res.end();
     } catch {
       res.writeHead(404).end('not found');
     }
@@ -89,30 +99,36 @@ export async function tapNode(page, name) {
   await page.mouse.click(at.x, at.y);
 }
 
+// Waits until the game has drawn `n` more frames: a slow machine slows the finger, not its aim.
+export async function frames(page, n = 1) {
+  const start = await page.evaluate(() => Module.page.frames || 0);
+  await page.waitForFunction(([s, n]) => (Module.page.frames || 0) >= s + n, [start, n], { timeout: 10000, polling: 'raf' });
+}
+
 // Picks up the piece of a tray slot with the mouse, steers it until its origin is over the cell,
-// and lets go: as the desktop's scripted finger does, with real pointer events.
+// and lets go: as the desktop's scripted finger does, with real pointer events, frame by frame.
 export async function dragPiece(page, slot, row, col, { beforeRelease } = {}) {
   const from = await where(page, 'slot', '', slot);
   const target = await where(page, 'cell', '', row, col);
   if (!from || !target) throw new Error(`no slot ${slot} or cell ${row} ${col}`);
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
-  await page.waitForTimeout(50);
+  await frames(page, 2);
   let finger = { ...from };
-  // Steered as the desktop's scripted finger is: each step aims so that the piece's origin (which
-  // rides above the finger) ends over the cell. The game drops a drag that rests too long.
+  // Each step aims so that the piece's origin (which rides above the finger) ends over the cell.
   const steps = 12;
   for (let i = 0; i < steps; ++i) {
     const held = await where(page, 'dragged');
     const cell = await where(page, 'cell', '', row, col);
     if (!held || !cell) break;
-    const target = { x: finger.x + cell.x - held.x, y: finger.y + cell.y - held.y };
-    finger = { x: finger.x + (target.x - finger.x) / (steps - i), y: finger.y + (target.y - finger.y) / (steps - i) };
+    const aim = { x: finger.x + cell.x - held.x, y: finger.y + cell.y - held.y };
+    finger = { x: finger.x + (aim.x - finger.x) / (steps - i), y: finger.y + (aim.y - finger.y) / (steps - i) };
     await page.mouse.move(finger.x, finger.y);
-    await page.waitForTimeout(16);
+    await frames(page, 1);
   }
-  for (let i = 0; i < 16; ++i) {
-    await page.waitForTimeout(16);
+  // The lift may still be under way: aim again until the origin sits on the cell.
+  for (let i = 0; i < 30; ++i) {
+    await frames(page, 2);
     const held = await where(page, 'dragged');
     const cell = await where(page, 'cell', '', row, col);
     if (!held || !cell) break;
@@ -123,6 +139,7 @@ export async function dragPiece(page, slot, row, col, { beforeRelease } = {}) {
   }
   if (beforeRelease) await beforeRelease(finger);
   await page.mouse.up();
+  await frames(page, 2);
 }
 
 export const cellsOf = (board) => board.flat().filter((c) => c !== null).length;

@@ -36,7 +36,7 @@ test('the page loads: the bar fills, the home screen follows, no console errors'
       }).observe(bar, { attributes: true });
     });
   });
-  await page.goto(shared.base);
+  await page.goto(shared.base + 'slow/');
   await waitForScene(page, 'HomeScene');
   const seen = await page.evaluate(() => window.barSeen);
   const values = seen.filter((s) => !s.hidden).map((s) => s.value);
@@ -89,32 +89,32 @@ test('move mode: the board slides after a placement', { skip }, async () => {
   await startMode(page, 'btn_crazymove', 'SpecialLevelGameScene');
   // The board slides once the tray is empty: all three pieces go down, each where it fits.
   let d = await dump(page);
-  let shifted = false;
-  const seen = new Set();
+  let emptied = null; // the board as the tray empties, slid at once
+  let pre = null;     // the board before the last piece went down: the slide moves it too
   for (let slot = 0; slot < d.screen.tray.length; ++slot) {
     for (const [row, col] of [[1, 1], [1, 5], [5, 1], [5, 5], [3, 3], [6, 3], [3, 6]]) {
       const before_ = await dump(page);
       if (before_.screen.tray[slot] === null) break;
-      if (cellsOf(before_.screen.board) && (before_.screen.board[row][col] !== null)) continue;
+      if (before_.screen.board[row][col] !== null) continue;
       await dragPiece(page, slot, row, col);
       const after_ = await dump(page);
-      shifted ||= after_.screen.shifting;
-      if (after_.screen.tray[slot] === null) seen.add(JSON.stringify(after_.screen.board));
+      if (after_.screen.tray.every((s) => s === null)) {
+        emptied = after_.screen.board;
+        pre = before_.screen.board;
+      }
     }
   }
-  let cells = 0;
-  for (let i = 0; i < 60; ++i) {
-    d = await dump(page);
-    shifted ||= d.screen.shifting;
-    if (cellsOf(d.screen.board) > 0) {
-      cells = cells || cellsOf(d.screen.board);
-      seen.add(JSON.stringify(d.screen.board));
-    }
-    await page.waitForTimeout(30);
-  }
-  assert.ok(cells > 0, 'the piece landed');
-  assert.ok(shifted, 'the board slid');
-  assert.ok(seen.size >= 2, 'the landed cells moved to another place');
+  assert.ok(emptied && cellsOf(emptied) > 0, 'the three pieces went down');
+  await page.waitForFunction(() => { const s = blockgameDump().screen; return !s.shifting && s.tray.some((t) => t !== null); },
+                             null, { timeout: 5000, polling: 50 });
+  const slid = (await dump(page)).screen.board;
+  // One square one way, wrapping round the edges: every cell there before the last piece is now
+  // one square along, with its colour; where it was is not where it is.
+  const holds = (dr, dc) => pre.every((row, r) => row.every((code, c) =>
+    code === null || slid[(r + dr + 8) % 8][(c + dc + 8) % 8] === code));
+  const ways = [[0, 1], [0, -1], [1, 0], [-1, 0]].filter(([dr, dc]) => holds(dr, dc));
+  assert.ok(cellsOf(pre) > 0 && !holds(0, 0), 'the cells left their squares');
+  assert.equal(ways.length, 1, 'every cell moved one square the same way');
   assert.deepEqual(console_.errors, []);
   await context.close();
 });
