@@ -1,15 +1,15 @@
 // A visit to the play screen: restart() resumes the saved game, starts the tutorial or deals a new
-// game; appearing starts the per-frame step, leaving cancels every timer and drops the board (the
-// game lives on in its file). The saved game is written from the model and read back through the
-// writer.
+// game; showing the screen resets its effects and popups and starts the per-frame step, hiding it
+// cancels every timer and drops the board (the game lives on in its file). The saved game is
+// written from the model and read back through the writer; its file work is in saved_game.cpp.
 
+#include "board/ad_break.hpp"
 #include "board/play_scene.hpp"
 #include "board/saved_game.hpp"
 #include "board/timer_keys.hpp"
 #include "effects/sound_manager.hpp"
-#include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
-#include "platform/base/log.hpp"
+#include "platform/base/kvstore.hpp"
 #include "platform/scene/director.hpp"
 #include "telemetry/net_log_tool.hpp"
 
@@ -17,40 +17,57 @@ namespace {
 using rules::TurnEvent;
 } // namespace
 
+void PlayScene::onShown() {
+    BaseScene::onShown();
+    resetUI();
+    unscheduleUpdate();
+    scheduleUpdate();
+    schedule([this](float dt) { showStar(dt); }, 8.0f, timers::SPARKLE, REPEAT_FOREVER, 8.0f);
+}
+
+void PlayScene::onHidden() {
+    BaseScene::onHidden();
+    unscheduleAllCallbacks(); // a pending save too: the file keeps the game as last saved
+    leaveGame();
+    while (pf::Node* dialog = getChildByName(adbreak::BACKGROUND_DIALOG_NAME))
+        dialog->removeFromParent();
+}
+
+void PlayScene::resetUI() {
+    if (pf::Node* layer = state_.layer()) layer->setVisible(true);
+    if (root_.timeline) root_.timeline->play("in", false);
+    panels_.hide();
+    bindPopupTimelines();
+}
+
 void PlayScene::restart() {
     auto& sound = SoundManager::getInstance();
     sound.playBackgroundMusic(profile_.music.c_str());
     sound.playEffect("res/sound/restart.mp3");
     onGameBegins();
-    idleTime_ = 0;
+    game_ = {}; // a new game's values: no idle time, no step, no refill, the tray's first looks
     // The board these would act on is gone.
     for (const char* key : {timers::SAVE, timers::GAME_OVER_CHECK, timers::RESUME_CHECK, timers::LONG_PRESS})
         unschedule(key);
-    checkOwed_ = false;
     clearBoardAndTray();
     removePointingHand();
-    turn_.on(TurnEvent::Start);
-    rotateDragStarted_ = false;
-    guideStep_ = 0;
-    paused_ = false;
-    refillCount_ = 0;
-    usableColors_ = {UBlock::LOOK_TRAY};
+    turn_.on(TurnEvent::Start); // not paused, no check owed, no press
 
     loadCounters();
 
     const std::string path = savedGamePath();
-    // The last screen's saves land first: the file read below is the newest, and the temporary
-    // file removed is not one the writer is filling.
-    pf::FileWriter::instance().flush();
-    pf::Files::removeFile(pf::Files::temporaryPath(path)); // left by a process killed mid-write
-    if (!isNewGame_ && pf::Files::instance().exists(path)) {
-        startedAs_ = Start::Resumed;
+    savedgame::settle(path);
+    // A store that lost its values (unreadable, replaced) reads "isNewGame" as its default; a
+    // saved game beside it is still the player's game, and must not be dealt over.
+    const bool storeLost = !pf::KeyValueStore::instance().has(profile_.keys.newGame.name);
+    if ((!counters_.isNewGame || storeLost) && savedgame::stored(path)) {
+        counters_.startedAs = Start::Resumed;
         resumeGame();
     } else if (tutorialDue()) {
-        startedAs_ = Start::Tutorial;
+        counters_.startedAs = Start::Tutorial;
         startTutorial();
     } else {
-        startedAs_ = Start::New;
+        counters_.startedAs = Start::New;
         startNewGame();
     }
     afterRestart();
@@ -58,20 +75,17 @@ void PlayScene::restart() {
 
 void PlayScene::loadCounters() {
     const keys::ModeKeys& k = profile_.keys;
-    score_ = keys::get(k.score);
-    bestScore_ = keys::get(k.best);
-    isNewGame_ = keys::get(k.newGame);
-    reviveCount_ = keys::get(k.revives);
-    shownNewBest_ = keys::get(k.shownNewBest);
-    gameCount_ = keys::get(k.gameCount);
-    reportedGame_ = keys::get(k.reportedGame);
-    showScoreLabels(score_, bestScore_);
-    rollStart_ = score_;
+    counters_.isNewGame = keys::get(k.newGame);
+    end_.setReviveCount(keys::get(k.revives));
+    panels_.setShownNewBest(keys::get(k.shownNewBest));
+    counters_.gameCount = keys::get(k.gameCount);
+    counters_.reportedGame = keys::get(k.reportedGame);
+    scores_.reset(keys::get(k.score), keys::get(k.best));
 
-    if (reportedGame_ != gameCount_) {
-        reportedGame_ = gameCount_;
-        keys::set(k.reportedGame, reportedGame_);
-        if (profile_.reportsGames) NetLogTool::getInstance().levelRetention(gameCount_);
+    if (counters_.reportedGame != counters_.gameCount) {
+        counters_.reportedGame = counters_.gameCount;
+        keys::set(k.reportedGame, counters_.reportedGame);
+        if (profile_.reportsGames) NetLogTool::getInstance().levelRetention(counters_.gameCount);
     }
 }
 
@@ -79,7 +93,7 @@ void PlayScene::startNewGame() {
     noviceGuide_ = false;
     flushPreBlocks(false, false);
     keys::set(profile_.keys.newGame, false);
-    isNewGame_ = false;
+    counters_.isNewGame = false;
     saveGameData();
 }
 
@@ -91,15 +105,7 @@ void PlayScene::resumeGame() {
         refillTray();
         saveGameData();
     }
-    scheduleOnce(
-        [this] {
-            if (holdBlock()) { // the check waits for the piece to be let go
-                checkOwed_ = true;
-                return;
-            }
-            checkGameOver();
-        },
-        tunables::CHECK_AFTER_DEAL_S, timers::RESUME_CHECK);
+    scheduleOnce([this] { checkGameOver(); }, tunables::CHECK_AFTER_DEAL_S, timers::RESUME_CHECK);
 }
 
 std::string PlayScene::savedGamePath() const {
@@ -107,18 +113,7 @@ std::string PlayScene::savedGamePath() const {
 }
 
 bool PlayScene::saveGameData() {
-    const std::string path = savedGamePath();
-    const std::string text = savedgame::toText(savedgame::fromModel(model()));
-    // At most one save in flight: the previous one has landed before this one is announced, so a
-    // run killed at any moment loses at most the save it announced last. Saves come far apart
-    // next to a write's few milliseconds, so this rarely waits.
-    pf::FileWriter::instance().flush();
-    // Logged before the write, so a run killed mid-write can be checked against what it meant.
-    pf::Log::write("saved game: " + savedgame::summary(text));
-    // The fsyncs run on the writer's thread; a failure comes back here a frame or so later.
-    pf::FileWriter::instance().write(path, text, [path](bool ok) {
-        if (!ok) pf::Log::error("saved game: cannot write " + path);
-    });
+    savedgame::save(savedGamePath(), savedgame::fromModel(model()));
     return true;
 }
 
@@ -134,10 +129,8 @@ void PlayScene::savePendingGameOfRunningScene() {
 }
 
 bool PlayScene::readGameData(const std::string& path) {
-    const std::optional<savedgame::ReadResult> read = savedgame::readGameData(path);
+    const std::optional<savedgame::ReadResult> read = savedgame::load(path);
     if (!read) return false;
-    if (read->dropped > 0)
-        pf::Log::printf("saved game: %d entries of %s left out", read->dropped, path.c_str());
     for (const savedgame::Cell& c : read->game.boards)
         putBoardCell(c.row, c.column, c.color);
     for (const savedgame::Piece& p : read->game.blocks)
@@ -146,8 +139,6 @@ bool PlayScene::readGameData(const std::string& path) {
 }
 
 void PlayScene::leaveGame() {
-    checkOwed_ = false;
-    rotateDragStarted_ = false;
-    clearBoardAndTray();
     turn_.on(TurnEvent::Leave);
+    clearBoardAndTray();
 }

@@ -4,8 +4,12 @@
 #include "desktop/app_factory.hpp"
 #include "platform/scene/design_resolution.hpp"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace desktop {
 namespace fs = std::filesystem;
@@ -56,6 +60,7 @@ std::string usageText() {
         "usage: blockgame [--headless] [--script FILE] [--data-dir DIR] [--res-dir DIR] [--seed N]\n"
         "                 [--frames N] [--screenshot FILE] [--size WxH] [--scene NAME] [--record FILE]\n"
         "                 [--marks FD] [--bot N [--mode classic|move] [--skip-tutorial] [--journal FILE]]\n"
+        "                 [--verbose]\n"
         "  --headless         no window: fixed 1/60 s frames, the clock moves with game time\n"
         "  --script FILE      run the commands of FILE (one a line, '#' starts a comment)\n"
         "  --data-dir DIR     where the game saves (or BLOCKGAME_DATA_DIR)\n"
@@ -63,6 +68,9 @@ std::string usageText() {
         "  --seed N           seed of the random engine\n"
         "  --frames N         headless: frames to run after the script; windowed: close after N\n"
         "  --screenshot FILE  write a PNG of the last frame when the run ends\n"
+        "  --verbose          in a window, print the log here too (it always goes to "
+        "DATA-DIR/blockgame.log;\n"
+        "                     headless runs print it)\n"
         "  --size WxH         the frame in pixels (default: " +
         std::to_string(int(DESIGN_SIZE.width)) + "x" + std::to_string(int(DESIGN_SIZE.height)) +
         " headless, 90% of the display)\n"
@@ -118,6 +126,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             }
         } else if ((flag == "--help" || flag == "-h") && !inlineValue) {
             o.help = true;
+        } else if (flag == "--verbose" && !inlineValue) {
+            o.verbose = true;
         } else if (flag == "--script") {
             if (!value(o.script)) return result;
         } else if (flag == "--data-dir") {
@@ -192,6 +202,35 @@ std::string resolveResourceRoot(const Options& options, const EnvLookup& env, co
     if (!exeDir.empty()) {
         const fs::path installed = fs::path(exeDir) / ".." / "share" / "blockgame";
         if (isDir(installed / "res")) return withSlash(fs::weakly_canonical(installed).string());
+    }
+    return "";
+}
+
+std::string checkNamedValues(const Options& options, const EnvLookup& env) {
+    std::string resDir = options.resDir, resFlag = "--res-dir";
+    if (resDir.empty())
+        if (const char* r = env("BLOCKGAME_RES_DIR"); r && *r) resDir = r, resFlag = "BLOCKGAME_RES_DIR";
+    if (!resDir.empty()) {
+        std::error_code ec;
+        const fs::path res = fs::path(rootOf(resDir)) / "res";
+        if (!fs::exists(resDir, ec)) return resFlag + " " + resDir + ": no such folder";
+        if (!isDir(resDir)) return resFlag + " " + resDir + ": not a folder";
+        if (!isDir(res))
+            return resFlag + " " + resDir + ": no res/ folder there (pictures, sounds and layouts)";
+        if (fs::is_empty(res, ec)) return resFlag + " " + resDir + ": its res/ folder is empty";
+    }
+    if (options.marks) {
+        const int flags = ::fcntl(*options.marks, F_GETFL);
+        if (flags < 0) return "--marks " + std::to_string(*options.marks) + ": no such open file descriptor";
+        if ((flags & O_ACCMODE) == O_RDONLY)
+            return "--marks " + std::to_string(*options.marks) + ": not open for writing";
+    }
+    if (!options.journal.empty()) {
+        // Non-blocking, so a pipe with no reader is refused rather than waited on.
+        const int fd =
+            ::open(options.journal.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) return "--journal " + options.journal + ": cannot write (" + std::strerror(errno) + ")";
+        ::close(fd);
     }
     return "";
 }

@@ -13,8 +13,8 @@ namespace {
 
 class AdBreaks : public testing::Test {
 protected:
-    void SetUp() override { BaseScene::loadingShowed = false; }
-    void TearDown() override { BaseScene::loadingShowed = false; }
+    void SetUp() override { BaseScene::loadingShowed() = false; }
+    void TearDown() override { BaseScene::loadingShowed() = false; }
 
     void answer(const std::string& query, bool value) {
         h.host().setHandler(bridge::className_adSDK, query, "()Z",
@@ -66,7 +66,7 @@ TEST_F(AdBreaks, LoadingAdIsPolledEveryFifthOfASecondOnlyWhileShownAndTriggeredO
 
     answer("isLoadingAdReady", true);
     h.advance(0.2f);
-    EXPECT_TRUE(BaseScene::loadingShowed);
+    EXPECT_TRUE(BaseScene::loadingShowed());
     EXPECT_EQ(dialogs(*first), 1);
     h.advance(1.55f);
     EXPECT_EQ(count("showLoadingAd"), 0);
@@ -83,7 +83,7 @@ TEST_F(AdBreaks, LoadingAdIsPolledEveryFifthOfASecondOnlyWhileShownAndTriggeredO
 
 TEST_F(AdBreaks, BackgroundAdBreakShowsItsDialogThenRequestsTheAdWithoutIt) {
     h.run(first);
-    BaseScene::loadingShowed = true;
+    BaseScene::loadingShowed() = true;
     answer("isBackgroundAdReady", false);
     const std::size_t children = first->children().size();
     first->showBackgroundAd();

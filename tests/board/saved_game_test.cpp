@@ -3,7 +3,10 @@
 
 #include "board/saved_game.hpp"
 #include "platform/base/files.hpp"
+#include "platform/base/log.hpp"
+#include "support/corpora.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <array>
 #include <csignal>
@@ -23,12 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing_support::readFile;
 
 struct TempDir {
     std::string path = testing_support::makeTempDir("saved-game-");
@@ -138,13 +136,12 @@ TEST(SavedGame, ReadsWhatItCanAndDropsWhatDoesNotFit) {
 // Outside JSON of every kind, read as a saved game: nothing may crash, and nothing that comes out
 // may lie outside the board, the tray or the catalogue, or fill a place twice.
 TEST(SavedGame, EveryFileOfTheJsonTestSuiteReadsSafely) {
-    const fs::path dir =
-        fs::path(BLOCKGAME_SOURCE_DIR "/../shared/corpora") / "json-test-suite" / "test_parsing";
+    const fs::path dir = testing_support::jsonTestSuiteDir();
     ASSERT_TRUE(fs::is_directory(dir)) << "the JSON test suite is missing at " << dir;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        const SavedGame game = savedgame::fromText(slurp(entry.path())).game;
+        const SavedGame game = savedgame::fromText(readFile(entry.path())).game;
         bool cells[8][8] = {}, slots[3] = {};
         for (const Cell& c : game.boards) {
             ASSERT_TRUE(c.row >= 0 && c.row <= 7 && c.column >= 0 && c.column <= 7) << name;
@@ -177,7 +174,7 @@ TEST(SavedGame, FileRoundTripAMissingFileAndATutorialBoard) {
 
     const SavedGame game{{{12, 1}, {24, 2}}, {{36, 0, 0}, {16, 7, 7}}};
     ASSERT_TRUE(savedgame::saveGameData(path, game));
-    EXPECT_EQ(slurp(path), savedgame::toText(game)); // no trailing newline
+    EXPECT_EQ(readFile(path), savedgame::toText(game)); // no trailing newline
     const auto read = savedgame::readGameData(path);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->game, game);
@@ -203,7 +200,7 @@ TEST(SavedGame, AFailedWriteKeepsThePreviousFile) {
     const std::string path = dir.path + "/qrnblockgame.json";
     const SavedGame before{{{1, 0}}, {{16, 3, 4}}};
     ASSERT_TRUE(savedgame::saveGameData(path, before));
-    const std::string old = slurp(path);
+    const std::string old = readFile(path);
 
     SavedGame big;
     for (int i = 0; i < 64; ++i)
@@ -222,13 +219,79 @@ TEST(SavedGame, AFailedWriteKeepsThePreviousFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a cut-short write reported success";
-    EXPECT_EQ(slurp(path), old);
+    EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"qrnblockgame.json"});
 
     EXPECT_FALSE(savedgame::saveGameData(dir.path + "/no-such-folder/qrnblockgame.json", big));
     EXPECT_FALSE(savedgame::saveGameData(path + "/x.json", big)); // the folder is a file
-    EXPECT_EQ(slurp(path), old);
+    EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(savedgame::readGameData(path)->game, before);
+}
+
+// While the folder cannot take a save (full here: a file-size limit, which holds for root too), the
+// newest game is kept in memory and read back from there; the file stays as it was, and the log
+// says so once for a run of failures, not once a save.
+TEST(SavedGame, ASaveThatCannotBeWrittenIsKeptInMemoryAndSaidOnceARun) {
+    TempDir dir;
+    pf::Log::clearRecent();
+    const std::string path = dir.path + "/qrnblockgame.json";
+    auto game = [](int cells) {
+        SavedGame g{{{1, 0}, {2, 1}}, {}};
+        for (int i = 0; i < cells; ++i)
+            g.boards.push_back({16, i / 8, i % 8});
+        return g;
+    };
+    auto said = [] {
+        int n = 0;
+        for (const std::string& line : pf::Log::recent())
+            n += line.find("progress cannot be kept") != std::string::npos;
+        return n;
+    };
+    auto full = [](bool on) {
+        static rlimit saved{};
+        if (on) {
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 200; // more than the first game's file, less than the later ones
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        } else {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+        }
+    };
+    savedgame::save(path, game(1));
+    ASSERT_TRUE(savedgame::stored(path));
+    const std::string first = readFile(path);
+    ASSERT_EQ(first, savedgame::toText(game(1)));
+
+    full(true);
+    for (int cells : {10, 20, 30})
+        savedgame::save(path, game(cells));
+    const auto kept = savedgame::load(path);
+    full(false);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->game, game(30)) << "a visit resumes the newest game, not the file's";
+    EXPECT_EQ(readFile(path), first) << "the file stays whole as it was";
+    EXPECT_EQ(said(), 1);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"qrnblockgame.json"});
+
+    // The next save that lands ends the run; a later failure is a new one.
+    savedgame::save(path, game(40));
+    EXPECT_EQ(savedgame::load(path).value_or(savedgame::ReadResult{}).game, game(40));
+    EXPECT_EQ(readFile(path), savedgame::toText(game(40)));
+    full(true);
+    savedgame::save(path, game(50));
+    savedgame::save(path, game(60));
+    EXPECT_EQ(savedgame::load(path).value_or(savedgame::ReadResult{}).game, game(60));
+    full(false);
+    EXPECT_EQ(said(), 2);
+
+    // A folder that never took a save: the game is still there to resume.
+    const std::string elsewhere = dir.path + "/no-such-folder/specialqrnblockgame.json";
+    savedgame::save(elsewhere, game(5));
+    EXPECT_TRUE(savedgame::stored(elsewhere));
+    EXPECT_EQ(savedgame::load(elsewhere).value_or(savedgame::ReadResult{}).game, game(5));
+    EXPECT_EQ(said(), 2) << "still the same run of failures";
 }
 
 } // namespace

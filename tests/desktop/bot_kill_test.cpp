@@ -14,6 +14,7 @@
 #include "child_process.hpp"
 #include "platform/base/kvstore.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,12 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing_support::readFile;
 
 int killsPerMode() {
     const char* kills = std::getenv("BLOCKGAME_BOT_KILLS");
@@ -52,7 +48,7 @@ struct Event {
 // The whole lines of a journal; a last line the kill cut short is left out.
 std::vector<Event> readJournal(const std::string& path) {
     std::vector<Event> events;
-    const std::string text = slurp(path);
+    const std::string text = readFile(path);
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string line = text.substr(start, end - start);
@@ -127,7 +123,7 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         // Kills land anywhere from the loading screen to deep in a game: saves, key writes,
         // shifts, popups and ads.
         const double killAfter = std::uniform_real_distribution<double>(0.2, 1.4)(random);
-        const std::string before = fs::exists(file) ? savedgame::summary(slurp(file)) : std::string();
+        const std::string before = fs::exists(file) ? savedgame::summary(readFile(file)) : std::string();
         desktop_test::Child child(BLOCKGAME_EXE,
                                   {"--headless", "--bot", "1000000", "--mode", mode, "--journal", journal,
                                    "--data-dir", data, "--res-dir", BLOCKGAME_BUILD_RES_DIR, "--seed",
@@ -171,7 +167,7 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         if (!fs::exists(file)) {
             EXPECT_TRUE(saveAt.empty()) << "a game was saved but no file is there";
         } else {
-            const std::string text = slurp(file);
+            const std::string text = readFile(file);
             const std::string summary = savedgame::summary(text); // what the journal holds of a save
             const savedgame::ReadResult read = savedgame::fromText(text);
             EXPECT_TRUE(read.parsed) << "the saved game does not parse:\n" << text;
@@ -221,17 +217,26 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
                 << (stored.count(key) ? stored[key] : "nothing");
         }
 
-        // A kill in the middle of a write leaves at most one temporary file, never a heap of them.
-        int strays = 0;
-        for (const auto& entry : fs::directory_iterator(data))
-            strays += entry.path().filename().string().rfind(profile.savedGameFile + ".", 0) == 0;
-        EXPECT_LE(strays, 1) << "temporary files pile up beside " << profile.savedGameFile;
+        // A kill in the middle of a write leaves that process's one temporary file; the next starts
+        // remove it once it is a minute old (a younger one may be another process's write).
+        std::set<std::string> writers;
+        int strays = 0, stale = 0;
+        for (const auto& entry : fs::directory_iterator(data)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(profile.savedGameFile + ".tmp.")) continue;
+            ++strays;
+            writers.insert(name.substr(0, name.rfind('.'))); // "<file>.tmp.<pid>"
+            const auto age = fs::file_time_type::clock::now() - fs::last_write_time(entry.path());
+            stale += age > std::chrono::seconds(int(savedgame::STALE_TEMPORARY_S) + 30);
+        }
+        EXPECT_EQ(int(writers.size()), strays) << "more than one temporary of one process";
+        EXPECT_EQ(stale, 0) << "temporary files pile up beside " << profile.savedGameFile;
 
         // What the next start must show: the saved game, while the store says it is unfinished.
         const std::string newGameKey = profile.keys.newGame.name;
         expectedVisit.clear();
         if (haveSave && stored.count(newGameKey) && stored[newGameKey] == "false")
-            expectedVisit = visitOf(savedgame::fromText(slurp(file)).game);
+            expectedVisit = visitOf(savedgame::fromText(readFile(file)).game);
     }
     std::cout << "bot kill test (" << mode << "): " << kills << " kills, " << saves << " saves logged, "
               << resumed << " starts resumed a saved game, " << cutSaves << " kills cut a save short, "

@@ -30,7 +30,11 @@ struct Pending {
 } // namespace
 
 HttpClient& HttpClient::instance() {
-    static HttpClient* client = new HttpClient();
+    static HttpClient* client = [] {
+        auto* made = new HttpClient();
+        Context::instance().onReset(Context::Stage::base, [made] { made->clearSent(); });
+        return made;
+    }();
     return *client;
 }
 

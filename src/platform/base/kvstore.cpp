@@ -1,8 +1,10 @@
 #include "platform/base/kvstore.hpp"
 
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <sqlite3.h>
@@ -47,6 +49,14 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Looked at without opening it (lstat never waits): a regular file, a link to one, or nothing.
+bool regularOrMissing(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 // Codes that mean the file's content is unusable, as opposed to the file being unreachable
 // (busy, no permission, disk full), where moving it aside could throw away a good store.
 bool meansCorrupt(int rc) {
@@ -75,9 +85,12 @@ int clampToInt(sqlite3_int64 v) {
     return static_cast<int>(v);
 }
 
+// Closed by the context's reset(); the next use opens the store of the writable folder then.
+struct OpenStore {
+    std::unique_ptr<KeyValueStore> store;
+};
 std::unique_ptr<KeyValueStore>& shared() {
-    static std::unique_ptr<KeyValueStore> store;
-    return store;
+    return Context::value<OpenStore>(Context::Stage::base).store;
 }
 
 } // namespace
@@ -100,7 +113,36 @@ KeyValueStore::~KeyValueStore() {
     close();
 }
 
+namespace {
+struct SessionOnly {
+    bool on = false;
+};
+bool& sessionOnly() {
+    return Context::value<SessionOnly>(Context::Stage::base).on;
+}
+} // namespace
+
+void KeyValueStore::setSessionOnly(bool on) {
+    sessionOnly() = on;
+}
+
 void KeyValueStore::open() {
+    // SQLite opens its files by name and waits in open() on a pipe for a writer that never comes
+    // (a signal only restarts the wait): anything but a regular file is refused before it looks.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        if (const std::string file = path_ + suffix; !regularOrMissing(file)) {
+            Log::error("key-value store " + path_ + " cannot be opened (" + file +
+                       " is not a regular file); values are kept in memory only");
+            openInMemory();
+            return;
+        }
+    if (sessionOnly()) {
+        if (!fileExists(path_) || !openReadOnly()) openInMemory();
+        troubled_ = true;
+        Log::write("key-value store " + path_ +
+                   ": another instance writes it; changes are kept for this session only");
+        return;
+    }
     int rc = openFile();
     if (rc == SQLITE_OK) return;
     std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -262,9 +304,11 @@ std::map<std::string, KeyValueStore::Value> KeyValueStore::all() const {
 }
 
 namespace {
+struct StoreObserver {
+    KeyValueStore::WriteObserver observer;
+};
 KeyValueStore::WriteObserver& writeObserver() {
-    static KeyValueStore::WriteObserver observer;
-    return observer;
+    return Context::value<StoreObserver>(Context::Stage::base).observer;
 }
 } // namespace
 

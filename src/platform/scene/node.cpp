@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace pf {
 namespace {
@@ -31,7 +32,16 @@ struct Node::Timer {
 
 Node::Node() : arrival_(nextArrival++) {}
 
+namespace {
+int deadWorkers = 0; // game thread only
+} // namespace
+
+int Node::takeDeadWorkers() {
+    return std::exchange(deadWorkers, 0);
+}
+
 Node::~Node() {
+    if (registered_) ++deadWorkers;
     for (auto& child : children_)
         child->setParent(nullptr);
     for (auto& action : actions_)
@@ -314,6 +324,13 @@ void Node::unscheduleAllCallbacks() {
 
 bool Node::isScheduled(const std::string& key) const {
     return std::any_of(timers_.begin(), timers_.end(), [&](const auto& t) { return t->key == key; });
+}
+
+std::vector<std::string> Node::scheduledKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& t : timers_)
+        keys.push_back(t->key);
+    return keys;
 }
 
 void Node::scheduleUpdate() {
