@@ -6,6 +6,7 @@
 // The worker's fields of the shared header have no use here.
 #pragma clang diagnostic ignored "-Wunused-private-field"
 
+#include "platform/base/context.hpp"
 #include "platform/base/http.hpp"
 #include "platform/base/log.hpp"
 
