@@ -5,9 +5,9 @@
 
 The rooms, lowest first (README: the folder picture):
     platform <- telemetry <- bridge <- effects <- pieces <- board <- classic, movemode <- shell
-    <- desktop, web, bridge/libgame
+    <- desktop, bridge/libgame <- web (the browser entry reuses the desktop's state dump)
 bridge/libgame is the phone library's own folder beside the bridge: it holds the phone's entry,
-which launches the game, so it sits at the top beside the desktop and the browser.
+which launches the game, so it sits at the top beside the desktop.
 A room includes itself and the rooms below it; classic and movemode never include each other.
 Inside the platform, rules <- base <- scene <- backend (platform/rules: the pure part every rules
 folder may use, such as the random draws). A pure rules folder (`<room>/rules/`) includes only
@@ -26,7 +26,7 @@ import sys
 
 # The rooms, lowest first; the rooms of one level never include each other.
 STACK = [["platform"], ["telemetry"], ["bridge"], ["effects"], ["pieces"], ["board"], ["classic", "movemode"],
-         ["shell"], ["desktop", "web", "bridge/libgame"]]
+         ["shell"], ["desktop", "bridge/libgame"], ["web"]]
 # Inside the platform, lowest first.
 PLATFORM = ["platform/rules", "platform/base", "platform/scene", "platform/backend"]
 

@@ -42,6 +42,13 @@ FileWriter::~FileWriter() {
 }
 
 void FileWriter::write(const std::string& path, std::string content, Callback done) {
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser: written at once (into the in-memory file system, which the page
+    // syncs to IndexedDB), the result handed back on the next frame as on a worker.
+    const bool ok = Files::writeAtomically(path, content);
+    if (done) finished_.emplace_back(std::move(done), ok);
+    return;
+#endif
     {
         std::lock_guard lock(mutex_);
         queue_.push_back({path, std::move(content), std::move(done)});

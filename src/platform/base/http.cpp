@@ -1,5 +1,8 @@
 #include "platform/base/http.hpp"
 
+// The browser has no threads and no libcurl: http_fetch.cpp serves it.
+#ifndef __EMSCRIPTEN__
+
 #include "platform/base/context.hpp"
 #include "platform/base/log.hpp"
 
@@ -278,3 +281,5 @@ void HttpClient::run() {
 }
 
 } // namespace pf
+
+#endif // __EMSCRIPTEN__

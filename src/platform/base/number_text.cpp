@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 // Both directions work on exact big integers, so no step rounds: the shortest digits come from
 // the free-format algorithm of Burger and Dybvig (1996), the reading from one exact division of
@@ -408,11 +409,19 @@ std::optional<Binary> parse(std::string_view text, const Format& fmt) {
     return out;
 }
 
+// std::bit_cast is missing from the libc++ of Debian's emscripten (14): the same by memcpy.
+template <class To, class From> To bitsOf(const From& v) {
+    static_assert(sizeof(To) == sizeof(From));
+    To out;
+    std::memcpy(&out, &v, sizeof out);
+    return out;
+}
+
 } // namespace
 
 std::string formatDouble(double v) {
     if (std::isnan(v)) return "nan";
-    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const auto bits = bitsOf<std::uint64_t>(v);
     const bool negative = bits >> 63;
     if (std::isinf(v)) return negative ? "-inf" : "inf";
     const int field = static_cast<int>((bits >> 52) & 0x7FF);
@@ -423,7 +432,7 @@ std::string formatDouble(double v) {
 
 std::string formatFloat(float v) {
     if (std::isnan(v)) return "nan";
-    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const auto bits = bitsOf<std::uint32_t>(v);
     const bool negative = bits >> 31;
     if (std::isinf(v)) return negative ? "-inf" : "inf";
     const int field = static_cast<int>((bits >> 23) & 0xFF);

@@ -23,10 +23,13 @@ Size defaultWindowSize(Size usable, Size design) {
 
 // ---- the window ------------------------------------------------------------------------------
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, Size design, std::string& error) {
+std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, Size design, std::string& error,
+                                           Size points) {
     SDL_Rect usable{0, 0, int(design.width), int(design.height)};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    const Size size = defaultWindowSize({float(usable.w), float(usable.h)}, design);
+    const Size size = points.width > 0 && points.height > 0
+                          ? points
+                          : defaultWindowSize({float(usable.w), float(usable.h)}, design);
 
     std::unique_ptr<SdlWindow> result(new SdlWindow());
     result->window_ =

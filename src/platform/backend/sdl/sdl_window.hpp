@@ -26,7 +26,9 @@ Size defaultWindowSize(Size usable, Size design);
 class SdlWindow {
 public:
     // The window and its renderer; null (and `error`) when SDL's video cannot make them.
-    static std::unique_ptr<SdlWindow> open(const std::string& title, Size design, std::string& error);
+    // With `points` the window takes that size instead (a browser's canvas, sized by its page).
+    static std::unique_ptr<SdlWindow> open(const std::string& title, Size design, std::string& error,
+                                           Size points = {});
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;

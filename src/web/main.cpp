@@ -1,0 +1,154 @@
+// The game in a browser tab: the page's canvas is the window, emscripten's main loop runs the
+// frames, IndexedDB keeps the writable directory, and the page's JS host answers the host calls.
+
+#include "board/design_size.hpp"
+#include "platform/backend/sdl/sdl_audio.hpp"
+#include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/backend/sdl/sdl_window.hpp"
+#include "platform/base/audio.hpp"
+#include "platform/base/clock.hpp"
+#include "platform/base/files.hpp"
+#include "platform/base/log.hpp"
+#include "platform/base/open_url.hpp"
+#include "platform/base/random.hpp"
+#include "platform/scene/director.hpp"
+#include "shell/game_application.hpp"
+#include "web/web_host.hpp"
+#include "web/web_page.hpp"
+
+#include <SDL.h>
+#include <algorithm>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr double MAX_CATCH_UP_SECONDS = 0.25; // after a stall the game slows down, it does not race
+
+struct Tab {
+    std::unique_ptr<pf::SdlWindow> window;
+    std::unique_ptr<pf::SdlInput> input;
+    std::shared_ptr<pf::SdlAudio> audio;
+    std::shared_ptr<web::WebHost> host;
+    double last = 0;
+    double pending = 0;
+    bool hidden = false;
+};
+Tab* tab = nullptr;
+
+// What the page's canvas measures in CSS pixels: the window is made that size and follows it.
+pf::Size canvasPoints() {
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    return {float(std::max(1.0, w)), float(std::max(1.0, h))};
+}
+
+// The browser's events, as the desktop's SdlInput understands them. Focus comes and goes with a
+// click on the page's own chrome: only the tab hidden or shown is the background and foreground.
+void pump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_WINDOWEVENT) {
+            const auto what = event.window.event;
+            if (what == SDL_WINDOWEVENT_FOCUS_LOST || what == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                what == SDL_WINDOWEVENT_MINIMIZED || what == SDL_WINDOWEVENT_RESTORED)
+                continue;
+            if (what == SDL_WINDOWEVENT_HIDDEN || what == SDL_WINDOWEVENT_SHOWN) {
+                SDL_Event app{};
+                app.type =
+                    what == SDL_WINDOWEVENT_HIDDEN ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+                tab->hidden = what == SDL_WINDOWEVENT_HIDDEN;
+                tab->input->handle(app); // a hidden tab cancels the drag like a touch cancel
+                continue;
+            }
+        }
+        tab->input->handle(event);
+    }
+}
+
+void frame() {
+    pump();
+    web::deliverHostCallbacks();
+    const double now = emscripten_get_now() / 1000;
+    tab->pending += tab->last == 0 ? pf::FRAME_INTERVAL : now - tab->last;
+    tab->last = now;
+    pf::Director& director = pf::Director::instance();
+    if (tab->input->inBackground()) {
+        tab->pending = 0;
+        return;
+    }
+    const double started = emscripten_get_now();
+    tab->pending = std::min(tab->pending, MAX_CATCH_UP_SECONDS);
+    const double interval = std::max(1.0 / 240, director.animationInterval());
+    while (tab->pending >= interval) {
+        director.step(float(interval));
+        tab->pending -= interval;
+    }
+    if (!web::contextLost()) {
+        director.draw(*tab->window->renderer());
+        tab->window->renderer()->present();
+    }
+    web::frameDrawn(emscripten_get_now() - started);
+}
+
+std::uint32_t pageSeed() {
+    const long seed = web::pageNumber("seed", -1);
+    return seed >= 0 ? std::uint32_t(seed) : std::random_device{}();
+}
+
+} // namespace
+
+int main() {
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        web::showProblem(std::string("The game could not start: ") + SDL_GetError());
+        return 1;
+    }
+    pf::Files::instance().setResourceRoot("/");
+    pf::Files::instance().setWritableDir(web::WRITABLE_DIR);
+    const std::uint32_t seed = pageSeed();
+    pf::Random::seed(seed);
+    pf::Log::printf("seed %u", seed);
+    pf::OpenUrl::setHandler(web::openInNewTab);
+
+    static Tab state;
+    tab = &state;
+    state.audio = std::make_shared<pf::SdlAudio>();
+    state.audio->open();
+    pf::Audio::install(state.audio);
+    state.host = std::make_shared<web::WebHost>();
+    pf::HostCalls::install(state.host);
+    state.host->install();
+
+    std::string error;
+    state.window = pf::SdlWindow::open("blockgame", DESIGN_SIZE, error, canvasPoints());
+    if (!state.window) {
+        web::showProblem("This browser cannot draw the game (no WebGL): " + error);
+        return 1;
+    }
+    pf::Director& director = pf::Director::instance();
+    director.setRenderer(state.window->renderer());
+    pf::SdlWindow* window = state.window.get();
+    state.input = std::make_unique<pf::SdlInput>([window] {
+        return pf::WindowGeometry{window->pointSize(), window->pixelSize()};
+    });
+
+    auto app = std::make_unique<GameApplication>();
+    GameApplication* current = app.get();
+    pf::Application::install(std::move(app));
+    auto view = std::make_shared<pf::View>();
+    view->name = "blockgame";
+    view->frameSize = state.window->pixelSize();
+    director.setView(view);
+    current->initSurfaceAttributes();
+    pf::applyFrameSize(state.window->pixelSize());
+    if (!current->applicationDidFinishLaunching()) {
+        web::showProblem("The game did not start.");
+        return 1;
+    }
+    web::pageReady();
+    emscripten_set_main_loop(frame, 0, 1);
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What the game asks of the page it runs in (web/index.html, web/host.js): the address's query,
+// a message in place of the canvas, new tabs, the storage sync, the WebGL context's loss.
+
+#include <string>
+
+namespace web {
+
+// The writable directory: IndexedDB underneath (IDBFS), loaded before main() runs.
+inline constexpr const char* WRITABLE_DIR = "/data/";
+
+// A number from the page address's query (`?seed=7`), else `fallback`.
+long pageNumber(const char* name, long fallback);
+// Shows `text` over the page instead of the game, and says it in the console.
+void showProblem(const std::string& text);
+// window.open in a new tab, http(s) only; false when refused.
+bool openInNewTab(const std::string& url);
+// The game runs: the page drops its loading bar.
+void pageReady();
+// After each drawn frame, with what it took (step and draw, in ms): what was written this frame
+// goes to IndexedDB.
+void frameDrawn(double ms);
+
+// A lost WebGL context: nothing is drawn until the browser gives it back; then the page saves
+// the game and loads itself again, and the game resumes from its saved game (web/host.js).
+bool contextLost();
+
+} // namespace web

@@ -1,0 +1,160 @@
+// The browser build in Debian's Chromium, played as a player would: real mouse and touch events
+// on the canvas, the board read through the page's dump hook (the desktop dump's JSON).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode }
+  from './harness.mjs';
+
+const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
+const shared = useBrowser({ before, after });
+// The home screen's buttons take touches once its opening animation has played.
+const HOME_SETTLE_MS = 1500;
+
+async function open(context, query = '?seed=7') {
+  const page = await context.newPage();
+  const console_ = watchConsole(page);
+  await page.goto(shared.base + query);
+  await waitForScene(page, 'HomeScene');
+  await page.waitForTimeout(HOME_SETTLE_MS);
+  return { page, console_ };
+}
+
+// The first slot holding a piece, and a cell where any piece fits on an empty board.
+const firstPiece = (tray) => tray.findIndex((s) => s !== null);
+
+test('the page loads: the bar fills, the home screen follows, no console errors', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+  const page = await context.newPage();
+  const console_ = watchConsole(page);
+  await page.addInitScript(() => {
+    window.barSeen = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const bar = document.getElementById('loading');
+      new MutationObserver(() => {
+        window.barSeen.push({ value: Number(bar.getAttribute('aria-valuenow')), hidden: bar.hidden,
+                              running: !!(window.Module && Module.running) });
+      }).observe(bar, { attributes: true });
+    });
+  });
+  await page.goto(shared.base + 'slow/');
+  await waitForScene(page, 'HomeScene');
+  const seen = await page.evaluate(() => window.barSeen);
+  const values = seen.filter((s) => !s.hidden).map((s) => s.value);
+  assert.ok(values.some((v) => v > 0 && v < 100), 'the bar showed progress on the way: ' + values);
+  assert.equal(Math.max(...values), 100);
+  assert.ok(seen.at(-1).hidden && seen.at(-1).running, 'the bar goes once the game runs');
+  for (let i = 1; i < values.length; ++i) assert.ok(values[i] >= values[i - 1], 'the bar never goes back');
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
+
+test('classic: a dragged piece lands; a reload resumes the board and tray; sound stays off', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+  let { page, console_ } = await open(context);
+  const soundKeys = (keys) => Object.entries(keys).filter(([k]) => /mute|sound|voice|music/i.test(k));
+  await tapNode(page, 'Button_voice');
+  await page.waitForTimeout(300);
+  const muted = soundKeys((await dump(page)).keys);
+  assert.ok(muted.length > 0, 'the sound switch stores its state');
+
+  await startMode(page, 'btn_classic', 'GameScene');
+  let d = await dump(page);
+  assert.equal(cellsOf(d.screen.board), 0);
+  const slot = firstPiece(d.screen.tray);
+  await dragPiece(page, slot, 3, 3);
+  await page.waitForTimeout(500);
+  d = await dump(page);
+  assert.equal(d.screen.tray[slot], null, 'the piece left the tray');
+  assert.ok(cellsOf(d.screen.board) > 0, 'and sits on the board');
+  await page.waitForTimeout(1500); // the saved game follows the turn
+  const board = d.screen.board, tray = d.screen.tray;
+  assert.deepEqual(console_.errors, []);
+
+  await page.reload();
+  await waitForScene(page, 'HomeScene');
+  await page.waitForTimeout(HOME_SETTLE_MS);
+  assert.deepEqual(soundKeys((await dump(page)).keys), muted, 'the sound switch is still off');
+  await tapNode(page, 'btn_classic');
+  await waitForScene(page, 'GameScene');
+  await page.waitForTimeout(800);
+  d = await dump(page);
+  assert.deepEqual(d.screen.board, board);
+  assert.deepEqual(d.screen.tray, tray);
+  await context.close();
+});
+
+test('move mode: the board slides after a placement', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+  const { page, console_ } = await open(context);
+  await startMode(page, 'btn_crazymove', 'SpecialLevelGameScene');
+  // The board slides once the tray is empty: all three pieces go down, each where it fits.
+  let d = await dump(page);
+  let emptied = null; // the board as the tray empties, slid at once
+  let pre = null;     // the board before the last piece went down: the slide moves it too
+  for (let slot = 0; slot < d.screen.tray.length; ++slot) {
+    for (const [row, col] of [[1, 1], [1, 5], [5, 1], [5, 5], [3, 3], [6, 3], [3, 6]]) {
+      const before_ = await dump(page);
+      if (before_.screen.tray[slot] === null) break;
+      if (before_.screen.board[row][col] !== null) continue;
+      await dragPiece(page, slot, row, col);
+      const after_ = await dump(page);
+      if (after_.screen.tray.every((s) => s === null)) {
+        emptied = after_.screen.board;
+        pre = before_.screen.board;
+      }
+    }
+  }
+  assert.ok(emptied && cellsOf(emptied) > 0, 'the three pieces went down');
+  await page.waitForFunction(() => { const s = blockgameDump().screen; return !s.shifting && s.tray.some((t) => t !== null); },
+                             null, { timeout: 5000, polling: 50 });
+  const slid = (await dump(page)).screen.board;
+  // One square one way, wrapping round the edges: every cell there before the last piece is now
+  // one square along, with its colour; where it was is not where it is.
+  const holds = (dr, dc) => pre.every((row, r) => row.every((code, c) =>
+    code === null || slid[(r + dr + 8) % 8][(c + dc + 8) % 8] === code));
+  const ways = [[0, 1], [0, -1], [1, 0], [-1, 0]].filter(([dr, dc]) => holds(dr, dc));
+  assert.ok(cellsOf(pre) > 0 && !holds(0, 0), 'the cells left their squares');
+  assert.equal(ways.length, 1, 'every cell moved one square the same way');
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
+
+test('a touchscreen tap works as the mouse does', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 }, hasTouch: true, isMobile: true });
+  const { page, console_ } = await open(context);
+  await page.evaluate(() => Module._bg_skip_tutorials());
+  const at = await where(page, 'node', 'btn_classic');
+  await page.touchscreen.tap(at.x, at.y);
+  await waitForScene(page, 'GameScene');
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
+
+test('a hidden tab cancels a drag, and the game goes on when shown', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+  const { page } = await open(context);
+  await startMode(page, 'btn_classic', 'GameScene');
+  const d = await dump(page);
+  const slot = firstPiece(d.screen.tray);
+  await dragPiece(page, slot, 3, 3, {
+    beforeRelease: async () => {
+      await page.evaluate(() => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+      await page.waitForTimeout(100);
+      await page.evaluate(() => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+      await page.waitForTimeout(100);
+    },
+  });
+  await page.waitForTimeout(500);
+  const after_ = await dump(page);
+  assert.equal(cellsOf(after_.screen.board), 0, 'the cancelled drag put nothing down');
+  assert.deepEqual(after_.screen.tray, d.screen.tray, 'the piece went back to its slot');
+  await context.close();
+});
