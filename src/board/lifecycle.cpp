@@ -62,13 +62,13 @@ void PlayScene::restart() {
     pf::FileWriter::instance().flush();
     pf::Files::removeFile(pf::Files::temporaryPath(path)); // left by a process killed mid-write
     if (!counters_.isNewGame && pf::Files::instance().exists(path)) {
-        counters_.startedAs = Start::Resumed;
+        counters_.startedAs = GameStart::Resumed;
         resumeGame();
     } else if (tutorialDue()) {
-        counters_.startedAs = Start::Tutorial;
+        counters_.startedAs = GameStart::Tutorial;
         startTutorial();
     } else {
-        counters_.startedAs = Start::New;
+        counters_.startedAs = GameStart::New;
         startNewGame();
     }
     afterRestart();
@@ -91,7 +91,7 @@ void PlayScene::loadCounters() {
 }
 
 void PlayScene::startNewGame() {
-    noviceGuide_ = false;
+    game_.noviceGuide = false;
     flushPreBlocks(false, false);
     keys::set(profile_.keys.newGame, false);
     counters_.isNewGame = false;
@@ -99,7 +99,7 @@ void PlayScene::startNewGame() {
 }
 
 void PlayScene::resumeGame() {
-    noviceGuide_ = false;
+    game_.noviceGuide = false;
     readGameData(savedGamePath());
     // A file that held no tray (damaged, or cut by hand) would leave nothing to play.
     if (trayEmpty()) {

@@ -153,15 +153,15 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("combo").integer(scores_.combo());
     out.key("playState").integer(playState());
     out.key("phase").string(rules::phaseName(turnPhase()));
-    out.key("noviceGuide").boolean(noviceGuide_);
+    out.key("noviceGuide").boolean(game_.noviceGuide);
     out.key("guideStep").integer(game_.guideStep);
     out.key("idleTime").number(game_.idleTime);
     out.key("hintBlocked").boolean(hintBlocked_);
     out.key("refillCount").integer(game_.refillCount);
     out.key("rotateDragStarted").boolean(turn_.liftedFromPress());
-    out.key("start").string(counters_.startedAs == Start::Resumed    ? "resumed"
-                            : counters_.startedAs == Start::Tutorial ? "tutorial"
-                                                                     : "new");
+    out.key("start").string(counters_.startedAs == GameStart::Resumed    ? "resumed"
+                            : counters_.startedAs == GameStart::Tutorial ? "tutorial"
+                                                                         : "new");
     out.key("ghost");
     if (const int s = visibleGhostSlot(); s != rules::kNoSlot) {
         const MapVec2 m = convertToMapPosition(trayGhosts()[s]->position());

@@ -16,7 +16,7 @@ void PlayScene::endTurn() {
     game_.idleTime = 0;
     float checkDelay = 0;
     if (Block* piece = holdBlock()) {
-        const bool guided = noviceGuide_;
+        const bool guided = game_.noviceGuide;
         if (dropHeld(piece)) {
             if (guided)
                 afterGuidedDrop();
@@ -62,7 +62,7 @@ void PlayScene::refillAndCheck(float checkDelay) {
     // While the board slides the refill waits for the end of the slide (refillAfterShift).
     const bool sliding = turn_.phase() == rules::TurnPhase::Shifting;
     if (!sliding && !turn_.on(TurnEvent::Refill)) return; // the game ended while the piece was held
-    if (!sliding && trayEmpty() && !noviceGuide_) {
+    if (!sliding && trayEmpty() && !game_.noviceGuide) {
         refillTray();
         saveGameData();
     }
@@ -89,7 +89,7 @@ void PlayScene::checkGameOver() {
     // The one gate of every game-over check: not in a tutorial, the mode allows it, and the turn
     // takes it (not once the game is over or the screen left; owed while a piece is held, as
     // graying now would hide the preview under a finger that holds still).
-    if (noviceGuide_ || !gameOverCheckAllowed() || !turn_.on(TurnEvent::Due)) return;
+    if (game_.noviceGuide || !gameOverCheckAllowed() || !turn_.on(TurnEvent::Due)) return;
     const TrayFit fit = grayUnplaceable();
     if (fit.pieces > 0 && fit.fitting == 0)
         gameOver();
@@ -123,7 +123,7 @@ bool PlayScene::showBestMove() {
 }
 
 void PlayScene::showBlocksTip() {
-    if (noviceGuide_) return;
+    if (game_.noviceGuide) return;
     if (showBestMove()) hintBlocked_ = true;
 }
 
