@@ -107,7 +107,7 @@ void PlayScene::onResized(pf::Size) {
         for (Block* companion : {trayPreviews()[s], trayGhosts()[s]})
             if (companion) // one showing sits on the board; a hidden one waits by its slot
                 companion->setPosition(companion->isVisible() ? companion->position() + shift
-                                                              : companionHome(s));
+                                                              : tray_.companionHome(s));
         Block* piece = trayBlocks()[s];
         if (!piece) continue;
         piece->homePosition = trayHomePosition(s, piece->getColumnCount(), piece->getRowCount());

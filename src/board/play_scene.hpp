@@ -2,7 +2,7 @@
 // The play screen both modes share: the board, placement, line clearing and scoring, the tray.
 // A mode's screen derives from it; what differs as data is the ModeProfile, as behaviour the hooks
 // (play_hooks.hpp). Its parts hold their state beside their code and are tested alone: the score
-// board, the score's panels, the end of a game, the settings popup, the board geometry, the
+// board, the score's panels, the end of a game, the settings popup, the board geometry, the tray, the
 // per-game values (each in the file of its name). The operations below keep the game's names,
 // forwarding where the work moved. The board, the tray and the held piece change only through the
 // writer (state_writer.hpp); the turn (rules/turn.hpp) decides every event. Every position here
@@ -24,6 +24,7 @@
 #include "board/script_probe.hpp"
 #include "board/settings_popup.hpp"
 #include "board/state_writer.hpp"
+#include "board/tray.hpp"
 #include "board/tunables.hpp"
 #include "pieces/block.hpp"
 #include "pieces/ublock.hpp"
@@ -235,17 +236,9 @@ protected:
 private:
     friend struct PlaySceneTestAccess;
 
-    struct TrayFit {
-        int pieces = 0;  // tray pieces with their preview
-        int fitting = 0; // of those, the ones with a place on the board
-    };
-    TrayFit grayUnplaceable();
+    Tray::Fit grayUnplaceable();
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
-    BlockPtr makeCompanion(int slot, int shapeId, int code); // a hidden preview or ghost
     static constexpr float pitch() { return BoardGeometry::PITCH_PX; }
-    pf::Vec2 companionHome(int slot) const {
-        return geometry_.trayAnchors()[slot] + pf::Vec2{0, tunables::COMPANION_RISE_PX};
-    }
     void restoreBoardLooks();
     void refillAndCheck(float checkDelay); // after the release: refill when empty, then the check
     void endTurn();                        // the release: drop or return, then refill and check
@@ -281,4 +274,5 @@ private:
     GameEnd end_;
     SettingsPopup settings_;
     const ModeProfile& profile_;
+    Tray tray_{state_, geometry_, this}; // the slots' pieces as shown: deal, pop-in, graying
 };

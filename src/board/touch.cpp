@@ -61,13 +61,7 @@ bool PlayScene::onTouchBegan(pf::Touch& touch) {
 }
 
 void PlayScene::hideGhosts() {
-    for (int s = 0; s < TRAY_SLOTS; ++s) {
-        Block* ghost = trayGhosts()[s];
-        if (!trayBlocks()[s] || !ghost) continue;
-        ghost->stopAllActions();
-        ghost->stopAllBlockActions(); // the blink runs on the cells' pictures
-        ghost->setVisible(false);
-    }
+    tray_.hideGhosts();
 }
 
 void PlayScene::liftPress() {

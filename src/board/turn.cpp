@@ -90,7 +90,7 @@ void PlayScene::checkGameOver() {
     // takes it (not once the game is over or the screen left; owed while a piece is held, as
     // graying now would hide the preview under a finger that holds still).
     if (game_.noviceGuide || !gameOverCheckAllowed() || !turn_.on(TurnEvent::Due)) return;
-    const TrayFit fit = grayUnplaceable();
+    const Tray::Fit fit = grayUnplaceable();
     if (fit.pieces > 0 && fit.fitting == 0)
         gameOver();
     else
