@@ -95,7 +95,6 @@ void PlayScene::refreshCanEliminateBlocks() {
         }
     }
     checkPreBlock();
-    tray_.hideGhosts();
-    hintBlocked_ = true;
+    tray_.endHint();
     saveGameData();
 }

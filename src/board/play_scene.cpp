@@ -156,7 +156,7 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("noviceGuide").boolean(game_.noviceGuide);
     out.key("guideStep").integer(game_.guideStep);
     out.key("idleTime").number(game_.idleTime);
-    out.key("hintBlocked").boolean(hintBlocked_);
+    out.key("hintBlocked").boolean(tray_.hintBlocked());
     out.key("refillCount").integer(game_.refillCount);
     out.key("rotateDragStarted").boolean(turn_.liftedFromPress());
     out.key("start").string(counters_.startedAs == GameStart::Resumed    ? "resumed"

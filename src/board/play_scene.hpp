@@ -2,10 +2,10 @@
 // The play screen both modes share: the board, placement, line clearing and scoring, the tray.
 // A mode's screen derives from it; what differs as data is the ModeProfile, as behaviour the hooks
 // (play_hooks.hpp). Its parts hold their state beside their code and are tested alone: the score
-// board, the score's panels, the end of a game, the settings popup, the board geometry, the tray, the
-// per-game values (each in the file of its name). The operations below keep the game's names,
-// forwarding where the work moved. The board, the tray and the held piece change only through the
-// writer (state_writer.hpp); the turn (rules/turn.hpp) decides every event. Every position here
+// board, the score's panels, the end of a game, the settings popup, the board geometry, the
+// tray, the piece under the finger, the per-game values (each in the file of its name). The operations below
+// keep the game's names, forwarding where the work moved. The board, the tray and the held piece change only
+// through the writer (state_writer.hpp); the turn (rules/turn.hpp) decides every event. Every position here
 // is in world space: the board layer is placed so that its own space is world space.
 
 #include "board/base_scene.hpp"
@@ -14,6 +14,7 @@
 #include "board/game_values.hpp"
 #include "board/mode_profile.hpp"
 #include "board/panel.hpp"
+#include "board/piece_drag.hpp"
 #include "board/play_hooks.hpp"
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
@@ -49,7 +50,7 @@ public:
     static constexpr rules::PlayState GAME_OVER = rules::GAME_OVER;
     static constexpr rules::PlayState NOT_PLAYING = rules::NOT_PLAYING;
     static constexpr int SHAKE_TAG = 0x5348414b;
-    static constexpr int RETURN_TAG = 0x52455455; // a piece's slide back to its slot
+    static constexpr int RETURN_TAG = PieceDrag::RETURN_TAG;
 
     // [row][column]; only 0..7 are used.
     using BoardGrid = StateWriter::Grid;
@@ -148,7 +149,7 @@ public:
     void onTouchCancelled(pf::Touch& touch);
 
     // ---- the end of a turn, hints, the per-frame step (turn.cpp) ----
-    // Grays what fits nowhere; none fits: the game is over (unless a tutorial, the mode or the turn refuses).
+    // Grays what fits nowhere; none fits: game over (a tutorial, the mode or the turn may refuse).
     void checkGameOver();
     virtual void gameOver(); // the continue offer (once, with an ad ready) or the real end
     int checkCanEliminateBlock(const Block* piece, pf::Vec2 pos); // lines a placement completes
@@ -189,16 +190,8 @@ public:
 
     // ---- game over and popups, read-only ----
     static constexpr int REWARD_REVIVE = GameEnd::REWARD_REVIVE;
-    int reviveCount() const { return end_.reviveCount(); }
-    int pendingReward() const { return end_.pendingReward(); }
-    bool continueAnswered() const { return end_.offerAnswered(); }
-    bool resultClosing() const { return end_.resultsLeaving(); }
-    bool settingsClosing() const { return settings_.leaving(); }
-    const Panel& resultPanel() const { return end_.results(); }
-    const Panel& recordBanner() const { return end_.recordBanner(); }
-    const Panel& continuePopup() const { return end_.offer(); }
-    const Panel& settingsPopup() const { return settings_.panel(); }
-    const Panel& ratingPopup() const { return end_.rating(); }
+    const GameEnd& gameEnd() const { return end_; }
+    const SettingsPopup& settings() const { return settings_; }
 
 protected:
     bool initBoardUI(); // the board's part of the build
@@ -244,7 +237,6 @@ private:
     void endTurn();                        // the release: drop or return, then refill and check
     bool dropHeld(Block* piece);           // it fits, inside the tutorial's target when one
     void scheduleGameOverCheck(float delay);
-    void hideGhosts(); // this ends a hint
     bool showBestMove();
     void loadCounters(); // from the store; a new game number is reported once
     void startNewGame();
@@ -266,11 +258,10 @@ private:
     BoardGeometry geometry_;
     ScoreBoard scores_;
     GameCounters counters_;
-    bool hintBlocked_ = false;
     GameValues game_;
     ScorePanels panels_;
-    Panel root_; // the root layout, with the in-game pose of its timeline
-    pf::TouchListenerPtr touchListener_;
+    Panel root_;     // the root layout, with the in-game pose of its timeline
+    PieceDrag drag_; // the screen's touch listener
     GameEnd end_;
     SettingsPopup settings_;
     const ModeProfile& profile_;

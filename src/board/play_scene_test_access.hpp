@@ -9,7 +9,7 @@ struct PlaySceneTestAccess {
     static void setCombo(PlayScene& s, int combo) { s.scores_.setCombo(combo); }
     static void setBestScore(PlayScene& s, int best) { s.scores_.setBest(best); }
     static void setNoviceGuide(PlayScene& s, bool on) { s.game_.noviceGuide = on; }
-    static bool hintBlocked(const PlayScene& s) { return s.hintBlocked_; }
+    static bool hintBlocked(const PlayScene& s) { return s.tray_.hintBlocked(); }
     static int refillCount(const PlayScene& s) { return s.game_.refillCount; }
     static bool rotateDragStarted(const PlayScene& s) { return s.turn_.liftedFromPress(); }
     // A piece picked up as a touch would, without the lift.

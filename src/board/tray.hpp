@@ -43,6 +43,13 @@ public:
     Fit gray(const std::function<bool(const Block*)>& fits);
     // Stops every ghost's blink and hides it (this ends a hint).
     void hideGhosts();
+    // While blocked no idle hint shows: from a pick or a revive's deal to the end of a touch.
+    bool hintBlocked() const { return hintBlocked_; }
+    void blockHint(bool on) { hintBlocked_ = on; }
+    void endHint() {
+        hideGhosts();
+        hintBlocked_ = true;
+    }
 
 private:
     BlockPtr makeCompanion(int slot, int shapeId, int code) const;
@@ -51,4 +58,5 @@ private:
     StateWriter& state_;
     const BoardGeometry& geometry_;
     PlayScene* owner_;
+    bool hintBlocked_ = false;
 };

@@ -12,7 +12,7 @@ using rules::TurnEvent;
 } // namespace
 
 void PlayScene::endTurn() {
-    hintBlocked_ = false;
+    tray_.blockHint(false);
     game_.idleTime = 0;
     float checkDelay = 0;
     if (Block* piece = holdBlock()) {
@@ -124,7 +124,7 @@ bool PlayScene::showBestMove() {
 
 void PlayScene::showBlocksTip() {
     if (game_.noviceGuide) return;
-    if (showBestMove()) hintBlocked_ = true;
+    if (showBestMove()) tray_.blockHint(true);
 }
 
 void PlayScene::showBlocksTip1() {
@@ -141,5 +141,5 @@ void PlayScene::update(float dt) {
     game_.idleTime += dt;
     if (game_.idleTime < tunables::HINT_IDLE_S) return;
     game_.idleTime = 0;
-    if (!hintBlocked_) showBlocksTip();
+    if (!tray_.hintBlocked()) showBlocksTip();
 }

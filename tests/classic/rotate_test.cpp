@@ -184,7 +184,7 @@ TEST_F(Rotate, UsedUpStockIsRefilledByARewardedAdOncePerGame) {
 
     // Closed early: no reward, the offer stays.
     tapNode(refill);
-    EXPECT_EQ(s->pendingReward(), 5);
+    EXPECT_EQ(s->gameEnd().pendingReward(), 5);
     EXPECT_EQ(hostCalls("showRewarded"), 1);
     bridge::rewardedClosed(false);
     EXPECT_EQ(keys::get(keys::refreshBtnCount), 0);
