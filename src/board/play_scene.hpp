@@ -1,12 +1,12 @@
 #pragma once
-// The play screen both modes share: the board, placement, line clearing and scoring, the tray.
-// A mode's screen derives from it; what differs as data is the ModeProfile, as behaviour the hooks
-// (play_hooks.hpp). Its parts hold their state beside their code and are tested alone: the score
-// board, the score's panels, the end of a game, the settings popup, the board geometry, the
-// tray, the piece under the finger, the per-game values (each in the file of its name). The operations below
-// keep the game's names, forwarding where the work moved. The board, the tray and the held piece change only
-// through the writer (state_writer.hpp); the turn (rules/turn.hpp) decides every event. Every position here
-// is in world space: the board layer is placed so that its own space is world space.
+// The play screen both modes share: the board, placement, line clearing and scoring, the tray. A mode's
+// screen derives from it; what differs as data is the ModeProfile, as behaviour the hooks
+// (play_hooks.hpp). Its parts hold their state beside their code and are tested alone: the score board,
+// the score's panels, the end of a game, the settings popup, the board geometry, the tray, the piece under
+// the finger, the per-game values (each in the file of its name). The operations below keep the game's
+// names, forwarding where the work moved. The board, the tray and the held piece change only through the
+// writer (state_writer.hpp); the turn (rules/turn.hpp) decides every event. Every position here is in
+// world space: the board layer is placed so that its own space is world space.
 
 #include "board/base_scene.hpp"
 #include "board/board_geometry.hpp"
@@ -39,8 +39,7 @@
 #include <string>
 #include <vector>
 
-// A board cell coordinate: x the column, y the row.
-using MapVec2 = rules::MapCell;
+using MapVec2 = rules::MapCell; // a board cell: x the column, y the row
 
 class PlayScene : public BaseScene, public PlayScreenProbe, public PlayHooks {
 public:
@@ -51,9 +50,9 @@ public:
     static constexpr rules::PlayState NOT_PLAYING = rules::NOT_PLAYING;
     static constexpr int SHAKE_TAG = 0x5348414b;
     static constexpr int RETURN_TAG = PieceDrag::RETURN_TAG;
+    static constexpr int REWARD_REVIVE = GameEnd::REWARD_REVIVE;
 
-    // [row][column]; only 0..7 are used.
-    using BoardGrid = StateWriter::Grid;
+    using BoardGrid = StateWriter::Grid; // [row][column]; only 0..7 are used
     using TraySlots = StateWriter::Slots;
     using CellGrid = BoardGeometry::CellGrid;
     using RectGrid = BoardGeometry::RectGrid;
@@ -67,15 +66,12 @@ public:
     static pf::Node* findNode(pf::Node* root, const std::string& name); // pf::findNode
     // The root layout, the board layer, the tray anchors and labels; false without "game_root".
     bool setupLayout(const pf::LoadedLayout& layout);
-    // A mode's creation, once; false when the layout cannot be built.
-    bool createScreen();
-    // A mode's visit: geometry, the generator for `level`, the board, then restart().
-    void beginVisit(int level);
-    void initBoardGeometry();  // cell centres and rectangles from "top_left"; empties the board
-    void placeBoardGeometry(); // the same, the board's cells untouched
+    bool createScreen();        // a mode's creation, once; false when the layout cannot be built
+    void beginVisit(int level); // a visit: geometry, the generator for `level`, board, restart()
+    void initBoardGeometry();   // cell centres and rectangles from "top_left"; empties the board
+    void placeBoardGeometry();  // the same, the board's cells untouched
     const ModeProfile& profile() const { return profile_; }
-    // Resumes the saved game, else starts the tutorial when due, else deals a new game.
-    virtual void restart();
+    virtual void restart(); // resumes the saved game, else the tutorial when due, else a new deal
     void clearBoardAndTray();
 
     // ---- the game's state, read-only ----
@@ -101,37 +97,32 @@ public:
     const BoardGeometry::Anchors& trayAnchors() const { return geometry_.trayAnchors(); }
     pf::Node* boardLayer() const { return state_.layer(); }
     const ScorePanels& scorePanels() const { return panels_; }
+    const GameEnd& gameEnd() const { return end_; }
+    const SettingsPopup& settings() const { return settings_; }
 
     // ---- placement (placement.cpp) ----
     MapVec2 convertToMapPosition(pf::Vec2 p) const;
-    // Every cell of the piece with its origin at `pos` inside the board and on an empty cell.
-    bool canDropBlock(const Block* piece, pf::Vec2 pos) const;
-    // Settles the piece, lights the lines it completes; false (nothing changes) where it cannot.
-    bool dropBlock(Block* piece, pf::Vec2 pos);
-    // Lights the complete lines in the colour of `colourFrom` (else the held piece's).
-    void tryChangeColor1(const Block* colourFrom = nullptr);
-    // A settled cell as a restored game puts it; null off the board or on a taken cell.
-    UBlock* putBoardCell(int row, int column, int code);
-    void moveBoardCells(int dRows, int dColumns); // wrapping around the edges, at once
+    bool canDropBlock(const Block* piece, pf::Vec2 pos) const; // in the board, on empty cells
+    bool dropBlock(Block* piece, pf::Vec2 pos);              // settles it, lights its lines; false: unchanged
+    void tryChangeColor1(const Block* colourFrom = nullptr); // complete lines lit in its colour
+    UBlock* putBoardCell(int row, int column, int code);     // a restored cell; null: off or taken
+    void moveBoardCells(int dRows, int dColumns);            // wrapping around the edges, at once
     // The same on the board at once, on screen: rest `waitS`, jump to `entry`, slide in `slideS`.
     void slideBoardCells(int dRows, int dColumns, pf::Vec2 entry, float waitS, float slideS);
-    // Cells in complete lines take `highlightCode`; every other one its creation code.
-    static void highlightLines(const BoardGrid& grid, int highlightCode);
+    static void highlightLines(const BoardGrid& grid, int highlightCode); // others unlit
     static int highlightType(const Block* piece); // the piece's last cell's type (1 without one)
     rules::Bitboard boardBits() const { return model().bits(); }
     bool fitsAtCell(const Block* piece, int row, int column) const;
     bool fitsAnywhere(const Block* piece) const;
 
     // ---- clearing and scoring (scoring.cpp) ----
-    void check(); // after a drop: marks, scores and clears the complete lines
-    // Scores the turn: the piece's cells plus the lines complete now and `extra` more.
-    void checkAndAddCoin(int extra);
-    // The points for `lines` cleared at once, with their panel, sound, shake and roll.
-    void addCoinByCount(int lines);
+    void check();                              // after a drop: marks, scores and clears the complete lines
+    void checkAndAddCoin(int extra);           // scores the turn: the piece, the lines complete, `extra`
+    void addCoinByCount(int lines);            // `lines` cleared at once: points, panel, sound, shake, roll
     void dueCoinText(float dt);                // one tick of the score counter's roll (0.3 s)
     void showScoreLabels(int shown, int best); // the score and best labels, at once
 
-    // ---- tray (tray.cpp) ----
+    // ---- the tray (deal.cpp; the part in tray.hpp) ----
     void flushPreBlocks(bool random, bool assist); // a whole new tray, grayed after its pop-in
     void flushPreblock(int slot, int shapeId);     // one slot dealt `shapeId`
     void checkPreBlock();                          // grays the pieces that fit nowhere
@@ -141,7 +132,7 @@ public:
     int drawTrayLook() const; // a look digit for a tray piece, from usableColors
     pf::Vec2 trayHomePosition(int slot, int columnCount, int rowCount) const;
 
-    // ---- touch (touch.cpp) ----
+    // ---- touch (touch.cpp; the piece under the finger in piece_drag.hpp) ----
     void initListener(); // one touch listener: picks, drags, drops or returns a tray piece
     bool onTouchBegan(pf::Touch& touch);
     void onTouchMoved(pf::Touch& touch);
@@ -149,8 +140,7 @@ public:
     void onTouchCancelled(pf::Touch& touch);
 
     // ---- the end of a turn, hints, the per-frame step (turn.cpp) ----
-    // Grays what fits nowhere; none fits: game over (a tutorial, the mode or the turn may refuse).
-    void checkGameOver();
+    void checkGameOver();    // grays what fits nowhere; none fits: game over (unless the gate refuses)
     virtual void gameOver(); // the continue offer (once, with an ad ready) or the real end
     int checkCanEliminateBlock(const Block* piece, pf::Vec2 pos); // lines a placement completes
     void showBlocksTip();  // the idle hint: the best line-completing move blinks as a ghost
@@ -162,8 +152,7 @@ public:
     bool saveGameData();
     void savePendingGame(); // the program ends: a save waiting on its timer is written now
     static void savePendingGameOfRunningScene();
-    // Adds a saved game's cells and pieces (a path or a resource); false without the file.
-    bool readGameData(const std::string& path);
+    bool readGameData(const std::string& path); // adds a saved game (file or resource) to board
     std::string savedGamePath() const;
     void leaveGame(); // the board and tray go; touches are ignored until restart()
 
@@ -188,32 +177,24 @@ public:
     std::optional<pf::Vec2> cellWorldPosition(int row, int col) const override;
     std::optional<pf::Vec2> draggedPieceOrigin() const override;
 
-    // ---- game over and popups, read-only ----
-    static constexpr int REWARD_REVIVE = GameEnd::REWARD_REVIVE;
-    const GameEnd& gameEnd() const { return end_; }
-    const SettingsPopup& settings() const { return settings_; }
-
 protected:
     bool initBoardUI(); // the board's part of the build
     void placePopups(); // for the visible area (again after a resize)
     void writePopupsDump(pf::DumpWriter& out) const;
-    // After the board slid on an empty tray: a new tray (none in a tutorial), saved.
-    void refillAfterShift(bool deal = true);
-    void liftPress(); // rotate mode: the press becomes a drag
+    void refillAfterShift(bool deal = true); // the slide on an empty tray ended: a new tray, saved
+    void liftPress();                        // rotate mode: the press becomes a drag
 
     // ---- what a mode's tutorial and boosters change ----
     void setGuideStep(int step) { game_.guideStep = step; }
     void setNewGame(bool isNew) { counters_.isNewGame = isNew; }
     void releaseHold() { state_.release(); } // the held piece stays in its slot
     void resetScores(int score, int best);   // the store is the caller's
-    // The slot's piece rebuilt in another shape at once, in its colour; nothing when empty.
-    void reshapeSlot(int slot, int shapeId);
+    void reshapeSlot(int slot, int shapeId); // another shape at once, its colour kept
     pf::Node* rootLayout() const { return root_.node; }
     void setPendingReward(int reward) { end_.setPendingReward(reward); }
     void refillTray(); // a new tray after the old one ran out: counted, dealt, not saved
 
-    // The tutorials' pointing hand on the root layout, from `from` to `to` every 1.5 s.
-    void showPointingHand(pf::Vec2 from, pf::Vec2 to);
+    void showPointingHand(pf::Vec2 from, pf::Vec2 to); // the tutorials' hand, every 1.5 s
     void removePointingHand();
     static constexpr int POINTING_HAND_TAG = 1111;
 
