@@ -12,6 +12,7 @@ struct PlaySceneTestAccess {
     static bool hintBlocked(const PlayScene& s) { return s.tray_.hintBlocked(); }
     static int refillCount(const PlayScene& s) { return s.game_.refillCount; }
     static bool rotateDragStarted(const PlayScene& s) { return s.turn_.liftedFromPress(); }
+    static GameStart startedAs(const PlayScene& s) { return s.counters_.startedAs; }
     // A piece picked up as a touch would, without the lift.
     static bool hold(PlayScene& s, int slot) {
         if (!s.state_.hold(slot)) return false;
