@@ -12,6 +12,7 @@ struct GameValues {
     float idleTime = 0;                               // since the last finished touch: the hint at 5 s
     int refillCount = 0;                              // trays dealt after the first
     int guideStep = 0;                                // the tutorial's step
+    bool noviceGuide = false;                         // a tutorial is playing
     std::vector<int> usableColors{UBlock::LOOK_TRAY}; // the looks a tray piece is drawn from
     rules::Bitboard previewBoard = 0;                 // scratch board of a hypothetical placement
 };

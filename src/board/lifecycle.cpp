@@ -61,13 +61,13 @@ void PlayScene::restart() {
     // saved game beside it is still the player's game, and must not be dealt over.
     const bool storeLost = !pf::KeyValueStore::instance().has(profile_.keys.newGame.name);
     if ((!counters_.isNewGame || storeLost) && savedgame::stored(path)) {
-        counters_.startedAs = Start::Resumed;
+        counters_.startedAs = GameStart::Resumed;
         resumeGame();
     } else if (tutorialDue()) {
-        counters_.startedAs = Start::Tutorial;
+        counters_.startedAs = GameStart::Tutorial;
         startTutorial();
     } else {
-        counters_.startedAs = Start::New;
+        counters_.startedAs = GameStart::New;
         startNewGame();
     }
     afterRestart();
@@ -90,7 +90,7 @@ void PlayScene::loadCounters() {
 }
 
 void PlayScene::startNewGame() {
-    noviceGuide_ = false;
+    game_.noviceGuide = false;
     flushPreBlocks(false, false);
     keys::set(profile_.keys.newGame, false);
     counters_.isNewGame = false;
@@ -98,7 +98,7 @@ void PlayScene::startNewGame() {
 }
 
 void PlayScene::resumeGame() {
-    noviceGuide_ = false;
+    game_.noviceGuide = false;
     readGameData(savedGamePath());
     // A file that held no tray (damaged, or cut by hand) would leave nothing to play.
     if (trayEmpty()) {

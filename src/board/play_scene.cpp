@@ -107,7 +107,7 @@ void PlayScene::onResized(pf::Size) {
         for (Block* companion : {trayPreviews()[s], trayGhosts()[s]})
             if (companion) // one showing sits on the board; a hidden one waits by its slot
                 companion->setPosition(companion->isVisible() ? companion->position() + shift
-                                                              : companionHome(s));
+                                                              : tray_.companionHome(s));
         Block* piece = trayBlocks()[s];
         if (!piece) continue;
         piece->homePosition = trayHomePosition(s, piece->getColumnCount(), piece->getRowCount());
@@ -153,15 +153,15 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("combo").integer(scores_.combo());
     out.key("playState").integer(playState());
     out.key("phase").string(rules::phaseName(turnPhase()));
-    out.key("noviceGuide").boolean(noviceGuide_);
+    out.key("noviceGuide").boolean(game_.noviceGuide);
     out.key("guideStep").integer(game_.guideStep);
     out.key("idleTime").number(game_.idleTime);
-    out.key("hintBlocked").boolean(hintBlocked_);
+    out.key("hintBlocked").boolean(tray_.hintBlocked());
     out.key("refillCount").integer(game_.refillCount);
     out.key("rotateDragStarted").boolean(turn_.liftedFromPress());
-    out.key("start").string(counters_.startedAs == Start::Resumed    ? "resumed"
-                            : counters_.startedAs == Start::Tutorial ? "tutorial"
-                                                                     : "new");
+    out.key("start").string(counters_.startedAs == GameStart::Resumed    ? "resumed"
+                            : counters_.startedAs == GameStart::Tutorial ? "tutorial"
+                                                                         : "new");
     out.key("ghost");
     if (const int s = visibleGhostSlot(); s != rules::kNoSlot) {
         const MapVec2 m = convertToMapPosition(trayGhosts()[s]->position());

@@ -8,7 +8,11 @@ struct PlaySceneTestAccess {
     static void setScore(PlayScene& s, int score) { s.scores_.setScore(score); }
     static void setCombo(PlayScene& s, int combo) { s.scores_.setCombo(combo); }
     static void setBestScore(PlayScene& s, int best) { s.scores_.setBest(best); }
-    static void setNoviceGuide(PlayScene& s, bool on) { s.noviceGuide_ = on; }
+    static void setNoviceGuide(PlayScene& s, bool on) { s.game_.noviceGuide = on; }
+    static bool hintBlocked(const PlayScene& s) { return s.tray_.hintBlocked(); }
+    static int refillCount(const PlayScene& s) { return s.game_.refillCount; }
+    static bool rotateDragStarted(const PlayScene& s) { return s.turn_.liftedFromPress(); }
+    static GameStart startedAs(const PlayScene& s) { return s.counters_.startedAs; }
     // A piece picked up as a touch would, without the lift.
     static bool hold(PlayScene& s, int slot) {
         if (!s.state_.hold(slot)) return false;

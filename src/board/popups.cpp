@@ -60,7 +60,8 @@ void PlayScene::bindPopupTimelines() {
 
 void PlayScene::openSettings() {
     // Not while the popup is still leaving: its "in" would cut the "out" short, whose end unlocks it.
-    if (!turn_.can(rules::TurnEvent::Pause) || settings_.leaving() || noviceGuide_ || !mayPause()) return;
+    if (!turn_.can(rules::TurnEvent::Pause) || settings_.leaving() || game_.noviceGuide || !mayPause())
+        return;
     buttonSound();
     turn_.on(rules::TurnEvent::Pause);
     settings_.open();

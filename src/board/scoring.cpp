@@ -45,7 +45,7 @@ void PlayScene::checkAndAddCoin(int extra) {
     if (lines < 1) {
         scores_.scoreMiss();
         // Stored as it changes, so a game ended this very frame keeps the piece's points.
-        if (!noviceGuide_) keys::set(profile_.keys.score, scores_.score());
+        if (!game_.noviceGuide) keys::set(profile_.keys.score, scores_.score());
         startCounterRoll();
     } else {
         addCoinByCount(lines);
@@ -54,12 +54,12 @@ void PlayScene::checkAndAddCoin(int extra) {
 
     const bool best = scores_.keepBest();
     if (best) keys::set(profile_.keys.best, scores_.best());
-    if (!noviceGuide_ && best && counters_.gameCount >= 2 && !panels_.shownNewBest()) showNewBest();
+    if (!game_.noviceGuide && best && counters_.gameCount >= 2 && !panels_.shownNewBest()) showNewBest();
 }
 
 void PlayScene::addCoinByCount(int lines) {
     const rules::TurnScore turn = scores_.scoreLines(lines);
-    if (!noviceGuide_) keys::set(profile_.keys.score, scores_.score());
+    if (!game_.noviceGuide) keys::set(profile_.keys.score, scores_.score());
 
     panels_.showTurn(turn, lines);
     SoundManager::getInstance().playEffect(STREAK_SOUND);
@@ -83,7 +83,7 @@ void PlayScene::startCounterRoll() {
 }
 
 void PlayScene::dueCoinText(float dt) {
-    if (!noviceGuide_) keys::set(profile_.keys.score, scores_.score());
+    if (!game_.noviceGuide) keys::set(profile_.keys.score, scores_.score());
     if (!scores_.rollTick(dt)) unschedule(timers::ROLL);
 }
 

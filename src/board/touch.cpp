@@ -7,42 +7,26 @@
 #include "board/play_scene.hpp"
 #include "board/rules/tray_rules.hpp"
 #include "board/timer_keys.hpp"
-#include "effects/sound_manager.hpp"
-#include "platform/scene/actions.hpp"
-#include "platform/scene/director.hpp"
 
 namespace {
-constexpr const char* RETURN_SOUND = "res/sound/Block_Misplacing_Sound.mp3";
 using rules::TurnEvent;
 } // namespace
 
 void PlayScene::initListener() {
-    if (touchListener_) return;
     pf::TouchListener listener;
     listener.swallowTouches = false;
     listener.onBegan = [this](pf::Touch& t) { return onTouchBegan(t); };
     listener.onMoved = [this](pf::Touch& t) { onTouchMoved(t); };
     listener.onEnded = [this](pf::Touch& t) { onTouchEnded(t); };
     listener.onCancelled = [this](pf::Touch& t) { onTouchCancelled(t); };
-    touchListener_ = pf::Director::instance().touches().add(this, std::move(listener));
+    drag_.listen(this, std::move(listener));
 }
 
 bool PlayScene::onTouchBegan(pf::Touch& touch) {
     // Over, Away and a pause take no pick, and only one piece is held at a time.
     const TurnEvent event = rotateModeOn() ? TurnEvent::Press : TurnEvent::Pick;
     if (holdBlock() || !turn_.can(event)) return false;
-    const float half = tunables::HIT_PX / 2;
-    // The square is centred half a tray cell above the origin, on the middle of a one-row piece.
-    const float lift = rules::kTrayScale * UBlock::SIZE;
-    int chosen = rules::kNoSlot;
-    for (int s = 0; s < TRAY_SLOTS && chosen == rules::kNoSlot; ++s) {
-        const Block* piece = trayBlocks()[s];
-        if (!piece) continue;
-        const pf::Vec2 w = piece->worldPosition();
-        if (pf::Rect{w.x - half, w.y + lift - half, tunables::HIT_PX, tunables::HIT_PX}.containsPoint(
-                touch.location))
-            chosen = s;
-    }
+    const int chosen = PieceDrag::pick(trayBlocks(), touch.location);
     if (chosen == rules::kNoSlot) return false;
     if (rotateModeOn()) {
         // Held unlifted: a tap turns it; the mode lifts it into a drag (liftPress).
@@ -53,44 +37,22 @@ bool PlayScene::onTouchBegan(pf::Touch& touch) {
     }
     if (!mayPick(chosen)) return false;
     turn_.on(TurnEvent::Pick);
-    hideGhosts(); // this also ends an idle hint
-    hintBlocked_ = true;
+    tray_.endHint();
     state_.hold(chosen);
     popUpPressingBlock();
     return true;
-}
-
-void PlayScene::hideGhosts() {
-    for (int s = 0; s < TRAY_SLOTS; ++s) {
-        Block* ghost = trayGhosts()[s];
-        if (!trayBlocks()[s] || !ghost) continue;
-        ghost->stopAllActions();
-        ghost->stopAllBlockActions(); // the blink runs on the cells' pictures
-        ghost->setVisible(false);
-    }
 }
 
 void PlayScene::liftPress() {
     Block* piece = holdBlock();
     if (!piece || !turn_.on(TurnEvent::Lift)) return;
     onRotateDragStarted(piece->slot);
-    hideGhosts();
-    hintBlocked_ = true;
+    tray_.endHint();
     popUpPressingBlock();
 }
 
 void PlayScene::popUpPressingBlock() {
-    Block* piece = holdBlock();
-    if (!piece) return;
-    piece->stopAllActions();
-    piece->stopAllBlockActions();
-    piece->setUScale(tunables::PREVIEW_SCALE); // the size of a freshly dropped board cell
-    if (!piece->gray) piece->changeBlockColor(UBlock::LOOK_COMPLETE); // a piece that fits shows it
-    piece->setDistance(pitch());
-    piece->setLocalZOrder(tunables::HELD_Z);
-    piece->runAction(pf::scaleTo(tunables::LIFT_S, tunables::HELD_SCALE));
-    piece->lifted = true;
-    piece->setPositionY(piece->position().y + tunables::LIFT_PX);
+    if (Block* piece = holdBlock()) PieceDrag::lift(*piece);
 }
 
 void PlayScene::onTouchMoved(pf::Touch& touch) {
@@ -110,20 +72,12 @@ void PlayScene::onTouchMoved(pf::Touch& touch) {
     const pf::Vec2 origin = piece->position();
     const std::optional<pf::Rect> target = guideTarget();
     if ((!target || target->containsPoint(origin)) && canDropBlock(piece, origin)) {
-        if (preview) {
-            const MapVec2 m = convertToMapPosition(origin);
-            preview->setPosition(cellCenters()[m.y][m.x]);
-            preview->setOpacity(tunables::COMPANION_OPACITY);
-            preview->setVisible(true);
-        }
+        const MapVec2 m = convertToMapPosition(origin);
+        PieceDrag::showPreview(preview, cellCenters()[m.y][m.x]);
         tryChangeColor();
         return;
     }
-    if (preview) {
-        preview->stopAllActions();
-        preview->setOpacity(tunables::COMPANION_OPACITY);
-        preview->setVisible(false);
-    }
+    PieceDrag::showPreview(preview, std::nullopt);
     restoreBoardLooks();
 }
 
@@ -157,7 +111,7 @@ void PlayScene::onTouchEnded(pf::Touch&) {
 
 void PlayScene::onTouchCancelled(pf::Touch&) {
     onTouchOver();
-    hintBlocked_ = false;
+    tray_.blockHint(false);
     game_.idleTime = 0;
     if (Block* piece = holdBlock()) {
         turn_.on(TurnEvent::Return);
@@ -170,21 +124,8 @@ void PlayScene::onTouchCancelled(pf::Touch&) {
 
 void PlayScene::returnToSlot(Block* piece) {
     if (!piece) return;
-    const int columns = piece->getColumnCount(), rows = piece->getRowCount();
-    const float pitch = this->pitch();
-    piece->setScale(rules::trayPose(columns, rows, pitch).scale);
-    piece->setLocalZOrder(0);
-    piece->stopAllActions();
-    pf::Action* back = piece->runAction(
-        pf::sequence(pf::moveTo(tunables::RETURN_S, trayHomePosition(piece->slot, columns, rows)),
-                     pf::call([this, piece, pitch] {
-                         piece->setUScale(tunables::TRAY_CELL_SCALE);
-                         if (!piece->gray) piece->changeBlockColor(drawTrayLook());
-                         piece->setDistance(pitch);
-                     })));
-    if (back) back->setTag(RETURN_TAG);
-    SoundManager::getInstance().playEffect(RETURN_SOUND);
-    piece->lifted = false;
+    PieceDrag::sendHome(*piece, trayHomePosition(piece->slot, piece->getColumnCount(), piece->getRowCount()),
+                        [this] { return drawTrayLook(); });
     if (holdBlock() == piece) state_.release();
     // A preview left showing from the drag goes with the return.
     if (Block* preview = trayPreviews()[piece->slot]) preview->setVisible(false);

@@ -12,11 +12,11 @@ using rules::TurnEvent;
 } // namespace
 
 void PlayScene::endTurn() {
-    hintBlocked_ = false;
+    tray_.blockHint(false);
     game_.idleTime = 0;
     float checkDelay = 0;
     if (Block* piece = holdBlock()) {
-        const bool guided = noviceGuide_;
+        const bool guided = game_.noviceGuide;
         if (dropHeld(piece)) {
             if (guided)
                 afterGuidedDrop();
@@ -62,7 +62,7 @@ void PlayScene::refillAndCheck(float checkDelay) {
     // While the board slides the refill waits for the end of the slide (refillAfterShift).
     const bool sliding = turn_.phase() == rules::TurnPhase::Shifting;
     if (!sliding && !turn_.on(TurnEvent::Refill)) return; // the game ended while the piece was held
-    if (!sliding && trayEmpty() && !noviceGuide_) {
+    if (!sliding && trayEmpty() && !game_.noviceGuide) {
         refillTray();
         saveGameData();
     }
@@ -89,8 +89,8 @@ void PlayScene::checkGameOver() {
     // The one gate of every game-over check: not in a tutorial, the mode allows it, and the turn
     // takes it (not once the game is over or the screen left; owed while a piece is held, as
     // graying now would hide the preview under a finger that holds still).
-    if (noviceGuide_ || !gameOverCheckAllowed() || !turn_.on(TurnEvent::Due)) return;
-    const TrayFit fit = grayUnplaceable();
+    if (game_.noviceGuide || !gameOverCheckAllowed() || !turn_.on(TurnEvent::Due)) return;
+    const Tray::Fit fit = grayUnplaceable();
     if (fit.pieces > 0 && fit.fitting == 0)
         gameOver();
     else
@@ -123,8 +123,8 @@ bool PlayScene::showBestMove() {
 }
 
 void PlayScene::showBlocksTip() {
-    if (noviceGuide_) return;
-    if (showBestMove()) hintBlocked_ = true;
+    if (game_.noviceGuide) return;
+    if (showBestMove()) tray_.blockHint(true);
 }
 
 void PlayScene::showBlocksTip1() {
@@ -141,5 +141,5 @@ void PlayScene::update(float dt) {
     game_.idleTime += dt;
     if (game_.idleTime < tunables::HINT_IDLE_S) return;
     game_.idleTime = 0;
-    if (!hintBlocked_) showBlocksTip();
+    if (!tray_.hintBlocked()) showBlocksTip();
 }

@@ -289,7 +289,7 @@ bool Bot::handlePopups(PlayScene& screen) {
         return tapped || true;
     };
     // The rating invitation, on the third record.
-    if (pf::Node* rating = screen.ratingPopup().node; settled(rating) > POPUP_SETTLE_FRAMES) {
+    if (pf::Node* rating = screen.gameEnd().rating().node; settled(rating) > POPUP_SETTLE_FRAMES) {
         popupFrames_.erase(rating);
         return act(tap(chance(0.3) ? "btn_n_support" : "btn_no_thanks", rating));
     }
@@ -299,27 +299,27 @@ bool Bot::handlePopups(PlayScene& screen) {
         ++totals_.tutorialSteps;
         return act(tap("btn_n_ok"));
     }
-    pf::Node* offer = screen.continuePopup().node;
-    if (settled(offer) > POPUP_SETTLE_FRAMES && !screen.continueAnswered()) {
+    pf::Node* offer = screen.gameEnd().offer().node;
+    if (settled(offer) > POPUP_SETTLE_FRAMES && !screen.gameEnd().offerAnswered()) {
         popupFrames_.erase(offer);
         const bool take = chance(TAKE_CONTINUE);
         if (!take) ++totals_.refusedContinues;
         return act(tap(take ? "btn_n_ad" : "btn_close", offer));
     }
-    pf::Node* result = screen.resultPanel().node;
+    pf::Node* result = screen.gameEnd().results().node;
     if (visible(result) && !game_.over && screen.playState() == PlayScene::GAME_OVER &&
-        !screen.resultClosing())
+        !screen.gameEnd().resultsLeaving())
         endGame(screen);
     // Play again, once the rating invitation (drawn over the panel) has gone.
-    if (settled(result) > POPUP_SETTLE_FRAMES && !screen.resultClosing() &&
-        !visible(screen.ratingPopup().node)) {
+    if (settled(result) > POPUP_SETTLE_FRAMES && !screen.gameEnd().resultsLeaving() &&
+        !visible(screen.gameEnd().rating().node)) {
         popupFrames_.erase(result);
         tap("btn_result", result);
-        if (screen.resultClosing()) startGame();
+        if (screen.gameEnd().resultsLeaving()) startGame();
         return act(true);
     }
-    pf::Node* settings = screen.settingsPopup().node;
-    if (settled(settings) > POPUP_SETTLE_FRAMES && !screen.settingsClosing() && screen.paused()) {
+    pf::Node* settings = screen.settings().panel().node;
+    if (settled(settings) > POPUP_SETTLE_FRAMES && !screen.settings().leaving() && screen.paused()) {
         popupFrames_.erase(settings);
         const double roll = pf::drawUnit(random_);
         if (roll < 0.3) {
@@ -415,8 +415,8 @@ std::uint64_t Bot::fingerprint() const {
             for (int code : row)
                 h = mix(h, std::uint64_t(code));
         h = mix(h, std::uint64_t(play->guideStep()) * 7 + std::uint64_t(play->paused()));
-        for (const PlayScene::Panel* p :
-             {&play->continuePopup(), &play->resultPanel(), &play->settingsPopup(), &play->ratingPopup()})
+        for (const PlayScene::Panel* p : {&play->gameEnd().offer(), &play->gameEnd().results(),
+                                          &play->settings().panel(), &play->gameEnd().rating()})
             h = mix(h, visible(p->node));
     }
     return h;
@@ -435,10 +435,10 @@ std::string Bot::describe() const {
             s << ' ' << slot.shapeId;
         s << ", popups:";
         const std::pair<const char*, const PlayScene::Panel*> panels[] = {
-            {"continue", &play->continuePopup()},
-            {"result", &play->resultPanel()},
-            {"settings", &play->settingsPopup()},
-            {"rating", &play->ratingPopup()}};
+            {"continue", &play->gameEnd().offer()},
+            {"result", &play->gameEnd().results()},
+            {"settings", &play->settings().panel()},
+            {"rating", &play->gameEnd().rating()}};
         for (const auto& [name, panel] : panels)
             if (visible(panel->node)) s << ' ' << name;
     }

@@ -25,17 +25,17 @@ TEST_F(ScreenUi, ContinueOfferAnsweredByButtonOrCountdownEndsTheGameOnce) {
         EXPECT_EQ(played("res/sound/time_count.mp3") - ticksBefore, 1); // the countdown's first tick
         if (c.byButton) {
             h.advance(0.5f);
-            tapButton(s->continuePopup().node, "btn_close");
-            tapButton(s->continuePopup().node, "btn_close"); // while it leaves
+            tapButton(s->gameEnd().offer().node, "btn_close");
+            tapButton(s->gameEnd().offer().node, "btn_close"); // while it leaves
         } else {
             h.advance(5.0f);
         }
         h.advance(0.6f); // "out" has ended
-        EXPECT_FALSE(shown(s->continuePopup()));
+        EXPECT_FALSE(shown(s->gameEnd().offer()));
         EXPECT_EQ(played("res/sound/lose.mp3") - losesBefore, 1);
         EXPECT_EQ(store().getInt("gameLevel11"), 2);
         EXPECT_TRUE(store().getBool("isNewGame"));
-        EXPECT_FALSE(s->continueAnswered());
+        EXPECT_FALSE(s->gameEnd().offerAnswered());
         h.advance(4.0f); // the panel is up
     }
 }
@@ -44,7 +44,7 @@ TEST_F(ScreenUi, NoOfferWithoutARewardedAd) {
     answer("isRewardedReady", false);
     s->gameOver();
     h.advance(0.5f);
-    EXPECT_FALSE(shown(s->continuePopup()));
+    EXPECT_FALSE(shown(s->gameEnd().offer()));
     EXPECT_EQ(store().getInt("gameLevel11"), 2); // over at once
 }
 
@@ -52,9 +52,9 @@ TEST_F(ScreenUi, ReviveByRewardedAdThenTheNextLossGoesStraightToTheResults) {
     PlaySceneTestAccess::setScore(*s, 120);
     loseWithOffer();
     h.advance(0.5f);
-    tapButton(s->continuePopup().node, "btn_n_ad");
+    tapButton(s->gameEnd().offer().node, "btn_n_ad");
     EXPECT_EQ(callCount("showRewarded"), 1);
-    EXPECT_EQ(s->pendingReward(), 1);
+    EXPECT_EQ(s->gameEnd().pendingReward(), 1);
     h.advance(0.5f);
     bridge::rewardedClosed(true);
     h.advance(0.4f);
@@ -74,7 +74,7 @@ TEST_F(ScreenUi, ReviveByRewardedAdThenTheNextLossGoesStraightToTheResults) {
 
     s->gameOver();
     h.advance(0.5f);
-    EXPECT_FALSE(shown(s->continuePopup()));
+    EXPECT_FALSE(shown(s->gameEnd().offer()));
     EXPECT_EQ(store().getInt("reLifeCount"), 0);
     EXPECT_EQ(store().getInt("gameLevel11"), 2);
 }
@@ -82,7 +82,7 @@ TEST_F(ScreenUi, ReviveByRewardedAdThenTheNextLossGoesStraightToTheResults) {
 TEST_F(ScreenUi, RevivingAdClosedEarlyEndsTheGame) {
     loseWithOffer();
     h.advance(0.5f);
-    tapButton(s->continuePopup().node, "btn_n_ad");
+    tapButton(s->gameEnd().offer().node, "btn_n_ad");
     bridge::rewardedClosed(false);
     EXPECT_EQ(store().getInt("gameLevel11"), 2);
     EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
@@ -91,14 +91,14 @@ TEST_F(ScreenUi, RevivingAdClosedEarlyEndsTheGame) {
 TEST_F(ScreenUi, AnAdAnsweredAfterTheScreenWasLeftGrantsNothing) {
     loseWithOffer();
     h.advance(0.5f);
-    tapButton(s->continuePopup().node, "btn_n_ad");
+    tapButton(s->gameEnd().offer().node, "btn_n_ad");
     pf::Director::instance().pushScene(std::make_shared<pf::Scene>()); // the player is elsewhere
     h.advance(0.1f);
     bridge::rewardedClosed(true);
     pf::Director::instance().popScene(); // and comes back
     h.advance(1.0f);
     EXPECT_EQ(store().getInt("reLifeCount"), 0);
-    EXPECT_EQ(s->pendingReward(), 0);
+    EXPECT_EQ(s->gameEnd().pendingReward(), 0);
 }
 
 TEST_F(ScreenUi, RecordsTiesAndTheFirstGameAtZeroShowTheBannerAndTheCup) {
@@ -122,24 +122,24 @@ TEST_F(ScreenUi, RecordsTiesAndTheFirstGameAtZeroShowTheBannerAndTheCup) {
         EXPECT_EQ(store().getInt("breakScoreCount"), records);
         EXPECT_EQ(store().getInt("recordCoin", -1), c.record ? c.score : 0);
         EXPECT_EQ(store().getInt("coin", -1), 0);
-        EXPECT_EQ(text(s->recordBanner().node, "BitmapFontLabel_1"),
+        EXPECT_EQ(text(s->gameEnd().recordBanner().node, "BitmapFontLabel_1"),
                   std::to_string(c.record ? c.score : c.best));
         h.advance(1.15f);
-        EXPECT_FALSE(shown(s->recordBanner()));
+        EXPECT_FALSE(shown(s->gameEnd().recordBanner()));
         h.advance(0.1f); // 1.25 s
-        EXPECT_EQ(shown(s->recordBanner()), c.record);
+        EXPECT_EQ(shown(s->gameEnd().recordBanner()), c.record);
         h.advance(0.4f); // 1.65 s
-        EXPECT_FALSE(shown(s->resultPanel()));
+        EXPECT_FALSE(shown(s->gameEnd().results()));
         h.advance(0.1f); // 1.75 s: the panel without a record
-        EXPECT_EQ(shown(s->resultPanel()), !c.record);
+        EXPECT_EQ(shown(s->gameEnd().results()), !c.record);
         h.advance(1.5f); // 3.25 s: and after one
-        ASSERT_TRUE(shown(s->resultPanel()));
-        EXPECT_EQ(GameScene::findNode(s->resultPanel().node, "ani_bnr_cup")->isVisible(), c.record);
-        EXPECT_EQ(text(s->resultPanel().node, "BitmapFontLabel_4_0"),
+        ASSERT_TRUE(shown(s->gameEnd().results()));
+        EXPECT_EQ(GameScene::findNode(s->gameEnd().results().node, "ani_bnr_cup")->isVisible(), c.record);
+        EXPECT_EQ(text(s->gameEnd().results().node, "BitmapFontLabel_4_0"),
                   std::to_string(c.record ? c.score : c.best));
         h.advance(2.5f);
-        s->resultPanel().node->setVisible(false);
-        s->recordBanner().node->setVisible(false);
+        s->gameEnd().results().node->setVisible(false);
+        s->gameEnd().recordBanner().node->setVisible(false);
         if (c.record) store().setInt("recordCoin", 0);
     }
 }
@@ -156,11 +156,11 @@ TEST_F(ScreenUi, ThirdRecordInvitesARatingInsteadOfTheGameOverAdTheFourthShowsTh
         EXPECT_EQ(callCount("showGameOverAd"), adsBefore);
         h.advance(0.1f);
         EXPECT_EQ(callCount("showGameOverAd") - adsBefore, record == 3 ? 0 : 1);
-        EXPECT_EQ(shown(s->ratingPopup()), record == 3);
+        EXPECT_EQ(shown(s->gameEnd().rating()), record == 3);
         if (record == 3) {
-            tapButton(s->ratingPopup().node, "btn_no_thanks");
+            tapButton(s->gameEnd().rating().node, "btn_no_thanks");
             h.advance(1.0f);
-            EXPECT_FALSE(shown(s->ratingPopup()));
+            EXPECT_FALSE(shown(s->gameEnd().rating()));
         }
         h.advance(2.0f);
     }
@@ -170,11 +170,11 @@ TEST_F(ScreenUi, ThirdRecordInvitesARatingInsteadOfTheGameOverAdTheFourthShowsTh
 TEST_F(ScreenUi, ResultPanelRollsTheScoreUpInOneSecondThenTheScoreIsZero) {
     PlaySceneTestAccess::setScore(*s, 1000);
     s->startScoreRoll();
-    EXPECT_EQ(text(s->resultPanel().node, "BitmapFontLabel_4"), "0");
+    EXPECT_EQ(text(s->gameEnd().results().node, "BitmapFontLabel_4"), "0");
     std::vector<std::string> shownTexts;
     for (int frame = 0; frame < 150; ++frame) {
         h.frame();
-        const std::string t = text(s->resultPanel().node, "BitmapFontLabel_4");
+        const std::string t = text(s->gameEnd().results().node, "BitmapFontLabel_4");
         if (t != "0" && (shownTexts.empty() || shownTexts.back() != t)) shownTexts.push_back(t);
     }
     ASSERT_GE(shownTexts.size(), 4u);
@@ -198,19 +198,19 @@ TEST_F(ScreenUi, RealOverGreysTheBoardAndPlayAgainStartsAFreshGame) {
         EXPECT_EQ(s->board()[r][c]->color(), (pf::Color3B{100, 100, 100}));
     }
     h.advance(0.3f);
-    ASSERT_TRUE(shown(s->resultPanel()));
+    ASSERT_TRUE(shown(s->gameEnd().results()));
     store().setInt("refreshBtnCount", 0);
-    tapButton(s->resultPanel().node, "btn_result");
-    tapButton(s->resultPanel().node, "btn_result"); // while it leaves: ignored
-    EXPECT_EQ(played("res/sound/restart.mp3"), 2);  // the fixture's visit, then play again
+    tapButton(s->gameEnd().results().node, "btn_result");
+    tapButton(s->gameEnd().results().node, "btn_result"); // while it leaves: ignored
+    EXPECT_EQ(played("res/sound/restart.mp3"), 2);        // the fixture's visit, then play again
     EXPECT_EQ(boardRows(), std::vector<std::string>(8, "........"));
     EXPECT_EQ(s->playState(), GameScene::PLAYING);
     EXPECT_EQ(store().getInt("refreshBtnCount"), 3);
     EXPECT_EQ(s->score(), 0);
     PlaySceneTestAccess::setScore(*s, 50); // the new game scores before the old roll would end
     h.advance(2.5f);
-    EXPECT_FALSE(shown(s->resultPanel()));
-    EXPECT_FALSE(s->resultClosing());
+    EXPECT_FALSE(shown(s->gameEnd().results()));
+    EXPECT_FALSE(s->gameEnd().resultsLeaving());
     EXPECT_EQ(s->score(), 50);
 }
 
@@ -242,8 +242,8 @@ TEST_F(ScreenUi, EveryPendingTimerIsInTheTableAndTheDump) {
     s->gameOver();
     check("the offer is coming");
     h.advance(0.35f);
-    ASSERT_TRUE(shown(s->continuePopup()));
-    tapButton(s->continuePopup().node, "btn_n_ad");
+    ASSERT_TRUE(shown(s->gameEnd().offer()));
+    tapButton(s->gameEnd().offer().node, "btn_n_ad");
     bridge::rewardedClosed(true);
     check("the revive is coming");
     h.advance(0.6f);

@@ -102,13 +102,13 @@ TEST_F(Visit, ResumedFileRestoresWhatItCanAndAnEmptyTrayIsDealtAndSaved) {
         EXPECT_EQ(boardCells(*s), c.board);
         if (c.tray == std::vector<int>{EMPTY, EMPTY, EMPTY}) {
             EXPECT_EQ(dealtShapes().size() > 0, true);
-            EXPECT_EQ(s->refillCount(), 1) << "dealt as a refill";
+            EXPECT_EQ(PlaySceneTestAccess::refillCount(*s), 1) << "dealt as a refill";
             EXPECT_EQ(savedgame::fromText(savedText()).game, savedgame::fromModel(s->model()))
                 << "and saved at once";
             EXPECT_EQ(savedgame::fromText(savedText()).game.blocks.size(), 3u);
         } else {
             EXPECT_EQ(trayShapes(*s), c.tray);
-            EXPECT_EQ(s->refillCount(), 0);
+            EXPECT_EQ(PlaySceneTestAccess::refillCount(*s), 0);
         }
         h.advance(0.5f);
         EXPECT_EQ(s->playState(), GameScene::PLAYING);
@@ -138,7 +138,7 @@ TEST_F(Visit, AStoreThatCannotBeReadStillResumesTheSavedGame) {
             fs::remove(store + side);
         c.damage();
         s->restart();
-        EXPECT_EQ(s->startedAs(), PlayScene::Start::Resumed);
+        EXPECT_EQ(PlaySceneTestAccess::startedAs(*s), GameStart::Resumed);
         EXPECT_FALSE(s->noviceGuide()) << "no tutorial over the player's game";
         EXPECT_EQ(boardCells(*s), (Cells{{{7, 0}, 36}, {{0, 7}, 26}}));
         EXPECT_EQ(trayShapes(*s), (std::vector<int>{EMPTY, 12, EMPTY}));
@@ -194,7 +194,7 @@ TEST_F(Visit, NewGameWhenNoneIsStoredAndTheKeysAtTheirMoments) {
     EXPECT_FALSE(keys::get(keys::isNewGame)) << "a new game was dealt";
     EXPECT_EQ(keys::get(keys::curLevel11), 1) << "the first game was reported";
     EXPECT_EQ(s->score(), 0);
-    EXPECT_EQ(s->bestScore(), 0);
+    EXPECT_EQ(s->scoreBoard().best(), 0);
     EXPECT_EQ(s->gameCount(), 1);
     EXPECT_EQ(savedgame::fromText(savedText()).game, savedgame::fromModel(s->model())) << "saved at once";
 
@@ -216,11 +216,11 @@ TEST_F(Visit, NewGameWhenNoneIsStoredAndTheKeysAtTheirMoments) {
         s->restart();
         EXPECT_EQ(boardCells(*s), Cells{});
         EXPECT_EQ(dealtShapes().size() > 0, true);
-        EXPECT_EQ(s->refillCount(), 0);
+        EXPECT_EQ(PlaySceneTestAccess::refillCount(*s), 0);
         EXPECT_FALSE(keys::get(keys::isNewGame));
         EXPECT_EQ(savedgame::fromText(savedText()).game, savedgame::fromModel(s->model()));
         EXPECT_EQ(s->score(), 120) << "the score is read from \"coin\"";
-        EXPECT_EQ(s->bestScore(), 300);
+        EXPECT_EQ(s->scoreBoard().best(), 300);
     }
 
     // Temporaries left by writes cut short go at the next start once they are a minute old; a
@@ -378,7 +378,7 @@ TEST_F(Hooks, TutorialTargetGatesThePreviewAndTheDropAndTheModeTakesTheSave) {
     h.up(fingerOver(5, 3));
     EXPECT_TRUE(screen->model().occupied(5, 3));
     EXPECT_EQ(screen->calls, std::vector<std::string>{"afterGuidedDrop"}) << "no funnel in the tutorial";
-    EXPECT_EQ(screen->refillCount(), 0) << "the tutorial deals its own trays";
+    EXPECT_EQ(PlaySceneTestAccess::refillCount(*screen), 0) << "the tutorial deals its own trays";
     h.advance(2);
     EXPECT_FALSE(std::filesystem::exists(savedPath())) << "nor is the game saved";
     EXPECT_EQ(screen->playState(), GameScene::PLAYING) << "nor checked";
@@ -407,9 +407,9 @@ TEST_F(Hooks, RotateModeTapTurnsTheModeLiftsThePressAndADropCommits) {
     h.move(grab(0) + pf::Vec2{5, 0});
     EXPECT_EQ(screen->calls, (std::vector<std::string>{"onPressed", "onRotateDragStarted 0"}));
     EXPECT_TRUE(domino->lifted);
-    EXPECT_TRUE(screen->rotateDragStarted());
+    EXPECT_TRUE(PlaySceneTestAccess::rotateDragStarted(*screen));
     h.cancel();
-    EXPECT_FALSE(screen->rotateDragStarted());
+    EXPECT_FALSE(PlaySceneTestAccess::rotateDragStarted(*screen));
     screen->calls.clear();
     h.advance(0.1f);
 

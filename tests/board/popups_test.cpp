@@ -41,10 +41,10 @@ TEST_F(ScreenUi, PauseOpensTheSettingsOnlyWhilePlaying) {
         const int clicks = played(SoundManager::BUTTON_SOUND);
         const pf::Rect box = pause->worldBoundingBox();
         h.tap({box.midX(), box.midY()});
-        EXPECT_EQ(shown(s->settingsPopup()), c.opens);
+        EXPECT_EQ(shown(s->settings().panel()), c.opens);
         EXPECT_EQ(s->paused(), c.opens);
         EXPECT_EQ(played(SoundManager::BUTTON_SOUND) - clicks, c.opens ? 1 : 0);
-        s->settingsPopup().node->setVisible(false);
+        s->settings().panel().node->setVisible(false);
         s->setNoviceGuide(false);
         h.advance(6.0f); // whatever the game over started has run its course
     }
@@ -54,14 +54,14 @@ TEST_F(ScreenUi, TwoQuickPressesOfCloseLeaveTheSettingsOnce) {
     tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
     h.advance(0.4f); // "in" has ended
     const int clicks = played(SoundManager::BUTTON_SOUND);
-    tapButton(s->settingsPopup().node, "btn_close");
+    tapButton(s->settings().panel().node, "btn_close");
     EXPECT_FALSE(s->paused());
     h.advance(0.1f);
-    tapButton(s->settingsPopup().node, "btn_close");
+    tapButton(s->settings().panel().node, "btn_close");
     EXPECT_EQ(played(SoundManager::BUTTON_SOUND) - clicks, 1);
     h.advance(0.17f); // "out" is 15 frames from the first press
-    EXPECT_FALSE(shown(s->settingsPopup()));
-    EXPECT_FALSE(s->settingsClosing());
+    EXPECT_FALSE(shown(s->settings().panel()));
+    EXPECT_FALSE(s->settings().leaving());
 }
 
 // Pause pressed while the settings are still leaving once played "in" over their "out": the "out"
@@ -70,27 +70,27 @@ TEST_F(ScreenUi, PauseWhileTheSettingsLeaveIsIgnoredAndTheyOpenAndCloseAfter) {
     pf::Node* bar = GameScene::findNode(s, "main_bar_left");
     tapButton(bar, "btn_pause");
     h.advance(0.4f);
-    tapButton(s->settingsPopup().node, "btn_close");
+    tapButton(s->settings().panel().node, "btn_close");
     h.advance(0.1f);
     tapButton(bar, "btn_pause");
     EXPECT_FALSE(s->paused());
     h.advance(0.2f);
-    EXPECT_FALSE(shown(s->settingsPopup()));
-    EXPECT_FALSE(s->settingsClosing());
+    EXPECT_FALSE(shown(s->settings().panel()));
+    EXPECT_FALSE(s->settings().leaving());
 
     tapButton(bar, "btn_pause");
     EXPECT_TRUE(s->paused());
     h.advance(0.4f);
-    tapButton(s->settingsPopup().node, "btn_close");
+    tapButton(s->settings().panel().node, "btn_close");
     h.advance(0.3f);
-    EXPECT_FALSE(shown(s->settingsPopup()));
+    EXPECT_FALSE(shown(s->settings().panel()));
     EXPECT_FALSE(s->paused());
 }
 
 TEST_F(ScreenUi, VibrationAndSoundIconsFollowTheSettingsOnEveryShowingAndOnTheirSwitches) {
     auto& sound = SoundManager::getInstance();
     const SoundManager saved = sound;
-    pf::Node* set = s->settingsPopup().node;
+    pf::Node* set = s->settings().panel().node;
     for (bool off : {true, false}) {
         SCOPED_TRACE(off ? "vibration off" : "vibration on");
         sound.isCloseVibrate = off;
@@ -99,7 +99,7 @@ TEST_F(ScreenUi, VibrationAndSoundIconsFollowTheSettingsOnEveryShowingAndOnTheir
         EXPECT_EQ(frameOf(set, "icon_s_shake"), off ? "icon_s_shake_n.png" : "icon_s_shake.png");
         EXPECT_EQ(frameOf(set, "icon_s_voice"), off ? "icon_s_voice_n.png" : "icon_s_voice.png");
     }
-    s->settingsPopup().node->setVisible(true);
+    s->settings().panel().node->setVisible(true);
     tapButton(set, "btn_shake");
     EXPECT_EQ(frameOf(set, "icon_s_shake"), "icon_s_shake_n.png");
     EXPECT_TRUE(store().getBool("isCloseVibrate"));
@@ -121,7 +121,7 @@ TEST_F(ScreenUi, RestartFromTheSettingsStartsAFreshGameAndOffersAnAdBreak) {
     PlaySceneTestAccess::setScore(*s, 80);
     tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
     h.advance(0.4f);
-    tapButton(s->settingsPopup().node, "btn_restart");
+    tapButton(s->settings().panel().node, "btn_restart");
     EXPECT_EQ(s->score(), 0);
     EXPECT_EQ(store().getInt("reLifeCount"), 0);
     EXPECT_EQ(store().getInt("refreshBtnCount"), 3);
@@ -130,7 +130,7 @@ TEST_F(ScreenUi, RestartFromTheSettingsStartsAFreshGameAndOffersAnAdBreak) {
     h.advance(1.7f);
     EXPECT_EQ(s->getChildByName("adbreak"), nullptr);
     EXPECT_EQ(callCount("showBackgroundAd"), 1);
-    EXPECT_FALSE(shown(s->settingsPopup()));
+    EXPECT_FALSE(shown(s->settings().panel()));
 }
 
 TEST_F(ScreenUi, NewRecordBannerIsCentredAtEveryWidth) {
@@ -142,14 +142,16 @@ TEST_F(ScreenUi, NewRecordBannerIsCentredAtEveryWidth) {
         h.run(screen);
         const float centre = h.director().visibleOrigin().x + h.director().visibleSize().width / 2;
         ASSERT_FLOAT_EQ(h.director().visibleSize().width, width);
-        EXPECT_FLOAT_EQ(GameScene::findNode(screen->recordBanner().node, "nr_place")->worldPosition().x,
-                        centre);
-        EXPECT_FLOAT_EQ(GameScene::findNode(screen->resultPanel().node, "go_body")->worldPosition().x,
+        EXPECT_FLOAT_EQ(
+            GameScene::findNode(screen->gameEnd().recordBanner().node, "nr_place")->worldPosition().x,
+            centre);
+        EXPECT_FLOAT_EQ(GameScene::findNode(screen->gameEnd().results().node, "go_body")->worldPosition().x,
                         centre);
     }
     h.run(screen_); // a window resize moves it too
     h.director().setFrameSize({984, 1750});
-    EXPECT_FLOAT_EQ(GameScene::findNode(s->recordBanner().node, "nr_place")->worldPosition().x, 492);
+    EXPECT_FLOAT_EQ(GameScene::findNode(s->gameEnd().recordBanner().node, "nr_place")->worldPosition().x,
+                    492);
 }
 
 TEST_F(ScreenUi, SparkleStartsOnAboutHalfTheCellsEachUnderItsOwnTimer) {
@@ -210,7 +212,7 @@ TEST_F(ScreenUi, DumpShowsTheVisiblePopupsWithTheirButtonsAndTheCountdown) {
     EXPECT_EQ(buttons, (std::set<std::string>{"btn_n_ad", "btn_close"}));
     EXPECT_NEAR(offer["continueCountdown"].GetDouble(), 5.0 - 1.0, 0.05);
 
-    tapButton(s->continuePopup().node, "btn_close");
+    tapButton(s->gameEnd().offer().node, "btn_close");
     h.advance(3.5f);
     rapidjson::Document results = dump();
     bool sawResult = false;
@@ -227,9 +229,9 @@ TEST_F(ScreenUi, HomeButtonTakesTheInstalledWayHome) {
     GoHome::install([&trips] { ++trips; });
     tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
     h.advance(0.4f);
-    tapButton(s->settingsPopup().node, "btn_home");
+    tapButton(s->settings().panel().node, "btn_home");
     EXPECT_EQ(trips, 1);
-    EXPECT_FALSE(shown(s->settingsPopup()));
+    EXPECT_FALSE(shown(s->settings().panel()));
     GoHome::install({});
 }
 
@@ -238,7 +240,7 @@ TEST_F(ScreenUi, PanelButtonsCallTheHost) {
     PlaySceneTestAccess::setBestScore(*s, 90);
     s->realOver();
     h.advance(1.8f);
-    ASSERT_TRUE(shown(s->resultPanel()));
+    ASSERT_TRUE(shown(s->gameEnd().results()));
     struct Case {
         const char* button;
         const char* method; // as the host names it
@@ -246,7 +248,7 @@ TEST_F(ScreenUi, PanelButtonsCallTheHost) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         const int clicks = played(SoundManager::BUTTON_SOUND);
-        tapButton(s->resultPanel().node, c.button);
+        tapButton(s->gameEnd().results().node, c.button);
         EXPECT_EQ(callCount(c.method), 1);
         EXPECT_EQ(played(SoundManager::BUTTON_SOUND) - clicks, 1);
     }
@@ -255,7 +257,7 @@ TEST_F(ScreenUi, PanelButtonsCallTheHost) {
             EXPECT_EQ(std::get<int>(call.args.at(0)), 90); // the best score
         }
     const std::size_t opened = pf::OpenUrl::opened().size();
-    tapButton(s->resultPanel().node, "btn_fa");
+    tapButton(s->gameEnd().results().node, "btn_fa");
     EXPECT_EQ(pf::OpenUrl::opened().size(), opened + 1); // the store page
 }
 
@@ -270,9 +272,9 @@ TEST_F(ScreenUi, HomeWhileTheSettingsLeaveLeavesThePauseButtonWorkingOnTheNextVi
         pf::Node* bar = GameScene::findNode(s, "main_bar_left");
         tapButton(bar, "btn_pause");
         h.advance(0.4f);
-        tapButton(s->settingsPopup().node, leave == Leave::Close ? "btn_close" : "btn_restart");
+        tapButton(s->settings().panel().node, leave == Leave::Close ? "btn_close" : "btn_restart");
         h.advance(0.1f); // inside the 0.25 s "out"
-        tapButton(s->settingsPopup().node, "btn_home");
+        tapButton(s->settings().panel().node, "btn_home");
         ASSERT_NE(h.scene(), s);
         h.advance(0.5f);
 
@@ -282,11 +284,11 @@ TEST_F(ScreenUi, HomeWhileTheSettingsLeaveLeavesThePauseButtonWorkingOnTheNextVi
         h.advance(0.5f);
         tapButton(bar, "btn_pause");
         EXPECT_TRUE(s->paused());
-        EXPECT_TRUE(shown(s->settingsPopup()));
+        EXPECT_TRUE(shown(s->settings().panel()));
         h.advance(0.4f);
-        tapButton(s->settingsPopup().node, "btn_close");
+        tapButton(s->settings().panel().node, "btn_close");
         h.advance(0.3f);
-        EXPECT_FALSE(shown(s->settingsPopup()));
+        EXPECT_FALSE(shown(s->settings().panel()));
         EXPECT_FALSE(s->paused());
     }
     GoHome::install({});
@@ -298,28 +300,28 @@ TEST_F(ScreenUi, HomeWhileTheResultPanelLeavesLeavesNoPanelAndPlayAgainWorks) {
     GoHome::install([this] { h.run(pf::Scene::create()); });
     s->realOver();
     h.advance(3.5f); // a record: the panel comes after the banner
-    ASSERT_TRUE(shown(s->resultPanel()));
-    tapButton(s->resultPanel().node, "btn_result");
+    ASSERT_TRUE(shown(s->gameEnd().results()));
+    tapButton(s->gameEnd().results().node, "btn_result");
     // The pause button grows in from 0.23 s; the panel's "out" ends at 0.33 s.
     h.advance(0.27f);
     tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
     ASSERT_TRUE(s->paused());
     h.frame();
-    tapButton(s->settingsPopup().node, "btn_home");
+    tapButton(s->settings().panel().node, "btn_home");
     ASSERT_NE(h.scene(), s);
 
     h.run(screen_);
     s->setNoviceGuide(false);
     s->initWithLevel(1);
     h.advance(0.5f);
-    EXPECT_FALSE(shown(s->resultPanel()));
+    EXPECT_FALSE(shown(s->gameEnd().results()));
 
     s->realOver();
     h.advance(3.5f); // a record: the panel comes after the banner
-    ASSERT_TRUE(shown(s->resultPanel()));
-    tapButton(s->resultPanel().node, "btn_result");
+    ASSERT_TRUE(shown(s->gameEnd().results()));
+    tapButton(s->gameEnd().results().node, "btn_result");
     h.advance(0.5f);
-    EXPECT_FALSE(shown(s->resultPanel()));
+    EXPECT_FALSE(shown(s->gameEnd().results()));
     EXPECT_EQ(s->playState(), PlayScene::PLAYING);
     GoHome::install({});
 }

@@ -78,34 +78,34 @@ TEST_F(PlayScreen, PointsPanelsAndComboOfOneTurn) {
         store.setInt("recordCoin", 50);
         PlaySceneTestAccess::setNoviceGuide(*s, c.tutorial);
         store.setInt("coin", -1);
-        for (auto* p : {&s->scorePanel(), &s->praisePanel(), &s->comboPanel()})
+        for (auto* p : {&s->scorePanels().points(), &s->scorePanels().praise(), &s->scorePanels().combo()})
             p->node->setVisible(false);
 
         dragTo(slot, c.row, c.col);
         EXPECT_EQ(s->score(), c.scoreAfter);
         EXPECT_EQ(store.getInt("coin"), c.tutorial ? -1 : c.scoreAfter) << "stored as it changes";
         EXPECT_EQ(s->combo(), c.comboAfter);
-        EXPECT_EQ(s->scorePanel().node->isVisible(), c.panel == SCORE);
-        EXPECT_EQ(s->praisePanel().node->isVisible(), c.panel == PRAISE);
-        EXPECT_EQ(s->comboPanel().node->isVisible(), c.panel == COMBO);
+        EXPECT_EQ(s->scorePanels().points().node->isVisible(), c.panel == SCORE);
+        EXPECT_EQ(s->scorePanels().praise().node->isVisible(), c.panel == PRAISE);
+        EXPECT_EQ(s->scorePanels().combo().node->isVisible(), c.panel == COMBO);
         if (c.panel == SCORE) {
-            EXPECT_EQ(labelText(s->scorePanel().node, "lb_score"), c.first);
+            EXPECT_EQ(labelText(s->scorePanels().points().node, "lb_score"), c.first);
         }
         if (c.panel == COMBO) {
-            EXPECT_EQ(labelText(s->comboPanel().node, "BitmapFontLabel_1"), c.first);
-            EXPECT_EQ(labelText(s->comboPanel().node, "BitmapFontLabel_2"), c.second);
+            EXPECT_EQ(labelText(s->scorePanels().combo().node, "BitmapFontLabel_1"), c.first);
+            EXPECT_EQ(labelText(s->scorePanels().combo().node, "BitmapFontLabel_2"), c.second);
         }
         if (c.panel == PRAISE) {
-            EXPECT_EQ(labelText(s->praisePanel().node, "BitmapFontLabel"), c.first);
-            auto* word =
-                dynamic_cast<pf::Sprite*>(GameScene::findNode(s->praisePanel().node, "pan_soc_txt_good"));
+            EXPECT_EQ(labelText(s->scorePanels().praise().node, "BitmapFontLabel"), c.first);
+            auto* word = dynamic_cast<pf::Sprite*>(
+                GameScene::findNode(s->scorePanels().praise().node, "pan_soc_txt_good"));
             ASSERT_NE(word, nullptr);
             EXPECT_EQ(word->frameName(), c.second);
         }
         EXPECT_EQ(s->getActionByTag(GameScene::SHAKE_TAG) != nullptr, c.shake);
         // The best follows the score in the tutorial too; the score key only outside it.
-        EXPECT_EQ(s->bestScore(), std::max(50, c.scoreAfter));
-        EXPECT_EQ(store.getInt("recordCoin"), s->bestScore());
+        EXPECT_EQ(s->scoreBoard().best(), std::max(50, c.scoreAfter));
+        EXPECT_EQ(store.getInt("recordCoin"), s->scoreBoard().best());
         h.advance(1.5f);
         EXPECT_EQ(store.getInt("coin"), c.tutorial ? -1 : c.scoreAfter);
         EXPECT_EQ(s->position(), pf::Vec2(0, 0)) << "the shake left the screen displaced";
@@ -119,10 +119,10 @@ TEST_F(PlayScreen, SevenClearingTurnsInARowCapTheComboShownAtFive) {
     for (int turn = 0; turn < 7; ++turn) {
         setBoard({"1111111."});
         setTray(0, 0, 0);
-        s->comboPanel().node->setVisible(false);
+        s->scorePanels().combo().node->setVisible(false);
         dragTo(0, 0, 7);
-        shown.push_back(s->comboPanel().node->isVisible()
-                            ? labelText(s->comboPanel().node, "BitmapFontLabel_1")
+        shown.push_back(s->scorePanels().combo().node->isVisible()
+                            ? labelText(s->scorePanels().combo().node, "BitmapFontLabel_1")
                             : "none");
         h.advance(1.0f);
     }
@@ -164,11 +164,11 @@ TEST_F(PlayScreen, CellsAtCrossingsAreClearedOnceAndCountedInBothLines) {
         const int before = bursts(s->boardLayer());
         dragTo(0, c.row, c.col);
         EXPECT_EQ(s->score(), c.points);
-        EXPECT_EQ(s->lastLineCount(), c.points > 100 ? 6 : 2);
+        EXPECT_EQ(s->scoreBoard().lastLines(), c.points > 100 ? 6 : 2);
         EXPECT_EQ(boardRows(), std::vector<std::string>(8, "........"))
             << "cleared cells leave the board at once";
-        auto* word =
-            dynamic_cast<pf::Sprite*>(GameScene::findNode(s->praisePanel().node, "pan_soc_txt_good"));
+        auto* word = dynamic_cast<pf::Sprite*>(
+            GameScene::findNode(s->scorePanels().praise().node, "pan_soc_txt_good"));
         EXPECT_EQ(word->frameName(), c.praise);
         h.advance(0.25f); // every delayed clear has fired
         EXPECT_EQ(bursts(s->boardLayer()) - before, c.cleared);

@@ -62,7 +62,7 @@ protected:
         answer("isRewardedReady", true);
         s->gameOver();
         h.advance(0.35f);
-        ASSERT_TRUE(shown(s->continuePopup()));
+        ASSERT_TRUE(shown(s->gameEnd().offer()));
     }
 };
 

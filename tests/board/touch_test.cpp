@@ -122,10 +122,10 @@ TEST_F(PlayScreen, GrayPieceCanBeDraggedButShowsNoPreview) {
 
 TEST_F(PlayScreen, PlacingTheLastPieceDealsANewTrayBeforeTheGameOverTest) {
     setTray(0, EMPTY, EMPTY);
-    const int refills = s->refillCount();
+    const int refills = PlaySceneTestAccess::refillCount(*s);
     dragTo(0, 4, 4);
     ASSERT_NE(s->board()[4][4], nullptr);
-    EXPECT_EQ(s->refillCount(), refills + 1);
+    EXPECT_EQ(PlaySceneTestAccess::refillCount(*s), refills + 1);
     for (const Block* b : s->trayBlocks())
         EXPECT_NE(b, nullptr);
     h.advance(1.0f);
@@ -230,7 +230,7 @@ TEST_F(PlayScreen, ReleaseWhereOnlyThePerCellTestSaysItFitsSendsThePieceBack) {
     EXPECT_EQ(s->holdBlock(), nullptr);
     EXPECT_EQ(s->trayBlocks()[0], piece) << "still in the tray";
     EXPECT_FALSE(piece->lifted);
-    EXPECT_EQ(s->pendingScore(), 0) << "no turn was scored";
+    EXPECT_EQ(s->scoreBoard().pending(), 0) << "no turn was scored";
     EXPECT_TRUE(played("res/sound/Block_Misplacing_Sound.mp3"));
     EXPECT_EQ(boardRows(), before);
 }

@@ -199,7 +199,7 @@ TEST_F(PlayScreen, ReviveDealsThreeDifferentShapesThatAllFit) {
                 EXPECT_FALSE(s->trayGhosts()[slot]->isVisible());
             }
             EXPECT_EQ(shapes.size(), 3u);
-            EXPECT_TRUE(s->hintBlocked());
+            EXPECT_TRUE(PlaySceneTestAccess::hintBlocked(*s));
         }
     }
 }

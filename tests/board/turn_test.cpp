@@ -73,10 +73,10 @@ TEST_F(Turn, DropClearsSavesLaterRefillsSavesAtOnceAndChecksTheNewTray) {
     setBoard(
         {"..1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1", "1.1.1.1.", ".1.1.1.1"});
     h.advance(1.0f);
-    const int refills = s->refillCount();
+    const int refills = PlaySceneTestAccess::refillCount(*s);
     dragTo(1, 0, 1);
     ASSERT_NE(s->board()[0][0], nullptr);
-    EXPECT_EQ(s->refillCount(), refills + 1);
+    EXPECT_EQ(PlaySceneTestAccess::refillCount(*s), refills + 1);
     std::string blocks, boards;
     for (int slot = 0; slot < 3; ++slot) {
         ASSERT_NE(s->trayBlocks()[slot], nullptr);
@@ -128,7 +128,7 @@ TEST_F(Turn, HintShowsTheBestLineCompletingMoveAfterFiveIdleSeconds) {
             h.advance(30);
             EXPECT_EQ(ghost(), Ghost{}) << "however long the wait";
         } else {
-            EXPECT_TRUE(s->hintBlocked());
+            EXPECT_TRUE(PlaySceneTestAccess::hintBlocked(*s));
         }
     }
 }

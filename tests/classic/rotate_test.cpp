@@ -65,10 +65,10 @@ TEST_F(Rotate, APressBecomesADragAfterHalfASecondOrTwentyPoints) {
 
     h.down(at);
     h.advance(0.45f);
-    EXPECT_FALSE(s->rotateDragStarted());
+    EXPECT_FALSE(PlaySceneTestAccess::rotateDragStarted(*s));
     EXPECT_FALSE(s->trayBlocks()[2]->lifted);
     h.advance(0.1f);
-    EXPECT_TRUE(s->rotateDragStarted()) << "the long press";
+    EXPECT_TRUE(PlaySceneTestAccess::rotateDragStarted(*s)) << "the long press";
     EXPECT_TRUE(s->trayBlocks()[2]->lifted);
     h.cancel();
     h.advance(0.1f);
@@ -86,7 +86,7 @@ TEST_F(Rotate, APressBecomesADragAfterHalfASecondOrTwentyPoints) {
         h.down(at);
         h.move(at + c.move * 0.5f);
         h.move(at + c.move);
-        EXPECT_EQ(s->rotateDragStarted(), c.drags);
+        EXPECT_EQ(PlaySceneTestAccess::rotateDragStarted(*s), c.drags);
         h.cancel();
         h.advance(0.1f);
     }
@@ -184,7 +184,7 @@ TEST_F(Rotate, UsedUpStockIsRefilledByARewardedAdOncePerGame) {
 
     // Closed early: no reward, the offer stays.
     tapNode(refill);
-    EXPECT_EQ(s->pendingReward(), 5);
+    EXPECT_EQ(s->gameEnd().pendingReward(), 5);
     EXPECT_EQ(hostCalls("showRewarded"), 1);
     bridge::rewardedClosed(false);
     EXPECT_EQ(keys::get(keys::refreshBtnCount), 0);

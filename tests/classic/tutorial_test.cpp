@@ -118,7 +118,7 @@ TEST_F(Tutorial, ThirdPlacementShowsTheRotateButtonThenTheTrayAndPopupAndOkStart
     EXPECT_FALSE(shown("btn_r_ad"));
     const int scoreBefore = s->score();
     EXPECT_GT(scoreBefore, 0);
-    EXPECT_GT(s->bestScore(), 0);
+    EXPECT_GT(s->scoreBoard().best(), 0);
 
     h.advance(0.5f + 1.7f - 0.1f);
     EXPECT_FALSE(shown("popup_tut"));
@@ -126,7 +126,7 @@ TEST_F(Tutorial, ThirdPlacementShowsTheRotateButtonThenTheTrayAndPopupAndOkStart
     h.advance(0.2f);
     EXPECT_TRUE(shown("popup_tut"));
     EXPECT_EQ(s->guideStep(), 4);
-    EXPECT_EQ(s->refillCount(), 1);
+    EXPECT_EQ(PlaySceneTestAccess::refillCount(*s), 1);
     for (int slot = 0; slot < 3; ++slot)
         EXPECT_NE(shapeIn(slot), EMPTY) << slot;
     h.down(*s->slotWorldPosition(1));
@@ -144,7 +144,7 @@ TEST_F(Tutorial, ThirdPlacementShowsTheRotateButtonThenTheTrayAndPopupAndOkStart
     EXPECT_TRUE(keys::get(keys::isFinishGuide));
     EXPECT_FALSE(keys::get(keys::isNewGame));
     EXPECT_EQ(s->score(), 0);
-    EXPECT_EQ(s->bestScore(), 0);
+    EXPECT_EQ(s->scoreBoard().best(), 0);
     EXPECT_EQ(keys::get(keys::coin), 0);
     EXPECT_EQ(keys::get(keys::recordCoin), 0);
     EXPECT_EQ(text("BitmapFontLabel"), "0");

@@ -38,8 +38,8 @@ TEST_F(MoveScreenUi, ItsOwnLayoutsAndMusicAndNoRotateButton) {
     EXPECT_EQ(PlayScene::findNode(s, "btn_r_ad"), nullptr);
     ASSERT_FALSE(pf::Audio::record().music.empty());
     EXPECT_EQ(pf::Audio::record().music.back(), "res/sound/bgm2.mp3");
-    ASSERT_NE(s->resultPanel().node, nullptr);
-    EXPECT_EQ(s->resultPanel().node->name(), "Gameover_subsys");
+    ASSERT_NE(s->gameEnd().results().node, nullptr);
+    EXPECT_EQ(s->gameEnd().results().node->name(), "Gameover_subsys");
 
     // The banner waits hidden at the top, over the board.
     pf::Node* banner = s->tutorialBanner().node;
@@ -63,11 +63,11 @@ TEST_F(MoveScreenUi, PauseDoesNothingWhileTheBoardSlides) {
     dragTo(2, 1, 5);
     h.advance(0.2f);
     tapNamed(s, "btn_pause");
-    EXPECT_FALSE(shown(s->settingsPopup()));
+    EXPECT_FALSE(shown(s->settings().panel()));
     EXPECT_FALSE(s->paused());
     h.advance(0.6f);
     tapNamed(s, "btn_pause");
-    EXPECT_TRUE(shown(s->settingsPopup()));
+    EXPECT_TRUE(shown(s->settings().panel()));
 }
 
 // Home pressed while the settings popup is still leaving: the next visit's pause button opens it.
@@ -75,9 +75,9 @@ TEST_F(MoveScreenUi, HomeWhileTheSettingsLeaveLeavesThePauseButtonWorkingOnTheNe
     GoHome::install([this] { h.run(pf::Scene::create()); });
     tapNamed(s, "btn_pause");
     h.advance(0.4f);
-    tapNamed(s->settingsPopup().node, "btn_close");
+    tapNamed(s->settings().panel().node, "btn_close");
     h.advance(0.1f); // inside the 0.25 s "out"
-    tapNamed(s->settingsPopup().node, "btn_home");
+    tapNamed(s->settings().panel().node, "btn_home");
     ASSERT_NE(h.scene(), s);
 
     h.run(screen_);
@@ -85,7 +85,7 @@ TEST_F(MoveScreenUi, HomeWhileTheSettingsLeaveLeavesThePauseButtonWorkingOnTheNe
     s->initWithLevel(1);
     h.advance(0.5f);
     tapNamed(s, "btn_pause");
-    EXPECT_TRUE(shown(s->settingsPopup()));
+    EXPECT_TRUE(shown(s->settings().panel()));
     EXPECT_TRUE(s->paused());
     GoHome::install({});
 }
@@ -104,7 +104,7 @@ TEST_F(MoveScreenUi, RecordsAndGamesAreTheModesOwnTheRecordCountIsShared) {
     EXPECT_EQ(store().getInt("recordCoin", -1), 500);
     EXPECT_EQ(store().getInt("gameLevel11", -1), 4);
     h.advance(3.5f);
-    EXPECT_TRUE(shown(s->resultPanel()));
+    EXPECT_TRUE(shown(s->gameEnd().results()));
 
     auto classic = GameScene::create();
     ASSERT_NE(classic, nullptr);
@@ -123,7 +123,7 @@ TEST_F(MoveScreenUi, ARewardWithNoRevivePendingChangesNothing) {
     h.advance(1);
     EXPECT_EQ(dealtShapes(), (std::set<int>{3, 4, 9}));
     EXPECT_EQ(s->playState(), PlayScene::PLAYING);
-    EXPECT_EQ(s->pendingReward(), 0);
+    EXPECT_EQ(s->gameEnd().pendingReward(), 0);
 }
 
 } // namespace

@@ -194,7 +194,7 @@ TEST_F(MoveScreen, TheGameEndsOnlyAfterTheSlideAndTheRefill) {
     h.advance(0.1f);
     EXPECT_EQ(s->playState(), PlayScene::GAME_OVER);
     h.advance(3.5f); // no rewarded ad is ready: straight to the results
-    EXPECT_TRUE(s->resultPanel().node->isVisible());
+    EXPECT_TRUE(s->gameEnd().results().node->isVisible());
 }
 
 // The announcement: every arrow slides 40 px along each moving axis, fading in then out, twice,
