@@ -127,7 +127,8 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         // Kills land anywhere from the loading screen to deep in a game: saves, key writes,
         // shifts, popups and ads.
         const double killAfter = std::uniform_real_distribution<double>(0.2, 1.4)(random);
-        const std::string before = fs::exists(file) ? savedgame::summary(slurp(file)) : std::string();
+        const bool hadFile = fs::exists(file);
+        const std::string before = hadFile ? savedgame::summary(slurp(file)) : std::string();
         desktop_test::Child child(BLOCKGAME_EXE,
                                   {"--headless", "--bot", "1000000", "--mode", mode, "--journal", journal,
                                    "--data-dir", data, "--res-dir", BLOCKGAME_BUILD_RES_DIR, "--seed",
@@ -169,7 +170,10 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         // The saved game: the last save or the one before it, and it parses whole.
         bool haveSave = false;
         if (!fs::exists(file)) {
-            EXPECT_TRUE(saveAt.empty()) << "a game was saved but no file is there";
+            // Nothing landed yet, or this run's only save was cut short on a folder without one.
+            EXPECT_TRUE(saveAt.empty() || (runSaves <= 1 && !hadFile))
+                << "a game was saved but no file is there";
+            if (!saveAt.empty()) ++cutSaves;
         } else {
             const std::string text = slurp(file);
             const std::string summary = savedgame::summary(text); // what the journal holds of a save
