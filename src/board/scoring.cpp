@@ -85,6 +85,10 @@ void PlayScene::addCoinByCount(int lines) {
     if (!noviceGuide_) keys::set(profile_.keys.score, score_);
 
     const std::string points = withSign('+', turn.points);
+    // A drop's panel takes the place of one an earlier drop left rising: one drop's words at a time.
+    if (turn.panel != rules::TurnPanel::None)
+        for (Panel* earlier : {&comboPanel_, &scorePanel_, &praisePanel_})
+            if (earlier->node) earlier->node->setVisible(false);
     switch (turn.panel) {
     case rules::TurnPanel::Combo:
         setText(findNode(comboPanel_.node, "BitmapFontLabel_1"), withSign('x', turn.comboShown));
