@@ -202,8 +202,10 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         // kill may have cut (the last line of its run). This covers every key written before the
         // save on disk, and more: a write that returned is never lost.
         if (!runEvents.empty()) inFlight.insert(events.size() - 1);
+        // A kill before the game made its folder (a slow start on a busy machine) leaves none.
+        const bool folder = fs::exists(data);
         std::map<std::string, std::string> stored;
-        {
+        if (folder) {
             pf::KeyValueStore store(data + "/store.sqlite");
             for (const auto& [key, value] : store.all())
                 stored[key] = valueText(value);
@@ -227,8 +229,9 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
 
         // A kill in the middle of a write leaves at most one temporary file, never a heap of them.
         int strays = 0;
-        for (const auto& entry : fs::directory_iterator(data))
-            strays += entry.path().filename().string().rfind(profile.savedGameFile + ".", 0) == 0;
+        if (folder)
+            for (const auto& entry : fs::directory_iterator(data))
+                strays += entry.path().filename().string().rfind(profile.savedGameFile + ".", 0) == 0;
         EXPECT_LE(strays, 1) << "temporary files pile up beside " << profile.savedGameFile;
 
         // What the next start must show: the saved game, while the store says it is unfinished.
