@@ -10,6 +10,7 @@
 #include "board/rules/tray_rules.hpp"
 #include "movemode/rules/shift.hpp"
 #include "pieces/rules/weights.hpp"
+#include "platform/rules/draw.hpp"
 #include "ratio_reporter.hpp"
 
 #include <array>
@@ -87,7 +88,7 @@ GameStats playRandomGame(std::mt19937& engine) {
                 stats.score = score;
                 return stats;
             }
-            const int pick = std::uniform_int_distribution<int>(0, cellCount(origins) - 1)(engine);
+            const int pick = pf::drawInt(engine, 0, cellCount(origins) - 1);
             board |= kOriginMasks[shape][nthCell(origins, pick)];
             const Lines lines = completeLines(board);
             board &= ~lines.cells;
@@ -134,7 +135,7 @@ void BM_RandomGameDrawsOnly(benchmark::State& state) {
             for (int k = 0; k < kTraySlots; ++k)
                 sum += drawWeightedShape(engine, 0);
         for (; piecesDone < pieceTarget; ++piecesDone)
-            sum += std::uniform_int_distribution<int>(0, 30)(engine);
+            sum += pf::drawInt(engine, 0, 30);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["deals/game"] = benchmark::Counter(double(deals) / kGames);
@@ -158,8 +159,8 @@ std::vector<BotCase> botCases() {
             const Bitboard origins = fittingOrigins(board, shape);
             if (!origins) break;
             board = clearLines(
-                board | kOriginMasks[shape][nthCell(
-                            origins, std::uniform_int_distribution<int>(0, cellCount(origins) - 1)(engine))]);
+                board |
+                kOriginMasks[shape][nthCell(origins, pf::drawInt(engine, 0, cellCount(origins) - 1))]);
         }
         cases.push_back(
             {board,

@@ -7,7 +7,8 @@ The rooms, lowest first (README: the folder picture):
     platform <- telemetry <- bridge <- effects <- pieces <- board <- classic, movemode <- shell
     <- desktop, web
 A room includes itself and the rooms below it; classic and movemode never include each other.
-Inside the platform, base <- scene <- backend. A pure rules folder (`<room>/rules/`) includes only
+Inside the platform, rules <- base <- scene <- backend (platform/rules: the pure part every rules
+folder may use, such as the random draws). A pure rules folder (`<room>/rules/`) includes only
 other rules folders of rooms it could include, so the rules build and test without the platform;
 angle-bracket includes (the standard library, system libraries) are not checked. A folder missing
 from the table is an error too: a new room needs its place in the stack before it is used.
@@ -22,7 +23,7 @@ import sys
 STACK = [["platform"], ["telemetry"], ["bridge"], ["effects"], ["pieces"], ["board"], ["classic", "movemode"],
          ["shell"], ["desktop", "web"]]
 # Inside the platform, lowest first.
-PLATFORM = ["platform/base", "platform/scene", "platform/backend"]
+PLATFORM = ["platform/rules", "platform/base", "platform/scene", "platform/backend"]
 
 
 def below_table():
@@ -55,6 +56,8 @@ def room_of(parts):
 
 
 def strip_rules(room):
+    if room == "platform/rules":
+        return room  # a room of the platform's own, not the rules of a room
     return room[: -len("/rules")] if room.endswith("/rules") else room
 
 

@@ -10,7 +10,7 @@ packages=(
   openjdk-17-jdk-headless
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core
   xvfb xauth clang-format
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libc++-dev libc++abi-dev googletest
 )
 
 missing=()

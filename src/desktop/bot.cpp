@@ -223,7 +223,7 @@ bool Bot::handleAd() {
         const double seconds = rewarded ? DesktopHost::REWARDED_SECONDS : DesktopHost::INTERSTITIAL_SECONDS;
         adCloseAt_ = -1;
         if (chance(rewarded ? CLOSE_REWARDED : CLOSE_INTERSTITIAL))
-            adCloseAt_ = std::uniform_real_distribution<double>(0.3, seconds - 0.3)(random_);
+            adCloseAt_ = pf::drawReal(random_, 0.3, seconds - 0.3);
         else if (rewarded)
             ++totals_.adsWatched;
     }
@@ -321,7 +321,7 @@ bool Bot::handlePopups(PlayScene& screen) {
     pf::Node* settings = screen.settingsPopup().node;
     if (settled(settings) > POPUP_SETTLE_FRAMES && !screen.settingsClosing() && screen.paused()) {
         popupFrames_.erase(settings);
-        const double roll = std::uniform_real_distribution<double>(0, 1)(random_);
+        const double roll = pf::drawUnit(random_);
         if (roll < 0.3) {
             ++totals_.tripsHome;
             homeTapped_ = nullptr;

@@ -16,6 +16,8 @@
 //   save <size and hash of the saved game> (from the game's "saved game: " log line)
 //   key <name> <integer or true/false>
 
+#include "platform/rules/draw.hpp"
+
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -100,7 +102,7 @@ private:
     bool tap(const std::string& name, pf::Node* root = nullptr);
     // BLOCKGAME_BOT_TRACE set: each action, with its frame.
     void trace(const std::string& what) const;
-    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
+    bool chance(double p) { return pf::drawChance(random_, p); }
     void waitFrames(int n);
     // A fingerprint of what is on the screen, to notice a bot that no longer moves anything.
     std::uint64_t fingerprint() const;

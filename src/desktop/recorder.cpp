@@ -2,6 +2,7 @@
 
 #include "desktop/desktop_host.hpp"
 #include "desktop/script_runner.hpp" // FRAME_SECONDS
+#include "platform/base/number_text.hpp"
 #include "platform/scene/director.hpp"
 
 #include <algorithm>
@@ -22,22 +23,29 @@ std::int64_t clockNanos(double seconds) {
     return std::llround(seconds * double(NANOS));
 }
 
-// Enough digits that the float a script reads back is the one the touch had.
+// The shortest text that reads back as the float the touch had, the same on every build.
 std::string number(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", double(v));
-    return text;
+    return pf::formatFloat(v);
+}
+
+// units / 10^places in decimal, all places written ("2.000") or trailing zeros dropped ("2", "1.5");
+// units >= 0.
+std::string decimal(std::int64_t units, int places, bool trim) {
+    std::int64_t scale = 1;
+    for (int i = 0; i < places; ++i)
+        scale *= 10;
+    std::string fraction = std::to_string(units % scale);
+    fraction.insert(0, static_cast<std::size_t>(places) - fraction.size(), '0');
+    if (trim) fraction.erase(fraction.find_last_not_of('0') + 1);
+    return std::to_string(units / scale) + (fraction.empty() ? "" : "." + fraction);
 }
 
 } // namespace
 
 std::string Recorder::secondsText(std::uint64_t frames) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", double(frames) / double(FRAMES_PER_SECOND));
-    std::string s = text;
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') s.pop_back();
-    return s;
+    // Microseconds, to nearest: a frame is 1/60 s, so the exact value is never halfway.
+    const auto micros = (frames * 1000000 * 2 + FRAMES_PER_SECOND) / (2 * FRAMES_PER_SECOND);
+    return decimal(static_cast<std::int64_t>(micros), 6, true);
 }
 
 bool Recorder::open(const std::string& path, std::string& error) {
@@ -70,10 +78,9 @@ void Recorder::command(const std::string& line) {
 }
 
 void Recorder::background(double seconds) {
-    char text[40];
-    std::snprintf(text, sizeof text, "background %.3f", seconds);
-    command(text);
-    backgroundNanos_ += clockNanos(std::strtod(text + 11, nullptr)); // as the replay will read it
+    const std::string text = decimal(std::max<std::int64_t>(0, std::llround(seconds * 1000)), 3, false);
+    command("background " + text);
+    backgroundNanos_ += clockNanos(pf::parseDouble(text).value_or(0)); // as the replay will read it
 }
 
 void Recorder::windowBackground(std::int64_t secondsSeen, double realSeconds) {

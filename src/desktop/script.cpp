@@ -3,6 +3,7 @@
 #include "bridge/bridge.hpp"
 #include "desktop/app_factory.hpp"
 #include "desktop/options.hpp"
+#include "platform/base/number_text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -66,8 +67,9 @@ std::string_view trim(std::string_view s) {
 }
 
 bool parseReal(std::string_view s, double& out) {
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
+    const auto v = pf::parseDouble(s); // exact and the same on every build, unlike from_chars
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool parseInt(std::string_view s, std::int64_t& out) {

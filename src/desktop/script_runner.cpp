@@ -9,13 +9,13 @@
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
+#include "platform/base/number_text.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
 
 #include <cmath>
 #include <csignal>
 #include <ostream>
-#include <sstream>
 
 namespace desktop {
 namespace {
@@ -32,9 +32,7 @@ PlayScreenProbe* playScreen() {
 }
 
 std::string pointText(pf::Vec2 p) {
-    std::ostringstream s;
-    s << p.x << ' ' << p.y;
-    return s.str();
+    return pf::formatFloat(p.x) + ' ' + pf::formatFloat(p.y); // a script can drag exactly there
 }
 
 } // namespace

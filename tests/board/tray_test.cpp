@@ -2,6 +2,7 @@
 // pieces that fit nowhere, and the revive deal of pieces sure to fit.
 
 #include "pieces/rules/weights.hpp"
+#include "platform/rules/draw.hpp"
 #include "play_screen_fixture.hpp"
 
 #include <array>
@@ -18,8 +19,8 @@ using Deal = std::array<int, 3>;
 Deal drawDeal(std::mt19937& engine, int score) {
     Deal d{};
     for (int& shape : d) {
-        std::uniform_int_distribution<int>(0, 0)(engine);
-        std::uniform_int_distribution<int>(1, 6)(engine);
+        pf::drawInt(engine, 0, 0);
+        pf::drawInt(engine, 1, 6);
         shape = rules::drawWeightedShape(engine, score);
     }
     return d;
@@ -76,6 +77,27 @@ TEST_F(PlayScreen, DealsWithTwoBigSquaresOrThreeEqualShapesAreDealtAgain) {
         s->flushPreBlocks(false, false);
         const Deal d = trayShapes(*s);
         ASSERT_FALSE(refused(d)) << d[0] << " " << d[1] << " " << d[2];
+    }
+}
+
+// A seed's first deals on the real screen, written out: the same on every build, so a recorded
+// game deals these pieces wherever it is replayed.
+TEST_F(PlayScreen, ASeedDealsThesePieces) {
+    struct Case {
+        std::uint32_t seed;
+        int score;
+        Deal deals[3];
+    } cases[] = {{7, 0, {{14, 2, 24}, {14, 14, 9}, {19, 25, 4}}},
+                 {2024, 4500, {{14, 7, 7}, {9, 14, 1}, {4, 0, 23}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        PlaySceneTestAccess::setScore(*s, c.score);
+        pf::Random::seed(c.seed);
+        for (const Deal& expected : c.deals) {
+            s->flushPreBlocks(false, false);
+            const Deal d = trayShapes(*s);
+            EXPECT_EQ(d, expected) << d[0] << ", " << d[1] << ", " << d[2];
+        }
     }
 }
 

@@ -88,3 +88,28 @@ TEST(BoundedJson, TextAroundTheValue) {
         EXPECT_EQ(parse(c.text, why), c.ok) << c.what << ": " << why;
     }
 }
+
+// Numbers keep the types rapidjson gives integers, and every other number is read by our own exact
+// parser (the same double on every build); one past the largest double is refused.
+TEST(BoundedJson, NumbersAreTypedAsBeforeAndReadExactly) {
+    rapidjson::Document doc;
+    std::string why;
+    ASSERT_TRUE(pf::json::parseBounded("[5, -7, -2147483649, 4294967296, 18446744073709551616, -0, 0.1, "
+                                       "-2.5e-3, 9007199254740993.00000000001]",
+                                       doc, why))
+        << why;
+    const auto& a = doc.GetArray();
+    EXPECT_TRUE(a[0].IsInt() && a[0].IsUint() && a[0].GetInt() == 5);
+    EXPECT_TRUE(a[1].IsInt() && a[1].GetInt() == -7);
+    EXPECT_TRUE(!a[2].IsInt() && a[2].IsInt64() && a[2].GetInt64() == -2147483649LL);
+    EXPECT_TRUE(!a[3].IsUint() && a[3].IsUint64() && a[3].GetUint64() == 4294967296ULL);
+    EXPECT_TRUE(a[4].IsDouble() && a[4].GetDouble() == 18446744073709551616.0);
+    EXPECT_TRUE(a[5].IsInt() && a[5].GetInt() == 0);
+    EXPECT_TRUE(a[6].IsDouble() && a[6].GetDouble() == 0.1);
+    EXPECT_EQ(a[7].GetDouble(), -0.0025);
+    EXPECT_EQ(a[8].GetDouble(), 9007199254740994.0); // past halfway, so up: no digit is lost
+    for (const char* refused : {"[1.7976931348623159e308]", "[-1e400]"}) {
+        EXPECT_FALSE(pf::json::parseBounded(refused, doc, why)) << refused;
+        EXPECT_FALSE(why.empty());
+    }
+}

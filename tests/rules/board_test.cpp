@@ -3,6 +3,7 @@
 
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
+#include "platform/rules/draw.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -16,10 +17,9 @@ namespace {
 constexpr BoardFrame kFrame = BoardFrame::fromTopLeft(64.0f, 1467.0f);
 
 Bitboard randomBoard(std::mt19937& engine, double fill) {
-    std::bernoulli_distribution cell(fill);
     Bitboard b = 0;
     for (int i = 0; i < kBoardCells; ++i)
-        if (cell(engine)) b |= Bitboard{1} << i;
+        if (pf::drawChance(engine, fill)) b |= Bitboard{1} << i;
     return b;
 }
 
@@ -82,8 +82,6 @@ TEST(BoardFit, LyingFiveBarOverColumnTwoCoversColumnsZeroToFour) {
 // board, and the cell-centre search of the screen is exactly the 64 origin masks.
 TEST(BoardFit, PixelTestAgreesWithAnchorTest) {
     std::mt19937 engine(99);
-    std::uniform_real_distribution<float> xs(kFrame.left - 300, kFrame.right + 300);
-    std::uniform_real_distribution<float> ys(kFrame.bottom - 300, kFrame.top + 300);
     for (int round = 0; round < 40; ++round) {
         const Bitboard board = randomBoard(engine, round % 4 * 0.25);
         for (int s = 0; s < kShapeCount; ++s) {
@@ -93,7 +91,10 @@ TEST(BoardFit, PixelTestAgreesWithAnchorTest) {
                               shapeFitsAtOrigin(board, s, r, c))
                         << "shape " << s << " cell " << r << "," << c;
             for (int i = 0; i < 40; ++i) {
-                const float x = xs(engine), y = ys(engine);
+                const auto x =
+                    static_cast<float>(pf::drawReal(engine, kFrame.left - 300, kFrame.right + 300));
+                const auto y =
+                    static_cast<float>(pf::drawReal(engine, kFrame.bottom - 300, kFrame.top + 300));
                 if (nearGridLine(x - kFrame.left) || nearGridLine(kFrame.top - y)) continue;
                 const MapCell m = mapPosition(kFrame, x, y);
                 const bool inside = strictlyInside(kFrame, x, y);

@@ -1,6 +1,7 @@
 // The move mode's shift on the torus.
 
 #include "movemode/rules/shift.hpp"
+#include "platform/rules/draw.hpp"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -45,13 +46,12 @@ TEST(Shift, EdgeCellsWrapInEveryDirection) {
 // codes with their cells; eight steps come back to the start.
 TEST(Shift, BoardAndCodesMoveTogether) {
     std::mt19937 engine(3);
-    std::uniform_int_distribution<int> code(0, 6);
     for (int d = 0; d <= 8; ++d) {
         for (int round = 0; round < 50; ++round) {
             CellGrid grid{};
             Bitboard board = 0;
             for (int i = 0; i < kBoardCells; ++i)
-                if ((grid[i] = code(engine) * 10) != 0) board |= Bitboard{1} << i;
+                if ((grid[i] = pf::drawInt(engine, 0, 6) * 10) != 0) board |= Bitboard{1} << i;
             const CellGrid moved = shiftGrid(grid, d);
             Bitboard fromGrid = 0;
             for (int i = 0; i < kBoardCells; ++i)

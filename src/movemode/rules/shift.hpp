@@ -4,9 +4,9 @@
 
 #include "board/rules/bitboard.hpp"
 #include "board/rules/play_model.hpp"
+#include "platform/rules/draw.hpp"
 
 #include <array>
-#include <random>
 #include <span>
 
 namespace rules {
@@ -97,8 +97,8 @@ inline constexpr std::array<int, 8> kDirectionList = {DirectionUp,       Directi
 // tutorial always shifts right, but still draws, so a seeded replay stays in step either way.
 template <class Engine> int drawDirection(Engine& engine, std::span<const int> candidates, bool tutorial) {
     if (candidates.empty()) return DirectionNone;
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(candidates.size()) - 1);
-    const int d = candidates[static_cast<std::size_t>(pick(engine))];
+    const int d =
+        candidates[static_cast<std::size_t>(pf::drawInt(engine, 0, static_cast<int>(candidates.size()) - 1))];
     return tutorial ? DirectionRight : d;
 }
 

@@ -1,6 +1,7 @@
 #include "pieces/rules/weights.hpp"
 
 #include "pieces/rules/shapes.hpp"
+#include "platform/rules/draw.hpp"
 
 #include <cstdint>
 
@@ -36,14 +37,14 @@ static_assert([] {
 
 int drawWeightedShape(std::mt19937& engine, int score) {
     const int b = bandForScore(score);
-    const int r = std::uniform_int_distribution<int>(1, kBandRolls[b].total)(engine);
+    const int r = pf::drawInt(engine, 1, kBandRolls[b].total);
     const auto& group = kWeightBands[b].groups[kBandRolls[b].group[r]];
     const int last = static_cast<int>(group.shapes.size()) - 1;
-    return group.shapes[std::uniform_int_distribution<int>(0, last)(engine)];
+    return group.shapes[pf::drawInt(engine, 0, last)];
 }
 
 int drawAnyShape(std::mt19937& engine) {
-    return std::uniform_int_distribution<int>(0, kShapeCount - 1)(engine);
+    return pf::drawInt(engine, 0, kShapeCount - 1);
 }
 
 } // namespace rules

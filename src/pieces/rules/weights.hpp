@@ -77,7 +77,7 @@ constexpr int groupForRoll(int band, int r) {
 }
 
 // The weighted draw: r uniform in 1..total, the group it lands in, then a uniform shape of that
-// group. Two draws from the engine, in that order, as uniform integer distributions.
+// group. Two integer draws (platform/rules/draw.hpp), in that order.
 int drawWeightedShape(std::mt19937& engine, int score);
 
 // Any of the 31 shapes, uniformly, including those no band deals.

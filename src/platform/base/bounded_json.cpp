@@ -1,11 +1,20 @@
 #include "platform/base/bounded_json.hpp"
 
+#include "platform/base/number_text.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 namespace pf::json {
 namespace {
+
+bool whole(std::from_chars_result r, const char* end) {
+    return r.ec == std::errc() && r.ptr == end; // out of range: a double instead
+}
 
 // Passes every event on to the document and stops the reader when nesting goes past the limit.
 struct DepthGuard : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthGuard> {
@@ -18,7 +27,25 @@ struct DepthGuard : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthGuard> 
     bool Int64(std::int64_t i) { return doc.Int64(i); }
     bool Uint64(std::uint64_t u) { return doc.Uint64(u); }
     bool Double(double d) { return doc.Double(d); }
-    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return doc.RawNumber(s, n, copy); }
+    // Numbers come as their text: integers as rapidjson would store them, the rest read by our
+    // own exact parser, so a layout's 0.1 is the same double on every build.
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        const std::string_view text(s, n);
+        if (text.find_first_of(".eE") == std::string_view::npos) {
+            if (text.front() == '-') {
+                std::int64_t v = 0;
+                if (whole(std::from_chars(s, s + n, v), s + n))
+                    return v >= std::numeric_limits<int>::min() ? doc.Int(static_cast<int>(v)) : doc.Int64(v);
+            } else {
+                std::uint64_t v = 0;
+                if (whole(std::from_chars(s, s + n, v), s + n))
+                    return v <= std::numeric_limits<unsigned>::max() ? doc.Uint(static_cast<unsigned>(v))
+                                                                     : doc.Uint64(v);
+            }
+        }
+        const auto d = parseDouble(text);
+        return d && doc.Double(*d); // a number past the largest double stops the parse
+    }
     bool String(const char* s, rapidjson::SizeType n, bool copy) { return doc.String(s, n, copy); }
     bool Key(const char* s, rapidjson::SizeType n, bool copy) { return doc.Key(s, n, copy); }
     bool StartObject() { return open() && doc.StartObject(); }
@@ -64,7 +91,8 @@ bool parseBounded(std::string_view text, rapidjson::Document& doc, std::string& 
         return false;
     }
 
-    constexpr unsigned FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+    constexpr unsigned FLAGS = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag |
+                               rapidjson::kParseNumbersAsStringsFlag;
     rapidjson::Reader reader;
     rapidjson::ParseResult result;
     DepthGuard guard(doc, limits.maxDepth);

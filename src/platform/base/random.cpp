@@ -1,7 +1,8 @@
 #include "platform/base/random.hpp"
 
+#include "platform/rules/draw.hpp"
+
 #include <cmath>
-#include <utility>
 
 namespace pf {
 
@@ -15,18 +16,16 @@ void Random::seed(std::uint32_t seed) {
 }
 
 int Random::intIn(int low, int high) {
-    // A reversed range is a caller's slip; the distribution's behaviour would be undefined.
-    if (high < low) std::swap(low, high);
-    return std::uniform_int_distribution<int>(low, high)(engine());
+    return drawInt(engine(), low, high);
 }
 
 double Random::unit() {
-    return std::uniform_real_distribution<double>(0.0, 1.0)(engine());
+    return drawUnit(engine());
 }
 
 float Random::realIn(float low, float high) {
-    float r = std::uniform_real_distribution<float>(low, high)(engine());
-    // low + (high - low) * u can round up to high in float; keep the range half-open.
+    auto r = static_cast<float>(drawReal(engine(), low, high));
+    // A double just below high can still round up to high as a float; keep the range half-open.
     if (r >= high && low < high) r = std::nextafter(high, low);
     return r;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The one shared random engine (mt19937). Every draw of the game goes through it, so a seed
-// reproduces a game. Distributions are the standard ones, built per call as the game draws them.
+// reproduces a game. The draws are our own (platform/rules/draw.hpp), never the standard
+// library's distributions, so a seed gives the same game on every build.
 
 #include <cstdint>
 #include <random>

@@ -12,7 +12,8 @@
 // Texts are escaped; bytes that are not valid UTF-8 become U+FFFD, so the dump always parses.
 // Non-finite numbers are written as null.
 
-#include <charconv>
+#include "platform/base/number_text.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -115,12 +116,9 @@ private:
             return;
         }
         // A float passed as double would print its binary tail (0.1f -> 0.10000000149); print it
-        // as the float it was when it round-trips, else in full.
-        char buf[32];
+        // as the float it was when it round-trips, else in full. Our own text, the same on every build.
         const auto asFloat = static_cast<float>(v);
-        auto res = static_cast<double>(asFloat) == v ? std::to_chars(buf, buf + sizeof buf, asFloat)
-                                                     : std::to_chars(buf, buf + sizeof buf, v);
-        out_.append(buf, res.ptr);
+        out_ += static_cast<double>(asFloat) == v ? formatFloat(asFloat) : formatDouble(v);
     }
 
     void quoted(std::string_view s) {
