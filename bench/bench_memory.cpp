@@ -7,6 +7,7 @@
 // build's game.
 
 #include "platform/backend/null/null_renderer.hpp"
+#include "shell/loading_scene.hpp"
 #include "shell/startup_sheets.hpp"
 
 #include <SDL.h>
@@ -30,14 +31,6 @@ std::string RES_ROOT = RES_DIR + "/..";
 constexpr const char* SMALL_PICTURE = "res/csb/BG9/warning.png";
 constexpr int FRAMES = 60;
 
-// The loose textures the loading screen adds to the texture cache.
-constexpr const char* PRELOADED_TEXTURES[] = {
-    "res/csb/BG9/9pat_mask.png",    "res/csb/BG9/9pat_pan_bg.png",  "res/csb/BG9/9pat_pan_bgd.png",
-    "res/csb/BG9/9pat_pan_bot.png", "res/csb/BG9/9pat_pan_top.png", "res/csb/BG9/bg_homeplant.png",
-    "res/csb/BG9/bg_light.png",     "res/csb/BG9/BG.png",           "res/csb/BG9/col_pan.png",
-    "res/csb/BG9/loading_bg.png",   "res/csb/BG9/logo.png",         "res/csb/BG9/pan_9.png",
-    "res/csb/BG9/warning.png"};
-
 std::string sheetTexture(const StartupSheet& s) {
     if (*s.texture) return s.texture;
     std::ifstream in(RES_ROOT + "/" + s.sheet);
@@ -58,7 +51,8 @@ double decodedMegabytes(bool print) {
     std::vector<std::string> files;
     for (const StartupSheet& s : STARTUP_SHEETS)
         files.push_back(sheetTexture(s));
-    files.insert(files.end(), std::begin(PRELOADED_TEXTURES), std::end(PRELOADED_TEXTURES));
+    // The loose textures the loading screen adds to the texture cache: its own list, never a copy.
+    files.insert(files.end(), std::begin(LoadingScene::TEXTURES), std::end(LoadingScene::TEXTURES));
     double total = 0;
     for (const std::string& f : files) {
         int w = 0, h = 0;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails on any quoted include under src/ that points up or sideways in the stack of rooms.
+"""Fails on any include under src/ that points up or sideways in the stack of rooms.
 
     check_layers.py [ROOT]     ROOT holds src/ (default: the repository)
 
@@ -9,8 +9,10 @@ The rooms, lowest first (README: the folder picture):
 A room includes itself and the rooms below it; classic and movemode never include each other.
 Inside the platform, rules <- base <- scene <- backend (platform/rules: the pure part every rules
 folder may use, such as the random draws). A pure rules folder (`<room>/rules/`) includes only
-other rules folders of rooms it could include, so the rules build and test without the platform;
-angle-bracket includes (the standard library, system libraries) are not checked. A folder missing
+other rules folders of rooms it could include, so the rules build and test without the platform.
+Both spellings are read: "board/x.hpp" and <board/x.hpp> (src/ is on the include path, so the
+second finds our file too); an angle-bracket include whose first folder is no room of ours (the
+standard library, SDL2/, rapidjson/) is not checked. A folder missing
 from the table is an error too: a new room needs its place in the stack before it is used.
 Prints one line per offending include as FILE:LINE: ... and exits 1 when there is any.
 """
@@ -39,8 +41,9 @@ def below_table():
 
 
 BELOW = below_table()
+ROOMS = {room for level in STACK for room in level}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 SOURCES = (".cpp", ".hpp", ".h", ".cc", ".inl")
 
 
@@ -97,9 +100,12 @@ def check(root):
             match = INCLUDE.match(line)
             if not match:
                 continue
-            included = pathlib.PurePosixPath(match.group(1))
-            if len(included.parts) == 1:
+            quoted = match.group(1) is not None
+            included = pathlib.PurePosixPath(match.group(1) if quoted else match.group(2))
+            if quoted and len(included.parts) == 1:
                 continue  # a file next to this one: same room
+            if not quoted and included.parts[0] not in ROOMS:
+                continue  # the standard library or a system library
             target = room_of(included.parts)
             if not known(target) and target != "platform":
                 problems.append(f"{path.relative_to(root)}:{number}: includes {included}, which is in no room")

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core
-  xvfb xauth clang-format
+  xvfb xauth clang-format clang-tidy
   clang libclang-rt-14-dev libc++-dev libc++abi-dev googletest
 )
 

@@ -4,6 +4,7 @@
 // screen is running. It needs only what every screen has (a child and a timer), so the one
 // function below serves every screen.
 
+#include "board/timer_keys.hpp"
 #include "platform/scene/scene.hpp"
 
 namespace adbreak {
@@ -11,7 +12,7 @@ namespace adbreak {
 inline constexpr const char* DIALOG_LAYOUT = "res/csb/Dialog_adbreak.csb";
 inline constexpr const char* DIALOG_IN = "in";
 inline constexpr const char* BACKGROUND_DIALOG_NAME = "adbreak";
-inline constexpr const char* TIMER_KEY = "showadbackground";
+inline constexpr const char* TIMER_KEY = timers::AD_BREAK;
 inline constexpr float DIALOG_SECONDS = 1.6f;
 
 // The dialog at the centre of the visible area, playing "in"; null when its layout is missing.

@@ -2,6 +2,7 @@
 
 #include "board/keys.hpp"
 #include "bridge/bridge.hpp"
+#include "platform/base/context.hpp"
 #include "telemetry/net_log_tool.hpp"
 
 namespace {
@@ -9,18 +10,28 @@ constexpr int NEW_USER_LAUNCHES = 2; // the funnel follows a player's first two 
 constexpr int LOADING_AD_FUNNEL_STEP = 5;
 } // namespace
 
+namespace {
+struct LoadingAdFlag {
+    bool shown = false;
+};
+} // namespace
+
+bool& BaseScene::loadingShowed() {
+    return pf::Context::value<LoadingAdFlag>(pf::Context::Stage::game).shown;
+}
+
 void BaseScene::onShown() {
     pf::Scene::onShown();
     ++bannerRequests_;
     ::showBanner();
     ::reloadAds();
-    if (!loadingShowed) schedule([this](float) { pollLoadingAd(); }, LOADING_POLL_S, LOADING_POLL_KEY);
+    if (!loadingShowed()) schedule([this](float) { pollLoadingAd(); }, LOADING_POLL_S, LOADING_POLL_KEY);
 }
 
 void BaseScene::pollLoadingAd() {
-    if (loadingShowed || !::isLoadingAdReady()) return;
+    if (loadingShowed() || !::isLoadingAdReady()) return;
     unschedule(LOADING_POLL_KEY);
-    loadingShowed = true;
+    loadingShowed() = true;
     showLoadingAd();
 }
 

@@ -8,15 +8,16 @@
 // Timers are the screen's own, so a covered play screen asks nothing until it is shown again.
 
 #include "board/ad_break.hpp"
+#include "board/timer_keys.hpp"
 #include "platform/scene/scene.hpp"
 
 class BaseScene : public pf::Scene {
 public:
-    static constexpr const char* LOADING_POLL_KEY = "showloading";
+    static constexpr const char* LOADING_POLL_KEY = timers::LOADING_POLL;
     static constexpr float LOADING_POLL_S = 0.2f;
 
-    // Set when the loading ad has been triggered; never cleared during a run (tests clear it).
-    static inline bool loadingShowed = false;
+    // Set when the loading ad has been triggered; cleared only by the context's reset().
+    static bool& loadingShowed();
 
     // Banner, ad reload and the loading-ad poll. A play screen runs this first when shown.
     void onShown() override;

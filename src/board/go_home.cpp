@@ -1,11 +1,14 @@
 #include "board/go_home.hpp"
 
+#include "platform/base/context.hpp"
 #include "platform/base/log.hpp"
 
 namespace {
+struct WayHome {
+    std::function<void()> goHome;
+};
 std::function<void()>& installed() {
-    static std::function<void()> goHome;
-    return goHome;
+    return pf::Context::value<WayHome>(pf::Context::Stage::game).goHome; // none after a reset
 }
 } // namespace
 

@@ -1,8 +1,9 @@
 // A visit to the play screen: restart() resumes the saved game, starts the tutorial or deals a new
-// game; appearing starts the per-frame step, leaving cancels every timer and drops the board (the
-// game lives on in its file). The saved game is written from the model and read back through the
-// writer.
+// game; showing the screen resets its effects and popups and starts the per-frame step, hiding it
+// cancels every timer and drops the board (the game lives on in its file). The saved game is
+// written from the model and read back through the writer.
 
+#include "board/ad_break.hpp"
 #include "board/play_scene.hpp"
 #include "board/saved_game.hpp"
 #include "board/timer_keys.hpp"
@@ -17,24 +18,41 @@ namespace {
 using rules::TurnEvent;
 } // namespace
 
+void PlayScene::onShown() {
+    BaseScene::onShown();
+    resetUI();
+    unscheduleUpdate();
+    scheduleUpdate();
+    schedule([this](float dt) { showStar(dt); }, 8.0f, timers::SPARKLE, REPEAT_FOREVER, 8.0f);
+}
+
+void PlayScene::onHidden() {
+    BaseScene::onHidden();
+    unscheduleAllCallbacks(); // a pending save too: the file keeps the game as last saved
+    leaveGame();
+    while (pf::Node* dialog = getChildByName(adbreak::BACKGROUND_DIALOG_NAME))
+        dialog->removeFromParent();
+}
+
+void PlayScene::resetUI() {
+    if (pf::Node* layer = state_.layer()) layer->setVisible(true);
+    if (root_.timeline) root_.timeline->play("in", false);
+    panels_.hide();
+    bindPopupTimelines();
+}
+
 void PlayScene::restart() {
     auto& sound = SoundManager::getInstance();
     sound.playBackgroundMusic(profile_.music.c_str());
     sound.playEffect("res/sound/restart.mp3");
     onGameBegins();
-    idleTime_ = 0;
+    game_ = {}; // a new game's values: no idle time, no step, no refill, the tray's first looks
     // The board these would act on is gone.
     for (const char* key : {timers::SAVE, timers::GAME_OVER_CHECK, timers::RESUME_CHECK, timers::LONG_PRESS})
         unschedule(key);
-    checkOwed_ = false;
     clearBoardAndTray();
     removePointingHand();
-    turn_.on(TurnEvent::Start);
-    rotateDragStarted_ = false;
-    guideStep_ = 0;
-    paused_ = false;
-    refillCount_ = 0;
-    usableColors_ = {UBlock::LOOK_TRAY};
+    turn_.on(TurnEvent::Start); // not paused, no check owed, no press
 
     loadCounters();
 
@@ -43,14 +61,14 @@ void PlayScene::restart() {
     // file removed is not one the writer is filling.
     pf::FileWriter::instance().flush();
     pf::Files::removeFile(pf::Files::temporaryPath(path)); // left by a process killed mid-write
-    if (!isNewGame_ && pf::Files::instance().exists(path)) {
-        startedAs_ = Start::Resumed;
+    if (!counters_.isNewGame && pf::Files::instance().exists(path)) {
+        counters_.startedAs = Start::Resumed;
         resumeGame();
     } else if (tutorialDue()) {
-        startedAs_ = Start::Tutorial;
+        counters_.startedAs = Start::Tutorial;
         startTutorial();
     } else {
-        startedAs_ = Start::New;
+        counters_.startedAs = Start::New;
         startNewGame();
     }
     afterRestart();
@@ -58,20 +76,17 @@ void PlayScene::restart() {
 
 void PlayScene::loadCounters() {
     const keys::ModeKeys& k = profile_.keys;
-    score_ = keys::get(k.score);
-    bestScore_ = keys::get(k.best);
-    isNewGame_ = keys::get(k.newGame);
-    reviveCount_ = keys::get(k.revives);
-    shownNewBest_ = keys::get(k.shownNewBest);
-    gameCount_ = keys::get(k.gameCount);
-    reportedGame_ = keys::get(k.reportedGame);
-    showScoreLabels(score_, bestScore_);
-    rollStart_ = score_;
+    counters_.isNewGame = keys::get(k.newGame);
+    end_.setReviveCount(keys::get(k.revives));
+    panels_.setShownNewBest(keys::get(k.shownNewBest));
+    counters_.gameCount = keys::get(k.gameCount);
+    counters_.reportedGame = keys::get(k.reportedGame);
+    scores_.reset(keys::get(k.score), keys::get(k.best));
 
-    if (reportedGame_ != gameCount_) {
-        reportedGame_ = gameCount_;
-        keys::set(k.reportedGame, reportedGame_);
-        if (profile_.reportsGames) NetLogTool::getInstance().levelRetention(gameCount_);
+    if (counters_.reportedGame != counters_.gameCount) {
+        counters_.reportedGame = counters_.gameCount;
+        keys::set(k.reportedGame, counters_.reportedGame);
+        if (profile_.reportsGames) NetLogTool::getInstance().levelRetention(counters_.gameCount);
     }
 }
 
@@ -79,7 +94,7 @@ void PlayScene::startNewGame() {
     noviceGuide_ = false;
     flushPreBlocks(false, false);
     keys::set(profile_.keys.newGame, false);
-    isNewGame_ = false;
+    counters_.isNewGame = false;
     saveGameData();
 }
 
@@ -91,15 +106,7 @@ void PlayScene::resumeGame() {
         refillTray();
         saveGameData();
     }
-    scheduleOnce(
-        [this] {
-            if (holdBlock()) { // the check waits for the piece to be let go
-                checkOwed_ = true;
-                return;
-            }
-            checkGameOver();
-        },
-        tunables::CHECK_AFTER_DEAL_S, timers::RESUME_CHECK);
+    scheduleOnce([this] { checkGameOver(); }, tunables::CHECK_AFTER_DEAL_S, timers::RESUME_CHECK);
 }
 
 std::string PlayScene::savedGamePath() const {
@@ -146,8 +153,6 @@ bool PlayScene::readGameData(const std::string& path) {
 }
 
 void PlayScene::leaveGame() {
-    checkOwed_ = false;
-    rotateDragStarted_ = false;
-    clearBoardAndTray();
     turn_.on(TurnEvent::Leave);
+    clearBoardAndTray();
 }

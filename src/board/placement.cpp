@@ -4,12 +4,12 @@
 #include "platform/scene/actions.hpp"
 
 MapVec2 PlayScene::convertToMapPosition(pf::Vec2 p) const {
-    return rules::mapPosition(frame_, p.x, p.y);
+    return geometry_.cellAt(p);
 }
 
 // A tray or held piece is spaced at the board pitch, so its cells sit where the rule puts them.
 bool PlayScene::canDropBlock(const Block* piece, pf::Vec2 pos) const {
-    return piece && rules::fitsAtPoint(boardBits(), piece->shapeBits(), frame_, pos.x, pos.y);
+    return piece && rules::fitsAtPoint(boardBits(), piece->shapeBits(), frame(), pos.x, pos.y);
 }
 
 bool PlayScene::fitsAtCell(const Block* piece, int row, int column) const {
@@ -56,7 +56,7 @@ bool PlayScene::dropBlock(Block* piece, pf::Vec2 pos) {
             cell->setPosition(boardLayer->convertToNodeSpace(source->worldPosition()));
             cell->scene = this;
             cell->runAction(pf::spawn(pf::scaleTo(tunables::SETTLE_S, tunables::SETTLED_SCALE),
-                                      pf::moveTo(tunables::SETTLE_S, cellCenters_[row][column])));
+                                      pf::moveTo(tunables::SETTLE_S, cellCenters()[row][column])));
             state_.putCell(row, column, std::move(cell));
         }
 
@@ -77,18 +77,18 @@ UBlock* PlayScene::putBoardCell(int row, int column, int code) {
     auto cell = UBlock::create();
     cell->initWithData(code);
     cell->setScale(tunables::SETTLED_SCALE);
-    cell->setPosition(cellCenters_[row][column]);
+    cell->setPosition(cellCenters()[row][column]);
     cell->scene = this;
     UBlock* put = cell.get();
     return state_.putCell(row, column, std::move(cell)) ? put : nullptr;
 }
 
 void PlayScene::moveBoardCells(int dRows, int dColumns) {
-    state_.moveCells(dRows, dColumns, cellCenters_);
+    state_.moveCells(dRows, dColumns, cellCenters());
 }
 
 void PlayScene::slideBoardCells(int dRows, int dColumns, pf::Vec2 entry, float waitS, float slideS) {
-    state_.slideCells(dRows, dColumns, cellCenters_, entry, waitS, slideS);
+    state_.slideCells(dRows, dColumns, cellCenters(), entry, waitS, slideS);
 }
 
 int PlayScene::highlightType(const Block* piece) {

@@ -23,8 +23,8 @@ bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
     if (!layoutRoot) return false;
     addChild(layoutRoot);
     setLayoutRoot(layoutRoot); // laid out for the visible size, and again on every resize
-    root_ = layoutRoot.get();
-    rootTimeline_ = layout.timeline;
+    root_.node = layoutRoot.get();
+    root_.timeline = layout.timeline;
     return initUI();
 }
 
@@ -36,16 +36,13 @@ bool PlayScene::createScreen() {
 }
 
 void PlayScene::beginVisit(int level) {
-    boardSize = rules::kBoardSize;
-    cellSize = tunables::CELL_PX;
-    cellGap = tunables::CELL_GAP_PX;
-    BlockFactory::getInstance().initWeightBlockGroup(level, boardSize);
+    BlockFactory::getInstance().initWeightBlockGroup(level, BoardGeometry::SIZE);
     initBoardGeometry();
     restart();
 }
 
 bool PlayScene::initBoardUI() {
-    if (rootTimeline_) rootTimeline_->runOn(*root_);
+    if (root_.timeline) root_.timeline->runOn(*root_.node);
 
     state_.attach(findNode(this, "game_root"));
     pf::Node* boardLayer = state_.layer();
@@ -54,72 +51,23 @@ bool PlayScene::initBoardUI() {
         return false;
     }
     placeBoardLayer();
-    nodeS_ = findNode(this, "Node_s");
     // The labels first: the effect panels bring labels of the same names into the tree.
-    scoreLabel_ = dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel"));
-    bestLabel_ = dynamic_cast<pf::Label*>(findNode(root_, "BitmapFontLabel_1"));
-
-    praisePanel_ = attachPanel(boardLayer, "res/csb/ani_pan_good.csb", tunables::PANEL_Z, {});
-    scorePanel_ = attachPanel(boardLayer, "res/csb/ani_score.csb", tunables::PANEL_Z, {});
-    comboPanel_ = attachPanel(boardLayer, "res/csb/ani_pan_comb.csb", tunables::PANEL_Z, {});
-    newBestPanel_ = attachPanel(boardLayer, profile_.newBestLayout, tunables::PANEL_Z, {});
-    for (Panel* p : {&praisePanel_, &scorePanel_, &comboPanel_, &newBestPanel_})
-        centrePanel(*p);
-    if (nodeS_) {
-        const pf::Size holder = nodeS_->contentSize();
-        newBestBadge_ = attachPanel(nodeS_, profile_.newBestBadgeLayout, tunables::BADGE_Z,
-                                    {holder.width / 2, holder.height / 2});
-        if (newBestBadge_.timeline) {
-            pf::Node* badge = newBestBadge_.node;
-            newBestBadge_.timeline->setAnimationEndCallback("in", [badge] { badge->setVisible(false); });
-        }
-    }
+    scores_.attach(dynamic_cast<pf::Label*>(findNode(root_.node, "BitmapFontLabel")),
+                   dynamic_cast<pf::Label*>(findNode(root_.node, "BitmapFontLabel_1")));
+    panels_.build(boardLayer, findNode(this, "Node_s"), profile_.newBestLayout, profile_.newBestBadgeLayout);
     return true;
 }
 
 void PlayScene::placeBoardLayer() {
     // The root rests in its in-game pose; the tray anchors are read in it.
-    if (rootTimeline_)
-        rootTimeline_->gotoFrameAndPlay(tunables::ROOT_STOP_FRAME, tunables::ROOT_STOP_FRAME, false);
+    if (root_.timeline)
+        root_.timeline->gotoFrameAndPlay(tunables::ROOT_STOP_FRAME, tunables::ROOT_STOP_FRAME, false);
     // The board logic works in world space: the layer's origin goes onto the world origin.
     pf::Node* boardLayer = state_.layer();
     if (pf::Node* parent = boardLayer->parent()) boardLayer->setPosition(parent->convertToNodeSpace({0, 0}));
     for (int s = 0; s < TRAY_SLOTS; ++s)
-        if (pf::Node* anchor = findNode(root_, "preBlock" + std::to_string(s)))
-            trayAnchors_[s] = anchor->worldPosition();
-}
-
-PlayScene::Panel PlayScene::attachPanel(pf::Node* parent, const std::string& file, int z, pf::Vec2 position) {
-    Panel panel;
-    if (!parent) return panel;
-    auto [node, timeline] = pf::Layout::loadWithTimeline(file);
-    if (!node) return panel;
-    node->setPosition(position);
-    node->setVisible(false);
-    parent->addChild(node, z);
-    panel.node = node.get();
-    panel.timeline = std::move(timeline);
-    if (panel.timeline) {
-        panel.timeline->runOn(*node);
-        panel.timeline->gotoFrameAndPlay(0, 0, false);
-    }
-    return panel;
-}
-
-void PlayScene::centrePanel(Panel& panel) {
-    if (!panel.node) return;
-    const auto& director = pf::Director::instance();
-    const pf::Size visible = director.visibleSize();
-    const pf::Size own = panel.node->contentSize();
-    const pf::Vec2 origin = director.visibleOrigin();
-    panel.node->setPosition(origin.x + visible.width / 2 - own.width / 2,
-                            origin.y + visible.height / 2 - own.height / 2);
-}
-
-void PlayScene::showPanel(Panel& panel) {
-    if (!panel.node) return;
-    panel.node->setVisible(true);
-    if (panel.timeline) panel.timeline->play("in", false);
+        if (pf::Node* anchor = findNode(root_.node, "preBlock" + std::to_string(s)))
+            geometry_.setTrayAnchor(s, anchor->worldPosition());
 }
 
 void PlayScene::initBoardGeometry() {
@@ -130,42 +78,30 @@ void PlayScene::initBoardGeometry() {
 }
 
 void PlayScene::placeBoardGeometry() {
-    if (rootTimeline_)
-        rootTimeline_->gotoFrameAndPlay(tunables::ROOT_STOP_FRAME, tunables::ROOT_STOP_FRAME, false);
+    if (root_.timeline)
+        root_.timeline->gotoFrameAndPlay(tunables::ROOT_STOP_FRAME, tunables::ROOT_STOP_FRAME, false);
     pf::Vec2 topLeft;
-    if (pf::Node* corner = findNode(root_, "top_left"))
+    if (pf::Node* corner = findNode(root_.node, "top_left"))
         topLeft = corner->worldPosition();
     else
         pf::Log::error("play screen: the layout has no top_left");
-    const float pitch = this->pitch();
-    frame_ = rules::BoardFrame::fromTopLeft(topLeft.x, topLeft.y, pitch);
-    const float half = cellSize / 2.0f;
-    for (auto& row : cellCenters_)
-        row.fill({});
-    for (auto& row : cellRects_)
-        row.fill({});
-    for (int r = 0; r < boardSize; ++r)
-        for (int c = 0; c < boardSize; ++c) {
-            const pf::Vec2 centre{topLeft.x + half + pitch * c, topLeft.y - half - pitch * r};
-            cellCenters_[r][c] = centre;
-            cellRects_[r][c] = {centre.x - half, centre.y - half, float(cellSize), float(cellSize)};
-        }
+    geometry_.place(topLeft);
 }
 
 // The pins have moved the board and the tray: everything placed from them follows. A held piece
 // stays under the finger.
 void PlayScene::onResized(pf::Size) {
-    if (!root_ || !boardLayer()) return;
-    const pf::Vec2 before{frame_.left, frame_.top};
+    if (!root_.node || !boardLayer()) return;
+    const pf::Vec2 before{frame().left, frame().top};
     placeBoardLayer();
     placeBoardGeometry();
-    const pf::Vec2 shift = pf::Vec2{frame_.left, frame_.top} - before;
+    const pf::Vec2 shift = pf::Vec2{frame().left, frame().top} - before;
     for (int r = 0; r < rules::kBoardSize; ++r)
         for (int c = 0; c < rules::kBoardSize; ++c)
             if (UBlock* cell = state_.cell(r, c)) {
                 cell->stopAllActions(); // a settling move would end on the old spot
                 cell->setScale(tunables::SETTLED_SCALE);
-                cell->setPosition(cellCenters_[r][c]);
+                cell->setPosition(cellCenters()[r][c]);
             }
     for (int s = 0; s < TRAY_SLOTS; ++s) {
         for (Block* companion : {trayPreviews()[s], trayGhosts()[s]})
@@ -181,8 +117,7 @@ void PlayScene::onResized(pf::Size) {
         piece->stopActionByTag(RETURN_TAG);
         piece->setPosition(piece->homePosition);
     }
-    for (Panel* p : {&praisePanel_, &scorePanel_, &comboPanel_, &newBestPanel_})
-        centrePanel(*p);
+    panels_.place();
     placePopups();
 }
 
@@ -191,17 +126,14 @@ void PlayScene::clearBoardAndTray() {
 }
 
 void PlayScene::resetScores(int score, int best) {
-    score_ = score;
-    bestScore_ = best;
-    rollStart_ = score;
-    showScoreLabels(score_, bestScore_);
+    scores_.reset(score, best);
 }
 
 void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.key("board").beginArray();
-    for (int r = 0; r < boardSize; ++r) {
+    for (int r = 0; r < BoardGeometry::SIZE; ++r) {
         out.beginArray();
-        for (int c = 0; c < boardSize; ++c)
+        for (int c = 0; c < BoardGeometry::SIZE; ++c)
             model().occupied(r, c) ? out.integer(model().cells[r][c]) : out.null();
         out.endArray();
     }
@@ -216,19 +148,20 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.endArray();
     out.key("heldSlot");
     model().heldSlot != rules::kNoSlot ? out.integer(model().heldSlot) : out.null();
-    out.key("score").integer(score_);
-    out.key("bestScore").integer(bestScore_);
-    out.key("combo").integer(combo_);
+    out.key("score").integer(scores_.score());
+    out.key("bestScore").integer(scores_.best());
+    out.key("combo").integer(scores_.combo());
     out.key("playState").integer(playState());
+    out.key("phase").string(rules::phaseName(turnPhase()));
     out.key("noviceGuide").boolean(noviceGuide_);
-    out.key("guideStep").integer(guideStep_);
-    out.key("idleTime").number(idleTime_);
+    out.key("guideStep").integer(game_.guideStep);
+    out.key("idleTime").number(game_.idleTime);
     out.key("hintBlocked").boolean(hintBlocked_);
-    out.key("refillCount").integer(refillCount_);
-    out.key("rotateDragStarted").boolean(rotateDragStarted_);
-    out.key("start").string(startedAs_ == Start::Resumed    ? "resumed"
-                            : startedAs_ == Start::Tutorial ? "tutorial"
-                                                            : "new");
+    out.key("refillCount").integer(game_.refillCount);
+    out.key("rotateDragStarted").boolean(turn_.liftedFromPress());
+    out.key("start").string(counters_.startedAs == Start::Resumed    ? "resumed"
+                            : counters_.startedAs == Start::Tutorial ? "tutorial"
+                                                                     : "new");
     out.key("ghost");
     if (const int s = visibleGhostSlot(); s != rules::kNoSlot) {
         const MapVec2 m = convertToMapPosition(trayGhosts()[s]->position());
@@ -241,8 +174,8 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
         out.null();
     }
     out.key("timers").beginArray();
-    for (const char* key : timers::kAll)
-        if (isScheduled(key)) out.string(key);
+    for (const std::string& key : scheduledKeys()) // every one pending, named in timer_keys.hpp
+        out.string(key);
     out.endArray();
     writePopupsDump(out);
 }
@@ -252,12 +185,12 @@ std::optional<pf::Vec2> PlayScene::slotWorldPosition(int slot) const {
     // Where the hit square of the slot's piece is centred; an empty slot answers its anchor.
     if (const Block* piece = trayBlocks()[slot])
         return piece->worldPosition() + pf::Vec2{0, rules::kTrayScale * UBlock::SIZE};
-    return trayAnchors_[slot];
+    return trayAnchors()[slot];
 }
 
 std::optional<pf::Vec2> PlayScene::cellWorldPosition(int row, int col) const {
     if (!rules::onBoard(row, col)) return std::nullopt;
-    return cellCenters_[row][col];
+    return cellCenters()[row][col];
 }
 
 std::optional<pf::Vec2> PlayScene::draggedPieceOrigin() const {

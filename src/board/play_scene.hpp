@@ -1,32 +1,46 @@
 #pragma once
 // The play screen both modes share: the board, placement, line clearing and scoring, and the tray.
 // The classic and move-mode screens derive from it and add only what they alone have; what
-// differs as data (keys, files, layouts, music) is the ModeProfile.
+// differs as data (keys, files, layouts, music) is the ModeProfile, as behaviour the hooks of
+// PlayHooks (play_hooks.hpp).
 //
-// Sources, by concern: play_scene.cpp (creation, layout, geometry, state dump, script probe),
-// placement.cpp (fit, drop, highlight), scoring.cpp (clearing, points, panels, counter roll),
-// tray.cpp (dealing, graying, the revive deal), touch.cpp (picking up, dragging, the rotate mode's
-// hold), turn.cpp (the end of a turn, the game-over test, the idle hint, the per-frame step),
-// lifecycle.cpp (restart: resume, new game or tutorial; leaving; the saved game), popups.cpp (the
-// screen's build order, the settings popup, the buttons), results.cpp (the continue offer, the end
-// of a game, the result panel, the revive), sparkle.cpp (the idle board sparkle). The banner and
-// the ad breaks are the base screen's (base_scene.hpp).
+// Parts it owns, each holding its state beside its code (and tested without the screen): the
+// score board (score_board.hpp), the score's panels (score_panels.hpp), the end of a game
+// (game_end.hpp), the settings popup (settings_popup.hpp), the board geometry
+// (board_geometry.hpp), the per-game values and the store's counters (game_values.hpp). The names
+// below keep the game's operations, forwarding where the work moved.
+//
+// Sources of the screen's own code: play_scene.cpp (creation, layout, state dump, script probe),
+// placement.cpp (fit, drop, highlight), scoring.cpp (clearing and points), tray.cpp (dealing,
+// graying, the revive deal), touch.cpp (picking up, dragging, the rotate mode's press), turn.cpp
+// (the end of a turn, the game-over check, the idle hint, the per-frame step), lifecycle.cpp
+// (showing and hiding; restart; leaving; the saved game), popups.cpp (the build order, the pause,
+// the popups' dump), game_end.cpp (the continue offer, the real end, the results, the revive),
+// sparkle.cpp, pointing_hand.cpp. The banner and the ad breaks are the base screen's.
 //
 // State: the board, the tray and the held piece change only through the writer (state_writer.hpp),
-// which keeps the plain model and the nodes in step; the turn moves through the table of
-// rules/turn.hpp. The names below (board, trayBlocks, holdBlock, playState...) are
-// read-only views of those two.
+// which keeps the plain model and the nodes in step; the turn (rules/turn.hpp) decides every event
+// and keeps the pause, an owed check and the rotate press. The names below (board, trayBlocks,
+// holdBlock, playState...) are read-only views of those two.
 //
 // Space: every position here is in world space. The board layer ("game_root") is placed so that
 // its own space is world space, and all cells and pieces are its children.
 
 #include "board/base_scene.hpp"
+#include "board/board_geometry.hpp"
+#include "board/game_end.hpp"
+#include "board/game_values.hpp"
 #include "board/mode_profile.hpp"
+#include "board/panel.hpp"
+#include "board/play_hooks.hpp"
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
 #include "board/rules/play_model.hpp"
 #include "board/rules/turn.hpp"
+#include "board/score_board.hpp"
+#include "board/score_panels.hpp"
 #include "board/script_probe.hpp"
+#include "board/settings_popup.hpp"
 #include "board/state_writer.hpp"
 #include "board/tunables.hpp"
 #include "pieces/block.hpp"
@@ -48,7 +62,7 @@ class Label;
 // A board cell coordinate: x the column, y the row.
 using MapVec2 = rules::MapCell;
 
-class PlayScene : public BaseScene, public PlayScreenProbe {
+class PlayScene : public BaseScene, public PlayScreenProbe, public PlayHooks {
 public:
     static constexpr int BOARD_STORAGE = StateWriter::STORAGE;
     static constexpr int TRAY_SLOTS = rules::kTraySlots;
@@ -61,13 +75,10 @@ public:
     // [row][column]; only 0..7 are used.
     using BoardGrid = StateWriter::Grid;
     using TraySlots = StateWriter::Slots;
-    using CellGrid = std::array<std::array<pf::Vec2, BOARD_STORAGE>, BOARD_STORAGE>;
-    using RectGrid = std::array<std::array<pf::Rect, BOARD_STORAGE>, BOARD_STORAGE>;
+    using CellGrid = BoardGeometry::CellGrid;
+    using RectGrid = BoardGeometry::RectGrid;
 
-    struct Panel {
-        pf::Node* node = nullptr;
-        pf::TimelinePtr timeline;
-    };
+    using Panel = ui::Panel;
 
     explicit PlayScene(const ModeProfile& profile);
     ~PlayScene() override;
@@ -106,34 +117,37 @@ public:
     Block* holdBlock() const { return state_.held(); }
     rules::PlayState playState() const { return turn_.playState(); }
     rules::TurnPhase turnPhase() const { return turn_.phase(); }
-    bool paused() const { return paused_; }
+    bool paused() const { return turn_.paused(); }
     bool hintBlocked() const { return hintBlocked_; }
-    float idleTime() const { return idleTime_; }
-    int refillCount() const { return refillCount_; }
-    bool isNewGame() const { return isNewGame_; }
-    int gameCount() const { return gameCount_; }
-    int reportedGame() const { return reportedGame_; }
-    bool rotateDragStarted() const { return rotateDragStarted_; }
+    float idleTime() const { return game_.idleTime; }
+    int refillCount() const { return game_.refillCount; }
+    bool isNewGame() const { return counters_.isNewGame; }
+    int gameCount() const { return counters_.gameCount; }
+    int reportedGame() const { return counters_.reportedGame; }
+    bool rotateDragStarted() const { return turn_.liftedFromPress(); }
     // How the last restart() began the game.
-    enum class Start { New, Resumed, Tutorial };
-    Start startedAs() const { return startedAs_; }
+    using Start = GameStart;
+    Start startedAs() const { return counters_.startedAs; }
     bool noviceGuide() const { return noviceGuide_; }
     // The home screen clears it before every visit.
     void setNoviceGuide(bool on) { noviceGuide_ = on; }
-    int guideStep() const { return guideStep_; }
-    int score() const { return score_; }
-    int bestScore() const { return bestScore_; }
-    int pendingScore() const { return pendingScore_; }
-    int combo() const { return combo_; }
-    int lastLineCount() const { return lastLineCount_; }
-    const CellGrid& cellCenters() const { return cellCenters_; }
-    const RectGrid& cellRects() const { return cellRects_; }
-    const rules::BoardFrame& frame() const { return frame_; }
-    const std::array<pf::Vec2, TRAY_SLOTS>& trayAnchors() const { return trayAnchors_; }
+    int guideStep() const { return game_.guideStep; }
+    const ScoreBoard& scoreBoard() const { return scores_; }
+    int score() const { return scores_.score(); }
+    int bestScore() const { return scores_.best(); }
+    int pendingScore() const { return scores_.pending(); }
+    int combo() const { return scores_.combo(); }
+    int lastLineCount() const { return scores_.lastLines(); }
+    const BoardGeometry& geometry() const { return geometry_; }
+    const CellGrid& cellCenters() const { return geometry_.centres(); }
+    const RectGrid& cellRects() const { return geometry_.rects(); }
+    const rules::BoardFrame& frame() const { return geometry_.frame(); }
+    const BoardGeometry::Anchors& trayAnchors() const { return geometry_.trayAnchors(); }
     pf::Node* boardLayer() const { return state_.layer(); }
-    const Panel& praisePanel() const { return praisePanel_; }
-    const Panel& scorePanel() const { return scorePanel_; }
-    const Panel& comboPanel() const { return comboPanel_; }
+    const ScorePanels& scorePanels() const { return panels_; }
+    const Panel& praisePanel() const { return panels_.praise(); }
+    const Panel& scorePanel() const { return panels_.points(); }
+    const Panel& comboPanel() const { return panels_.combo(); }
 
     // ---- placement (placement.cpp) ----
     MapVec2 convertToMapPosition(pf::Vec2 p) const;
@@ -168,17 +182,29 @@ public:
     bool fitsAnywhere(const Block* piece) const;
 
     // ---- clearing and scoring (scoring.cpp) ----
+    // After a drop: marks the complete lines, scores the turn and clears them (grays the tray when
+    // nothing cleared).
     void check();
+    // Scores the turn: the piece's cells (pendingScore) plus the lines complete now and `extra`
+    // more; keeps the combo and the best score, and shows the new best once a game.
     void checkAndAddCoin(int extra);
+    // The points for `lines` cleared at once: score and combo, their panel, the sound, the shake,
+    // and the counter's roll after the panel.
     void addCoinByCount(int lines);
+    // One tick of the score counter's roll from the old score to the new one (0.3 s).
     void dueCoinText(float dt);
+    // Sets the score and best labels at once.
     void showScoreLabels(int shown, int best);
 
     // ---- tray (tray.cpp) ----
+    // Deals a whole tray by weight (`random`: uniformly; `assist` unused), again until it is a deal
+    // that may be shown, and grays it after its pop-in.
     void flushPreBlocks(bool random, bool assist);
+    // Deals `shapeId` into one slot (a saved game's piece, a tutorial's).
     void flushPreblock(int slot, int shapeId);
     // Grays the tray pieces that fit nowhere and hides their previews.
     void checkPreBlock();
+    // The revive's deal: three different pieces that each fit somewhere, saved at once.
     void refreshCanEliminateBlocks();
     // Removes a slot's piece and its two companions.
     void clearSlot(int slot);
@@ -197,7 +223,9 @@ public:
     void onTouchCancelled(pf::Touch& touch);
 
     // ---- the end of a turn, hints, the per-frame step (turn.cpp) ----
-    // Grays the tray pieces that fit nowhere; when none fits, the game is over.
+    // Grays the tray pieces that fit nowhere; when none fits, the game is over. Nothing in a
+    // tutorial, when the mode refuses the check (gameOverCheckAllowed) or the turn does (over, left, or a
+    // piece held: then the check is owed to the touch's end).
     void checkGameOver();
     // No tray piece fits: the continue offer (once per game, when a rewarded ad is ready) or the
     // end of the game.
@@ -241,10 +269,12 @@ public:
     // The board sparkle: a star on about half the occupied cells, each starting within 2 s.
     void showStar(float dt);
 
-    // ---- game over and results (results.cpp) ----
+    // ---- the end of a game (game_end.cpp) ----
     // The end of the game for real: records, the banner, the result panel, the ads, a grey board.
     void realOver();
+    // The result panel's score: 0, then after 1 s it rolls up to the game's score in 1 s.
     void startScoreRoll();
+    // One tick of that roll; at its end the score is zeroed for the next game.
     void flushOverScore(float dt);
     // The revive: playing again with a tray sure to fit (dt unused).
     void relife(float dt);
@@ -259,34 +289,20 @@ public:
     std::optional<pf::Vec2> draggedPieceOrigin() const override;
 
     // ---- game over and popups, read-only ----
-    static constexpr int REWARD_REVIVE = 1; // pendingReward: what the next rewarded ad pays for
-    int reviveCount() const { return reviveCount_; }
-    int pendingReward() const { return pendingReward_; }
-    bool continueAnswered() const { return continueAnswered_; }
-    bool resultClosing() const { return resultClosing_; }
-    bool settingsClosing() const { return settingsClosing_; }
-    const Panel& resultPanel() const { return resultPanel_; }
-    const Panel& recordBanner() const { return recordBanner_; }
-    const Panel& continuePopup() const { return continuePopup_; }
-    const Panel& settingsPopup() const { return settingsPopup_; }
-    const Panel& ratingPopup() const { return ratingPopup_; }
+    static constexpr int REWARD_REVIVE = GameEnd::REWARD_REVIVE;
+    const GameEnd& gameEnd() const { return end_; }
+    int reviveCount() const { return end_.reviveCount(); }
+    int pendingReward() const { return end_.pendingReward(); }
+    bool continueAnswered() const { return end_.offerAnswered(); }
+    bool resultClosing() const { return end_.resultsLeaving(); }
+    bool settingsClosing() const { return settings_.leaving(); }
+    const Panel& resultPanel() const { return end_.results(); }
+    const Panel& recordBanner() const { return end_.recordBanner(); }
+    const Panel& continuePopup() const { return end_.offer(); }
+    const Panel& settingsPopup() const { return settings_.panel(); }
+    const Panel& ratingPopup() const { return end_.rating(); }
 
 protected:
-    // ---- what a mode adds to the shared screen ----
-    // Its own nodes, built between the board's part and the pause button (the classic screen's
-    // rotate markers and buttons, its tutorial popup).
-    virtual void buildModeUI() {}
-    // Whether the pause button may open the settings now, beyond the shared conditions (the move
-    // mode refuses while the board slides).
-    virtual bool mayPause() const { return true; }
-    // The end of a game reported to the host (the classic screen's failLevel).
-    virtual void reportLevelFailed() {}
-    // The play-again buttons give back the mode's boosters (the classic rotate stock).
-    virtual void resetBoosters() {}
-    // A rewarded ad closed that paid for something other than the revive (the classic rotation
-    // refill); `reward` is the pendingReward it was shown for.
-    virtual void grantReward(int /*reward*/, bool /*earned*/) {}
-
     // The board's part of the build: root timeline, tray anchors, board layer, effect panels, labels.
     bool initBoardUI();
     // Places the popups for the visible area (again after a resize).
@@ -294,48 +310,16 @@ protected:
     // Visible popups with their labels and buttons, the continue countdown, the banner.
     void writePopupsDump(pf::DumpWriter& out) const;
 
-    // ---- hooks of the turn (rows of rules/turn.hpp that a mode fills) ----
-    // The tutorial's gate on a pick.
-    virtual bool mayPick(int /*slot*/) const { return true; }
-    // The move mode slides the board after a drop; true when it did.
-    virtual bool shiftAfterDrop() { return false; }
-    // Whether the delayed game-over check may run (not in the tutorial, later not in the rotate
-    // mode).
-    virtual bool gameOverCheckAllowed() const { return !noviceGuide_; }
     // The board has slid after the tray ran out: a new tray, saved; the check scheduled at the
     // release follows. A tutorial's slide deals nothing (the tutorial deals its own) but still ends.
     void refillAfterShift(bool deal = true);
 
-    // ---- tutorial ----
-    // The rectangle (world space) inside which the tutorial lets the held piece preview and drop;
-    // nullopt: no restriction (no tutorial, or a step without a target).
-    virtual std::optional<pf::Rect> guideTarget() const { return std::nullopt; }
-    // After a placement while the tutorial runs (instead of the save): the mode advances its steps.
-    virtual void afterGuidedDrop() {}
-    // restart(): whether the first-game tutorial is due, and starting it (reads its first board).
-    virtual bool tutorialDue() const { return false; }
-    virtual void startTutorial() {}
-    // ---- rotate mode (classic only) ----
-    virtual bool rotateModeOn() const { return false; }
-    // A tap (no drag) on the held piece in rotate mode: turn it.
-    virtual void onRotateTap() {}
-    // Rotate mode: the long press or the 20 px move turned the hold into a drag (slot of the piece).
-    virtual void onRotateDragStarted(int /*slot*/) {}
-    // Rotate mode: a drag ended (before the drop or return steps).
-    virtual void onRotateDragEnded() {}
-    // A drop while rotate mode is on commits the rotations (before the sound and check()).
-    virtual void commitRotations() {}
-    // ---- lifecycle ----
-    // restart(), before the keys are read: startLevel(level) in the classic mode only.
-    virtual void onGameBegins() {}
-    // restart(), after the start is chosen: refreshBtn() in the classic mode only.
-    virtual void afterRestart() {}
-    // A successful drop outside the tutorial: the new-player funnel (classic only).
-    virtual void onDropFunnel() {}
+    // Rotate mode: the press becomes a drag, lifted and dragged as usual (the mode decides when).
+    void liftPress();
 
     // ---- what a mode's tutorial and boosters change ----
-    void setGuideStep(int step) { guideStep_ = step; }
-    void setNewGame(bool isNew) { isNewGame_ = isNew; }
+    void setGuideStep(int step) { game_.guideStep = step; }
+    void setNewGame(bool isNew) { counters_.isNewGame = isNew; }
     // The held piece stays in its slot and is no longer held.
     void releaseHold() { state_.release(); }
     // The score and best score, their labels and the counter roll's start (the store is the
@@ -344,9 +328,9 @@ protected:
     // The slot's piece rebuilt in another shape at once (no pop-in), in the colour it had, at the
     // tray's z-order 0, with a new hidden preview and ghost. Nothing when the slot is empty.
     void reshapeSlot(int slot, int shapeId);
-    pf::Node* rootLayout() const { return root_; }
+    pf::Node* rootLayout() const { return root_.node; }
     // What the next rewarded ad pays for (REWARD_REVIVE or a mode's own reward).
-    void setPendingReward(int reward) { pendingReward_ = reward; }
+    void setPendingReward(int reward) { end_.setPendingReward(reward); }
     // A new tray after the old one ran out: counted, dealt (not saved).
     void refillTray();
 
@@ -367,18 +351,9 @@ protected:
     void onResized(pf::Size size) override;
     // The root in its in-game pose, the board layer on the world origin, the tray anchors.
     void placeBoardLayer();
-    // Loads an effect layout, attaches it hidden and starts its timeline on frame 0.
-    Panel attachPanel(pf::Node* parent, const std::string& file, int z, pf::Vec2 position);
-    void centrePanel(Panel& panel);
-    void showPanel(Panel& panel);
     void showNewBest();
     void shakeScreen();
     void startCounterRoll();
-
-    // Geometry a mode sets before the board is built.
-    int boardSize = rules::kBoardSize;
-    int cellSize = tunables::CELL_PX;
-    int cellGap = tunables::CELL_GAP_PX;
 
 private:
     friend struct PlaySceneTestAccess;
@@ -391,10 +366,10 @@ private:
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
     // A slot's hidden drop preview or gray ghost of `code`, waiting by the slot.
     BlockPtr makeCompanion(int slot, int shapeId, int code);
-    float pitch() const { return static_cast<float>(cellSize + cellGap); }
+    static constexpr float pitch() { return BoardGeometry::PITCH_PX; }
     // Where a slot's hidden preview and ghost wait.
     pf::Vec2 companionHome(int slot) const {
-        return trayAnchors_[slot] + pf::Vec2{0, tunables::COMPANION_RISE_PX};
+        return geometry_.trayAnchors()[slot] + pf::Vec2{0, tunables::COMPANION_RISE_PX};
     }
     // Every board cell back to its own look (no highlight).
     void restoreBoardLooks();
@@ -406,10 +381,6 @@ private:
     bool dropHeld(Block* piece);
     // The game-over check after `delay` under its name, replacing a pending one.
     void scheduleGameOverCheck(float delay);
-    // The delayed check itself; skipped (and owed) while a piece is held.
-    void delayedGameOverCheck();
-    // Rotate mode: the hold becomes a drag (the long press or the finger moved past 20 px).
-    void startRotateDrag();
     // Stops every ghost's blink and hides it (this ends a hint).
     void hideGhosts();
     // The hint's search over the model; shows the ghost when a move completes a line.
@@ -423,60 +394,29 @@ private:
     StateWriter state_;
     rules::Turn turn_;
 
-    // ---- board geometry ----
-    CellGrid cellCenters_{};
-    RectGrid cellRects_{};
-    rules::BoardFrame frame_;
+    BoardGeometry geometry_;
 
     // ---- tray ----
-    std::array<pf::Vec2, TRAY_SLOTS> trayAnchors_{};
-    std::vector<int> usableColors_{UBlock::LOOK_TRAY};
 
     // ---- score ----
-    int score_ = 0;
-    int bestScore_ = 0;
-    int pendingScore_ = 0;
-    int combo_ = 0;
-    int lastLineCount_ = 0;
-    int rollStart_ = 0;
-    float rollElapsed_ = 0;
-    bool shownNewBest_ = false;
+    ScoreBoard scores_;
     bool noviceGuide_ = false;
-    int gameCount_ = 0;
 
     // ---- counters of the game, from the store ----
-    bool isNewGame_ = true;
-    int reportedGame_ = 0;
-    Start startedAs_ = Start::New;
+    GameCounters counters_;
 
     // ---- turn ----
-    rules::Bitboard previewBoard_ = 0; // scratch board of a hypothetical placement
-    bool rotateDragStarted_ = false;
-    pf::Vec2 rotateMoveSum_{};
-    bool checkOwed_ = false; // a game-over check fell due while a piece was held
     bool hintBlocked_ = false;
-    bool paused_ = false;
-    float idleTime_ = 0;
-    int refillCount_ = 0;
-    int guideStep_ = 0;
+    GameValues game_;
 
     // ---- nodes of the layout ----
-    Panel praisePanel_, scorePanel_, comboPanel_, newBestPanel_, newBestBadge_;
-    pf::Node* root_ = nullptr; // the root layout
-    pf::TimelinePtr rootTimeline_;
+    ScorePanels panels_;
+    Panel root_; // the root layout, with the in-game pose of its timeline
     pf::TouchListenerPtr touchListener_;
-    pf::Node* nodeS_ = nullptr; // holder of the small new-best badge
-    pf::Label* scoreLabel_ = nullptr;
-    pf::Label* bestLabel_ = nullptr;
 
     // ---- game over and popups ----
-    int reviveCount_ = 0;
-    int pendingReward_ = 0;
-    bool continueAnswered_ = false; // the continue popup was answered or ran out
-    bool resultClosing_ = false;    // play again was pressed; the panel is leaving
-    bool settingsClosing_ = false;  // the settings popup is leaving
-    float resultRollElapsed_ = 0;
-    Panel resultPanel_, recordBanner_, continuePopup_, settingsPopup_, ratingPopup_;
+    GameEnd end_;
+    SettingsPopup settings_;
 
     void buildGameOverUI();
     void buildButtons();
@@ -490,5 +430,4 @@ private:
     void greyBoard();
 
     const ModeProfile& profile_;
-    std::uint64_t rewardListener_ = 0;
 };

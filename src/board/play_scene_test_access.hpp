@@ -5,9 +5,9 @@
 #include "board/play_scene.hpp"
 
 struct PlaySceneTestAccess {
-    static void setScore(PlayScene& s, int score) { s.score_ = score; }
-    static void setCombo(PlayScene& s, int combo) { s.combo_ = combo; }
-    static void setBestScore(PlayScene& s, int best) { s.bestScore_ = best; }
+    static void setScore(PlayScene& s, int score) { s.scores_.setScore(score); }
+    static void setCombo(PlayScene& s, int combo) { s.scores_.setCombo(combo); }
+    static void setBestScore(PlayScene& s, int best) { s.scores_.setBest(best); }
     static void setNoviceGuide(PlayScene& s, bool on) { s.noviceGuide_ = on; }
     // A piece picked up as a touch would, without the lift.
     static bool hold(PlayScene& s, int slot) {

@@ -15,8 +15,8 @@ constexpr int STAR_SPREAD_PX = 108; // anywhere on the cell's own square
 } // namespace
 
 void PlayScene::showStar(float /*dt*/) {
-    for (int row = 0; row < boardSize; ++row)
-        for (int column = 0; column < boardSize; ++column) {
+    for (int row = 0; row < BoardGeometry::SIZE; ++row)
+        for (int column = 0; column < BoardGeometry::SIZE; ++column) {
             UBlock* cell = state_.board()[row][column];
             if (!cell || pf::Random::intIn(0, 1) != 1) continue;
             auto [star, timeline] = pf::Layout::loadWithTimeline(STAR_LAYOUT);

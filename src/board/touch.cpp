@@ -1,7 +1,8 @@
 // Touch input: a touch on a tray slot lifts its piece, moving drags it with the drop preview and
 // the lines it would complete, and the release ends the turn (turn.cpp). In the rotate mode a
-// touch first holds the piece unlifted: a release before the long press or a 20 px move is a tap
-// that turns it. Each step reports its event to the turn (rules/turn.hpp holds the table).
+// touch first holds the piece unlifted: the classic screen's hooks lift it into a drag (its long
+// press, its 20 px move); a release before that is a tap that turns it. Each step reports its event to the
+// turn (rules/turn.hpp holds the table).
 
 #include "board/play_scene.hpp"
 #include "board/rules/tray_rules.hpp"
@@ -9,8 +10,6 @@
 #include "effects/sound_manager.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
-
-#include <cmath>
 
 namespace {
 constexpr const char* RETURN_SOUND = "res/sound/Block_Misplacing_Sound.mp3";
@@ -29,8 +28,9 @@ void PlayScene::initListener() {
 }
 
 bool PlayScene::onTouchBegan(pf::Touch& touch) {
-    // Over and Away take no pick, and only one piece is held at a time.
-    if (paused_ || holdBlock() || !turn_.can(TurnEvent::Pick)) return false;
+    // Over, Away and a pause take no pick, and only one piece is held at a time.
+    const TurnEvent event = rotateModeOn() ? TurnEvent::Press : TurnEvent::Pick;
+    if (holdBlock() || !turn_.can(event)) return false;
     const float half = tunables::HIT_PX / 2;
     // The square is centred half a tray cell above the origin, on the middle of a one-row piece.
     const float lift = rules::kTrayScale * UBlock::SIZE;
@@ -45,19 +45,17 @@ bool PlayScene::onTouchBegan(pf::Touch& touch) {
     }
     if (chosen == rules::kNoSlot) return false;
     if (rotateModeOn()) {
-        // Held unlifted: a tap turns it, a long press or a move drags it.
-        rotateDragStarted_ = false;
-        rotateMoveSum_ = {};
-        state_.hold(chosen);
+        // Held unlifted: a tap turns it; the mode lifts it into a drag (liftPress).
         turn_.on(TurnEvent::Press);
-        scheduleOnce([this] { startRotateDrag(); }, tunables::LONG_PRESS_S, timers::LONG_PRESS);
+        state_.hold(chosen);
+        onPressed();
         return true;
     }
     if (!mayPick(chosen)) return false;
+    turn_.on(TurnEvent::Pick);
     hideGhosts(); // this also ends an idle hint
     hintBlocked_ = true;
     state_.hold(chosen);
-    turn_.on(TurnEvent::Pick);
     popUpPressingBlock();
     return true;
 }
@@ -72,12 +70,10 @@ void PlayScene::hideGhosts() {
     }
 }
 
-void PlayScene::startRotateDrag() {
+void PlayScene::liftPress() {
     Block* piece = holdBlock();
     if (!piece || !turn_.on(TurnEvent::Lift)) return;
-    rotateDragStarted_ = true;
     onRotateDragStarted(piece->slot);
-    unschedule(timers::LONG_PRESS);
     hideGhosts();
     hintBlocked_ = true;
     popUpPressingBlock();
@@ -99,19 +95,16 @@ void PlayScene::popUpPressingBlock() {
 
 void PlayScene::onTouchMoved(pf::Touch& touch) {
     Block* piece = holdBlock();
-    if (!piece) return;
+    // Refused while paused, and in a game that ended under the finger.
+    if (!piece || !turn_.can(TurnEvent::Move)) return;
     const pf::Vec2 d = touch.delta();
     if (turn_.phase() == rules::TurnPhase::Pressed) {
-        rotateMoveSum_ += d;
-        const float t = tunables::ROTATE_DRAG_PX;
-        if (std::abs(rotateMoveSum_.x) > t || std::abs(rotateMoveSum_.y) > t) {
-            rotateMoveSum_ = {};
-            startRotateDrag();
-        }
+        turn_.on(TurnEvent::Move);
+        onPressMoved(d);
     }
     piece->setPosition(piece->position() + d);
     if (turn_.phase() == rules::TurnPhase::Pressed) return; // not lifted: no preview yet
-    if (paused_ || !turn_.on(TurnEvent::Move)) return;      // a game that ended under the finger
+    turn_.on(TurnEvent::Move);
 
     Block* preview = trayPreviews()[piece->slot];
     const pf::Vec2 origin = piece->position();
@@ -119,7 +112,7 @@ void PlayScene::onTouchMoved(pf::Touch& touch) {
     if ((!target || target->containsPoint(origin)) && canDropBlock(piece, origin)) {
         if (preview) {
             const MapVec2 m = convertToMapPosition(origin);
-            preview->setPosition(cellCenters_[m.y][m.x]);
+            preview->setPosition(cellCenters()[m.y][m.x]);
             preview->setOpacity(tunables::COMPANION_OPACITY);
             preview->setVisible(true);
         }
@@ -148,10 +141,9 @@ void PlayScene::tryChangeColor() {
 }
 
 void PlayScene::onTouchEnded(pf::Touch&) {
-    unschedule(timers::LONG_PRESS);
-    if (Block* piece = holdBlock(); piece && turn_.phase() == rules::TurnPhase::Pressed) {
+    onTouchOver();
+    if (Block* piece = holdBlock(); piece && turn_.on(TurnEvent::Tap)) {
         // A tap: the mode turns the piece (replacing it in its slot) and lets go of it.
-        turn_.on(TurnEvent::Tap);
         const int slot = piece->slot;
         onRotateTap();
         if (holdBlock()) state_.release();
@@ -159,25 +151,21 @@ void PlayScene::onTouchEnded(pf::Touch&) {
         checkPreBlock();
         return;
     }
-    if (rotateDragStarted_) {
-        rotateDragStarted_ = false;
-        onRotateDragEnded();
-    }
+    if (turn_.liftedFromPress()) onRotateDragEnded(); // the drop or the return below ends it
     endTurn();
 }
 
 void PlayScene::onTouchCancelled(pf::Touch&) {
-    unschedule(timers::LONG_PRESS);
-    rotateDragStarted_ = false;
+    onTouchOver();
     hintBlocked_ = false;
-    idleTime_ = 0;
+    game_.idleTime = 0;
     if (Block* piece = holdBlock()) {
         turn_.on(TurnEvent::Return);
         returnToSlot(piece);
     }
     turn_.on(TurnEvent::Rest);
     // A check that fell due under the finger is still owed; nothing else follows a cancel.
-    if (checkOwed_) scheduleGameOverCheck(tunables::GAME_OVER_CHECK_S);
+    if (turn_.takeOwedCheck()) scheduleGameOverCheck(tunables::GAME_OVER_CHECK_S);
 }
 
 void PlayScene::returnToSlot(Block* piece) {

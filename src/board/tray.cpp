@@ -12,8 +12,8 @@
 #include <algorithm>
 
 int PlayScene::drawTrayLook() const {
-    if (usableColors_.empty()) return UBlock::LOOK_TRAY;
-    return usableColors_[pf::Random::intIn(0, static_cast<int>(usableColors_.size()) - 1)];
+    if (game_.usableColors.empty()) return UBlock::LOOK_TRAY;
+    return game_.usableColors[pf::Random::intIn(0, static_cast<int>(game_.usableColors.size()) - 1)];
 }
 
 void PlayScene::clearSlot(int s) {
@@ -22,7 +22,7 @@ void PlayScene::clearSlot(int s) {
 
 pf::Vec2 PlayScene::trayHomePosition(int s, int columnCount, int rowCount) const {
     const pf::Node* layer = boardLayer();
-    const pf::Vec2 p = layer ? layer->convertToNodeSpace(trayAnchors_[s]) : trayAnchors_[s];
+    const pf::Vec2 p = layer ? layer->convertToNodeSpace(trayAnchors()[s]) : trayAnchors()[s];
     const rules::TrayPose pose = rules::trayPose(columnCount, rowCount, pitch());
     return {p.x + pose.dx, p.y + pose.dy};
 }
@@ -36,7 +36,7 @@ void PlayScene::buildSlot(int s, int shapeId, bool byWeight, bool random) {
     auto& factory = BlockFactory::getInstance();
     BlockPtr piece = !byWeight ? factory.getNewBlock(shapeId, code)
                      : random  ? factory.getNewBlockByRandom(code)
-                               : factory.getNewBlockByWeight(code, score_);
+                               : factory.getNewBlockByWeight(code, scores_.score());
 
     const int columns = piece->getColumnCount(), rows = piece->getRowCount();
     const float scale = rules::trayPose(columns, rows, pitch()).scale;

@@ -30,9 +30,7 @@ inline constexpr float LIFT_PX = 300; // a held piece is drawn above the finger
 inline constexpr float LIFT_S = 0.1f;
 inline constexpr float HELD_SCALE = 1.0f;
 inline constexpr int HELD_Z = 100;
-inline constexpr float RETURN_S = 0.02f;    // a piece's slide back to its slot
-inline constexpr float LONG_PRESS_S = 0.5f; // rotate mode: a hold this long becomes a drag...
-inline constexpr float ROTATE_DRAG_PX = 20; // ...and so does a move past this on either axis
+inline constexpr float RETURN_S = 0.02f; // a piece's slide back to its slot
 
 // ---- turn ----
 inline constexpr float SAVE_DELAY_S = 0.15f;
@@ -41,9 +39,9 @@ inline constexpr float DROP_CHECK_EXTRA_S = 0.2f; // ...and this much more after
 inline constexpr float HINT_IDLE_S = 5.0f;        // without a finished touch, then the hint
 
 // ---- score ----
-inline constexpr float ROLL_S = 0.3f; // the score counter's roll
-inline constexpr float ROLL_TICK_S = 0.05f;
-inline constexpr float ROLL_DELAY_S = 0.9f; // after a clear the counter waits for the panel
+inline constexpr float ROLL_S = 0.3f;               // the score counter's roll...
+inline constexpr float COUNTER_ROLL_TICK_S = 0.05f; // ...each tick (not the result panel's roll)
+inline constexpr float ROLL_DELAY_S = 0.9f;         // after a clear the counter waits for the panel
 inline constexpr float SHAKE_S = 0.3f;
 inline constexpr float SHAKE_STRENGTH_PX = 12;
 inline constexpr int PANEL_Z = 200;

@@ -13,7 +13,7 @@ using rules::TurnEvent;
 
 void PlayScene::endTurn() {
     hintBlocked_ = false;
-    idleTime_ = 0;
+    game_.idleTime = 0;
     float checkDelay = 0;
     if (Block* piece = holdBlock()) {
         const bool guided = noviceGuide_;
@@ -22,7 +22,8 @@ void PlayScene::endTurn() {
                 afterGuidedDrop();
             else
                 scheduleOnce([this] { saveGameData(); }, tunables::SAVE_DELAY_S, timers::SAVE);
-            if (shiftAfterDrop()) turn_.on(TurnEvent::Shift);
+            afterDrop();
+            if (shiftDue() && turn_.on(TurnEvent::Shift)) shiftBoard();
             checkDelay = tunables::DROP_CHECK_EXTRA_S;
             if (!guided) onDropFunnel();
         } else {
@@ -44,7 +45,7 @@ bool PlayScene::dropHeld(Block* piece) {
     // test and the anchored copy round apart; the piece then goes back.
     if (!turn_.can(TurnEvent::Drop) || !dropBlock(piece, piece->position())) return false;
     turn_.on(TurnEvent::Drop);
-    pendingScore_ = cells; // the piece is gone now
+    scores_.setPending(cells); // the piece is gone now
     if (rotating) commitRotations();
     SoundManager::getInstance().playEffect(DROP_SOUND);
     turn_.on(TurnEvent::Clear);
@@ -53,7 +54,7 @@ bool PlayScene::dropHeld(Block* piece) {
 }
 
 void PlayScene::refillTray() {
-    ++refillCount_;
+    ++game_.refillCount;
     flushPreBlocks(false, false);
 }
 
@@ -80,21 +81,15 @@ void PlayScene::refillAfterShift(bool deal) {
 }
 
 void PlayScene::scheduleGameOverCheck(float delay) {
-    checkOwed_ = false;
-    scheduleOnce([this] { delayedGameOverCheck(); }, delay, timers::GAME_OVER_CHECK);
-}
-
-void PlayScene::delayedGameOverCheck() {
-    if (playState() == GAME_OVER || noviceGuide_ || rotateModeOn() || !gameOverCheckAllowed()) return;
-    if (holdBlock()) { // graying now would hide the preview under a finger that holds still
-        checkOwed_ = true;
-        return;
-    }
-    checkGameOver();
+    turn_.takeOwedCheck(); // this one settles it
+    scheduleOnce([this] { checkGameOver(); }, delay, timers::GAME_OVER_CHECK);
 }
 
 void PlayScene::checkGameOver() {
-    if (playState() == GAME_OVER) return;
+    // The one gate of every game-over check: not in a tutorial, the mode allows it, and the turn
+    // takes it (not once the game is over or the screen left; owed while a piece is held, as
+    // graying now would hide the preview under a finger that holds still).
+    if (noviceGuide_ || !gameOverCheckAllowed() || !turn_.on(TurnEvent::Due)) return;
     const TrayFit fit = grayUnplaceable();
     if (fit.pieces > 0 && fit.fitting == 0)
         gameOver();
@@ -103,13 +98,13 @@ void PlayScene::checkGameOver() {
 }
 
 int PlayScene::checkCanEliminateBlock(const Block* piece, pf::Vec2 pos) {
-    previewBoard_ = boardBits();
+    game_.previewBoard = boardBits();
     if (!piece) return 0;
     const MapVec2 m = convertToMapPosition(pos);
     rules::Bitboard mask = 0;
     if (!rules::placementMask(piece->shapeBits(), rules::anchorForOrigin(m.y, m.x), mask)) return 0;
-    previewBoard_ |= mask;
-    return rules::completeLines(previewBoard_).count();
+    game_.previewBoard |= mask;
+    return rules::completeLines(game_.previewBoard).count();
 }
 
 bool PlayScene::showBestMove() {
@@ -121,7 +116,7 @@ bool PlayScene::showBestMove() {
     Block* ghost = trayGhosts()[move.slot];
     if (!ghost) return false;
     ghost->stopAllBlockActions(); // an earlier blink on the same pictures would double up
-    ghost->setPosition(cellCenters_[move.row][move.column]);
+    ghost->setPosition(cellCenters()[move.row][move.column]);
     ghost->setVisible(true);
     ghost->playBlinkBlockActions();
     return true;
@@ -143,8 +138,8 @@ int PlayScene::visibleGhostSlot() const {
 }
 
 void PlayScene::update(float dt) {
-    idleTime_ += dt;
-    if (idleTime_ < tunables::HINT_IDLE_S) return;
-    idleTime_ = 0;
+    game_.idleTime += dt;
+    if (game_.idleTime < tunables::HINT_IDLE_S) return;
+    game_.idleTime = 0;
     if (!hintBlocked_) showBlocksTip();
 }

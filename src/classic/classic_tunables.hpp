@@ -12,6 +12,8 @@ inline constexpr float ROTATE_CHECK_S = 0.76f;     // leaving rotate mode: the g
 inline constexpr const char* ROTATE_ON = "btn_r_on.png";
 inline constexpr const char* ROTATE_OFF = "btn_r_off.png";
 inline constexpr const char* MARKER_LAYOUT = "res/csb/ani_rotate_loop.csb";
+inline constexpr float LONG_PRESS_S = 0.5f; // a press on a piece this long becomes a drag...
+inline constexpr float PRESS_DRAG_PX = 20;  // ...and so does a move past this on either axis
 
 // ---- tutorial ----
 inline constexpr int GUIDE_SLOT = 1; // the only slot the guided steps pick from

@@ -5,6 +5,7 @@
 #include "bridge/bridge.hpp"
 #include "classic/classic_tunables.hpp"
 #include "pieces/block_factory.hpp"
+#include "platform/base/context.hpp"
 #include "platform/scene/button.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
@@ -12,9 +13,18 @@
 #include "platform/scene/layout.hpp"
 #include "telemetry/net_log_tool.hpp"
 
+namespace {
+// The one classic screen of a run: kept between visits, dropped by the context's reset(). A screen
+// that could not be built is tried again on the next visit.
+struct ClassicScreen {
+    std::shared_ptr<GameScene> screen;
+};
+} // namespace
+
 GameScene* GameScene::getInstance() {
-    static std::shared_ptr<GameScene> instance = create(); // never released while the process runs
-    return instance.get();
+    std::shared_ptr<GameScene>& screen = pf::Context::value<ClassicScreen>(pf::Context::Stage::game).screen;
+    if (!screen) screen = create();
+    return screen.get();
 }
 
 std::shared_ptr<GameScene> GameScene::create() {
@@ -90,7 +100,7 @@ bool GameScene::mayPick(int slot) const {
 }
 
 bool GameScene::gameOverCheckAllowed() const {
-    return !noviceGuide() && !rotateMode_;
+    return !rotateMode_;
 }
 
 void GameScene::onGameBegins() {
@@ -104,7 +114,7 @@ void GameScene::onGameBegins() {
 
 void GameScene::onDropFunnel() {
     if (openAppTimes_ > classic::FUNNEL_LAUNCHES) return;
-    const bool afterAd = BaseScene::loadingShowed; // the start-up ad was asked for in this run
+    const bool afterAd = BaseScene::loadingShowed(); // the start-up ad was asked for in this run
     bool& sent = afterAd ? funnelAfterAdSent_ : funnelSent_;
     if (sent) return;
     sent = true;

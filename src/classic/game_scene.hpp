@@ -76,6 +76,10 @@ protected:
     void startTutorial() override;
     bool rotateModeOn() const override { return rotateMode_; }
     void onRotateTap() override;
+    // The press: the long press (0.5 s) starts; a move past 20 px on either axis lifts it at once.
+    void onPressed() override;
+    void onPressMoved(pf::Vec2 d) override;
+    void onTouchOver() override;
     void onRotateDragStarted(int slot) override;
     void onRotateDragEnded() override;
     void commitRotations() override;
@@ -108,7 +112,8 @@ private:
     int rewardRefills_ = 0;
     int rewardRefillsUsed_ = 0;
     classic::RotateBook book_;
-    float runTime_ = 0; // shown time since creation; the refill button follows the ad after 2 s
+    pf::Vec2 pressMove_{}; // the pressed finger's move so far
+    float runTime_ = 0;    // shown time since creation; the refill button follows the ad after 2 s
 
     // ---- telemetry ----
     int openAppTimes_ = 0;

@@ -16,6 +16,8 @@
 #include "platform/scene/button.hpp"
 #include "platform/scene/label.hpp"
 
+#include <cmath>
+
 namespace {
 
 void show(pf::Node* node, bool visible) {
@@ -98,8 +100,26 @@ void GameScene::onRotateTap() {
     checkPreBlock();
 }
 
+void GameScene::onPressed() {
+    pressMove_ = {};
+    scheduleOnce([this] { liftPress(); }, classic::LONG_PRESS_S, timers::LONG_PRESS);
+}
+
+void GameScene::onPressMoved(pf::Vec2 d) {
+    pressMove_ += d;
+    const float t = classic::PRESS_DRAG_PX;
+    if (std::abs(pressMove_.x) <= t && std::abs(pressMove_.y) <= t) return;
+    pressMove_ = {};
+    liftPress();
+}
+
+void GameScene::onTouchOver() {
+    unschedule(timers::LONG_PRESS);
+}
+
 void GameScene::onRotateDragStarted(int slot) {
     if (slot >= 0 && slot < TRAY_SLOTS) show(markers_[slot], false);
+    unschedule(timers::LONG_PRESS);
 }
 
 void GameScene::onRotateDragEnded() {
@@ -122,11 +142,7 @@ void GameScene::exitRotateMode() {
     for (int s = 0; s < TRAY_SLOTS; ++s)
         if (trayBlocks()[s]) reshapeSlot(s, book_.now(s));
     checkPreBlock();
-    scheduleOnce(
-        [this] {
-            if (playState() != GAME_OVER && !noviceGuide()) checkGameOver();
-        },
-        classic::ROTATE_CHECK_S, timers::GAME_OVER_CHECK);
+    scheduleOnce([this] { checkGameOver(); }, classic::ROTATE_CHECK_S, timers::GAME_OVER_CHECK);
     book_.record(trayShapes());
 }
 

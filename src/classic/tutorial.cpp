@@ -6,6 +6,7 @@
 //   3: 0.5 s + 1.7 s, no pick --> 4: tray dealt, popup shown, no pick --OK--> normal game
 
 #include "board/keys.hpp"
+#include "board/timer_keys.hpp"
 #include "bridge/bridge.hpp"
 #include "classic/classic_tunables.hpp"
 #include "classic/game_scene.hpp"
@@ -17,9 +18,6 @@
 namespace {
 constexpr const char* GUIDE_BOARDS[] = {"res/guide/guide0.json", "res/guide/guide1.json",
                                         "res/guide/guide2.json"};
-constexpr const char* NEXT_BOARD_KEY = "flushGuideTip";
-constexpr const char* POPUP_KEY = "flushGuideTip7777";
-constexpr const char* BANNER_KEY = "timeLine_popupTut222";
 constexpr int AFTER_TUTORIAL_STEP = 4;
 
 // A guided step's target cell: the hand points at it and the drop rectangle is the cell below.
@@ -81,9 +79,9 @@ void GameScene::nextStep() {
                     }
                     setGuideStep(AFTER_TUTORIAL_STEP);
                 },
-                classic::TUTORIAL_POPUP_S, POPUP_KEY);
+                classic::TUTORIAL_POPUP_S, timers::GUIDE_POPUP);
         },
-        classic::NEXT_BOARD_S, NEXT_BOARD_KEY);
+        classic::NEXT_BOARD_S, timers::GUIDE_NEXT);
 }
 
 void GameScene::finishTutorial() {
@@ -98,7 +96,7 @@ void GameScene::finishTutorial() {
     keys::set(profile().keys.best, 0);
     saveGameData();
     if (tutorialPopup_.timeline) tutorialPopup_.timeline->play("out", false);
-    scheduleOnce([] { showBanner(); }, classic::BANNER_AFTER_OK_S, BANNER_KEY);
+    scheduleOnce([] { showBanner(); }, classic::BANNER_AFTER_OK_S, timers::GUIDE_BANNER);
 }
 
 void GameScene::hideTutorialPopup() {

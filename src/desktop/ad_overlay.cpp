@@ -53,8 +53,11 @@ std::shared_ptr<AdOverlay> AdOverlay::show(Content content) {
     pf::TouchListener touches = swallowing();
     AdOverlay* self = overlay.get();
     touches.onEnded = [self](pf::Touch& touch) {
-        // The close button takes its own touches first, so this is the rest of the card.
-        if (self->ended_ || self->clicked_ || !self->card_->worldBoundingBox().containsPoint(touch.location))
+        // The close button takes its own touches first, so this is the rest of the card. A click
+        // began and ended on the card: a drag from the tray under the dim that ends there is none.
+        const pf::Rect card = self->card_->worldBoundingBox();
+        if (self->ended_ || self->clicked_ || !card.containsPoint(touch.startLocation) ||
+            !card.containsPoint(touch.location))
             return;
         self->clicked_ = true;
         if (self->content_.clicked) self->content_.clicked();

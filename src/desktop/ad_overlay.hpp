@@ -4,7 +4,8 @@
 //
 //   AdOverlay "ad_overlay": a full-screen ad. A dimmed screen and a card "ad_card" with the ad's
 //     title, a countdown label "ad_countdown" and a close button "ad_close". It swallows every
-//     touch; a tap on the card is a click on the ad (reported once, the ad goes on).
+//     touch; a touch that began and ended on the card is a click on the ad (reported once, the ad
+//     goes on).
 //       showing --its seconds ran out--> ended(Watched)
 //       showing --"ad_close" tapped--> ended(ClosedEarly)
 //       showing --end(ByHost)--> ended(ByHost)         (the host closed it: a script's callback)

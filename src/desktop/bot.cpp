@@ -99,8 +99,8 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 
 } // namespace
 
-Bot::Bot(Session& session, DesktopHost& host, BotConfig config, std::ostream& out)
-    : session_(session), host_(host), config_(std::move(config)), out_(out), random_(config_.seed),
+Bot::Bot(Session& session, DesktopHost& host, const BotConfig& config, std::ostream& out)
+    : session_(session), host_(host), config_(config), out_(out), random_(config_.seed),
       tracing_(std::getenv("BLOCKGAME_BOT_TRACE") != nullptr) {}
 
 int Bot::run() {
@@ -407,7 +407,7 @@ std::uint64_t Bot::fingerprint() const {
         const rules::PlayModel& m = play->model();
         h = mix(h, m.bits());
         for (const rules::SlotModel& s : m.slots)
-            h = mix(h, std::uint64_t(s.shapeId + 1));
+            h = mix(h, std::uint64_t(s.shapeId) + 1);
         h = mix(h, std::uint64_t(play->score()));
         // Not the turn's phase or the held piece: a drag that never lands must not look like progress.
         h = mix(h, std::uint64_t(play->playState()));

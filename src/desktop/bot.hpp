@@ -68,7 +68,7 @@ class Bot {
 public:
     static constexpr double STUCK_SECONDS = 120; // of game time with nothing changing
 
-    Bot(Session& session, DesktopHost& host, BotConfig config, std::ostream& out);
+    Bot(Session& session, DesktopHost& host, const BotConfig& config, std::ostream& out);
     Bot(const Bot&) = delete;
     Bot& operator=(const Bot&) = delete;
 

@@ -5,6 +5,7 @@
 #include "desktop/app_factory.hpp"
 #include "desktop/bot.hpp"
 #include "desktop/desktop_host.hpp"
+#include "desktop/log_file.hpp"
 #include "desktop/options.hpp"
 #include "desktop/recorder.hpp"
 #include "desktop/script.hpp"
@@ -15,6 +16,7 @@
 #include "platform/backend/sdl/sdl_window.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
@@ -295,16 +297,8 @@ void shutDown() {
         pf::Log::write(std::string("blockgame: stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") +
                        "; the game was asked to save");
     pf::Audio::shutdown();
-    pf::Audio::install(nullptr);
-    pf::Director::instance().reset();
-    pf::Application::install(nullptr);
-    pf::SpriteFrameCache::instance().clear();
-    pf::TextureCache::instance().clear();
-    pf::AnimationCache::instance().clear();
-    pf::Director::instance().setRenderer(nullptr);
-    pf::HostCalls::install(nullptr);
-    pf::OpenUrl::setHandler({});
-    pf::KeyValueStore::resetInstance();
+    // Every service of the run starts afresh: the screens go (their saves land), the store closes.
+    pf::Context::instance().reset();
 }
 
 bool launch(pf::Size framePixels, const std::string& scene) {
@@ -490,6 +484,7 @@ int runProgram(const std::vector<std::string>& args) {
     }
     const Settings settings = resolveSettings(
         options, [](const char* n) { return std::getenv(n); }, exeDirectory());
+    if (!options.headless) routeWindowLog(settings.dataDir, options.verbose);
     const std::uint32_t seed = installServices(settings, options);
 
     auto audio = std::make_shared<pf::SdlAudio>();

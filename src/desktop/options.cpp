@@ -56,6 +56,7 @@ std::string usageText() {
         "usage: blockgame [--headless] [--script FILE] [--data-dir DIR] [--res-dir DIR] [--seed N]\n"
         "                 [--frames N] [--screenshot FILE] [--size WxH] [--scene NAME] [--record FILE]\n"
         "                 [--marks FD] [--bot N [--mode classic|move] [--skip-tutorial] [--journal FILE]]\n"
+        "                 [--verbose]\n"
         "  --headless         no window: fixed 1/60 s frames, the clock moves with game time\n"
         "  --script FILE      run the commands of FILE (one a line, '#' starts a comment)\n"
         "  --data-dir DIR     where the game saves (or BLOCKGAME_DATA_DIR)\n"
@@ -63,6 +64,9 @@ std::string usageText() {
         "  --seed N           seed of the random engine\n"
         "  --frames N         headless: frames to run after the script; windowed: close after N\n"
         "  --screenshot FILE  write a PNG of the last frame when the run ends\n"
+        "  --verbose          in a window, print the log here too (it always goes to "
+        "DATA-DIR/blockgame.log;\n"
+        "                     headless runs print it)\n"
         "  --size WxH         the frame in pixels (default: " +
         std::to_string(int(DESIGN_SIZE.width)) + "x" + std::to_string(int(DESIGN_SIZE.height)) +
         " headless, 90% of the display)\n"
@@ -118,6 +122,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             }
         } else if ((flag == "--help" || flag == "-h") && !inlineValue) {
             o.help = true;
+        } else if (flag == "--verbose" && !inlineValue) {
+            o.verbose = true;
         } else if (flag == "--script") {
             if (!value(o.script)) return result;
         } else if (flag == "--data-dir") {

@@ -15,6 +15,7 @@ namespace desktop {
 struct Options {
     bool headless = false;
     bool help = false;
+    bool verbose = false;   // --verbose: the window's log on the console too (headless always prints it)
     std::string scene;      // --scene NAME (an entry of sceneTable()); empty: the default
     std::string script;     // --script FILE
     std::string dataDir;    // --data-dir DIR

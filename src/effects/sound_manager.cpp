@@ -2,11 +2,12 @@
 
 #include "bridge/bridge.hpp"
 #include "platform/base/audio.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/kvstore.hpp"
 
 SoundManager& SoundManager::getInstance() {
-    static SoundManager* manager = new SoundManager(); // lives as long as the process
-    return *manager;
+    // Made from the store of its first use; a reset drops it, so the next run reads its own flags.
+    return pf::Context::remade<SoundManager>(pf::Context::Stage::game);
 }
 
 SoundManager::SoundManager() {

@@ -10,7 +10,7 @@ public:
     static constexpr const char* VIBRATION_OFF_KEY = "isCloseVibrate";
     static constexpr const char* BUTTON_SOUND = "res/sound/btn_pause.mp3";
 
-    // The process-wide manager, created on first use and never destroyed.
+    // The manager of this run (pf::Context), created on first use.
     static SoundManager& getInstance();
     // Reads the three flags from the store (tests build their own).
     SoundManager();

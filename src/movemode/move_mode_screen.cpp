@@ -2,9 +2,10 @@
 
 #include "board/keys.hpp"
 #include "board/saved_game.hpp"
+#include "board/timer_keys.hpp"
 #include "movemode/rules/shift.hpp"
-#include "movemode/timer_keys.hpp"
 #include "movemode/tunables.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/actions.hpp"
@@ -18,9 +19,19 @@ namespace mt = movemode_tunables;
 constexpr const char* BANNER_LAYOUT = "res/csb/Tut_top.csb";
 } // namespace
 
+namespace {
+// The one move-mode screen of a run: kept between visits, dropped by the context's reset(). A
+// screen that could not be built is tried again on the next visit.
+struct MoveModeScreen {
+    std::shared_ptr<SpecialLevelGameScene> screen;
+};
+} // namespace
+
 SpecialLevelGameScene* SpecialLevelGameScene::getInstance() {
-    static std::shared_ptr<SpecialLevelGameScene> instance = create(); // never released
-    return instance.get();
+    std::shared_ptr<SpecialLevelGameScene>& screen =
+        pf::Context::value<MoveModeScreen>(pf::Context::Stage::game).screen;
+    if (!screen) screen = create();
+    return screen.get();
 }
 
 std::shared_ptr<SpecialLevelGameScene> SpecialLevelGameScene::create() {
@@ -37,7 +48,7 @@ void SpecialLevelGameScene::buildModeUI() {
     const pf::Size visible = director.visibleSize();
     if (pf::Node* root = rootLayout()) {
         const pf::Vec2 top{origin.x + visible.width / 2, origin.y + visible.height - mt::BANNER_BELOW_TOP_PX};
-        tutorialBanner_ = attachPanel(root, BANNER_LAYOUT, mt::BANNER_Z, root->convertToNodeSpace(top));
+        tutorialBanner_ = ui::attachPanel(root, BANNER_LAYOUT, mt::BANNER_Z, root->convertToNodeSpace(top));
     }
     pf::Node* layer = boardLayer();
     for (auto& row : arrows_)
@@ -59,9 +70,8 @@ void SpecialLevelGameScene::initWithLevel(int newLevel) {
 }
 
 void SpecialLevelGameScene::restart() {
-    namespace timers = movemode_timers;
-    for (const char* key :
-         {timers::REFILL, timers::DRAW, timers::GUIDE_TIP, timers::GUIDE_STEP2}) // the old board's
+    for (const char* key : {timers::SHIFT_REFILL, timers::DIRECTION_DRAW, timers::GUIDE_NEXT,
+                            timers::GUIDE_STEP2}) // the old board's
         unschedule(key);
     currentDirection_ = keys::get(keys::currentDirection);
     PlayScene::restart();
@@ -80,33 +90,44 @@ void SpecialLevelGameScene::onShown() {
 
 // ---- the slide ----
 
-bool SpecialLevelGameScene::shiftAfterDrop() {
-    const auto left = std::count_if(model().slots.begin(), model().slots.end(),
-                                    [](const rules::SlotModel& slot) { return slot.filled(); });
-    if (specialLevel_ && left == 1)
-        scheduleOnce([this] { drawDirection(); }, mt::DRAW_DELAY_S, movemode_timers::DRAW);
-    if (left > 0) return false;
+namespace {
+int piecesLeft(const rules::PlayModel& model) {
+    return int(std::count_if(model.slots.begin(), model.slots.end(),
+                             [](const rules::SlotModel& slot) { return slot.filled(); }));
+}
+} // namespace
+
+void SpecialLevelGameScene::afterDrop() {
+    if (specialLevel_ && piecesLeft(model()) == 1)
+        scheduleOnce([this] { drawDirection(); }, mt::DRAW_DELAY_S, timers::DIRECTION_DRAW);
+}
+
+bool SpecialLevelGameScene::shiftDue() const {
+    return piecesLeft(model()) == 0;
+}
+
+void SpecialLevelGameScene::shiftBoard() {
     // The tutorial's boards are laid out for slides to the right: a second piece placed before
     // the draw must not slide the board the stored way and leave the last spot taken.
     moveDirection(noviceGuide() ? rules::DirectionRight : currentDirection_);
-    return true;
 }
 
 void SpecialLevelGameScene::moveDirection(int d) {
     pf::Log::write("moveDirection");
     const rules::DirectionStep step = rules::directionStep(d);
     const rules::DirectionLook look = rules::directionLook(d);
-    const pf::Vec2 entry{look.entryX * float(cellSize), look.entryY * float(cellSize)};
+    const pf::Vec2 entry{look.entryX * float(BoardGeometry::CELL_PX),
+                         look.entryY * float(BoardGeometry::CELL_PX)};
     slideBoardCells(step.row, step.column, entry, mt::SHIFT_WAIT_S, mt::SHIFT_SLIDE_S);
     // The release that started the slide schedules the game-over check; it waits for the refill.
     // A slide in the tutorial brings no tray: the tutorial deals its own. It still ends with the
     // slide, or the pause button would stay dead after the tutorial until the next piece is played.
     const bool deal = !noviceGuide();
-    scheduleOnce([this, deal] { refillAfterShift(deal); }, mt::SHIFT_S, movemode_timers::REFILL);
+    scheduleOnce([this, deal] { refillAfterShift(deal); }, mt::SHIFT_S, timers::SHIFT_REFILL);
 }
 
 bool SpecialLevelGameScene::gameOverCheckAllowed() const {
-    return PlayScene::gameOverCheckAllowed() && !shifting();
+    return !shifting();
 }
 
 bool SpecialLevelGameScene::mayPause() const {

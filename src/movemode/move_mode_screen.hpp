@@ -59,7 +59,9 @@ protected:
     // The screen's own nodes: the tutorial banner and the 100 arrows under the cells.
     void buildModeUI() override;
     bool mayPause() const override;
-    bool shiftAfterDrop() override;
+    void afterDrop() override;
+    bool shiftDue() const override;
+    void shiftBoard() override;
     bool gameOverCheckAllowed() const override;
     // ---- the tutorial (tutorial.cpp) ----
     bool tutorialDue() const override;

@@ -7,8 +7,8 @@
 //   step 3  0.5 s later: the banner, a new tray, the game saved; play goes on
 
 #include "board/keys.hpp"
+#include "board/timer_keys.hpp"
 #include "movemode/move_mode_screen.hpp"
-#include "movemode/timer_keys.hpp"
 #include "movemode/tunables.hpp"
 
 namespace {
@@ -61,7 +61,7 @@ void SpecialLevelGameScene::afterGuidedDrop() {
 void SpecialLevelGameScene::nextStep() {
     setGuideStep(guideStep() + 1);
     removePointingHand();
-    scheduleOnce([this] { onGuideTip(); }, mt::GUIDE_TIP_S, movemode_timers::GUIDE_TIP);
+    scheduleOnce([this] { onGuideTip(); }, mt::GUIDE_TIP_S, timers::GUIDE_NEXT);
 }
 
 void SpecialLevelGameScene::onGuideTip() {
@@ -75,7 +75,7 @@ void SpecialLevelGameScene::onGuideTip() {
                 readGameData1(THIRD_TRAY);
                 flushTutorialTip();
             },
-            mt::GUIDE_STEP2_S, movemode_timers::GUIDE_STEP2);
+            mt::GUIDE_STEP2_S, timers::GUIDE_STEP2);
         break;
     default:
         finishTutorial();

@@ -1,11 +1,12 @@
 #include "pieces/block_factory.hpp"
 
 #include "pieces/rules/weights.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/random.hpp"
 
 BlockFactory& BlockFactory::getInstance() {
-    static BlockFactory* factory = new BlockFactory(); // lives as long as the process
-    return *factory;
+    // A reset deals from the lowest band again, as in a new process.
+    return pf::Context::remade<BlockFactory>(pf::Context::Stage::game);
 }
 
 BlockFactory::BlockFactory() {

@@ -5,6 +5,10 @@
 #include "pieces/block.hpp"
 #include "pieces/rules/shapes.hpp"
 
+namespace pf {
+class Context;
+}
+
 #include <array>
 #include <vector>
 
@@ -33,6 +37,7 @@ public:
     std::array<int, rules::kShapeCount> nextShape{};
 
 private:
+    friend class pf::Context; // makes the one factory
     BlockFactory();
     void useBand(int band);
     int band_ = -1; // the band `groups` holds

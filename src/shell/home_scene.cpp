@@ -110,7 +110,19 @@ void HomeScene::startMode(const screen_flow::ModeEntry& entry) {
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
     if (timeline_) timeline_->play(ANIMATION_OUT, false);
     unschedule(ENTER_TIMER);
-    scheduleOnce([entry] { screen_flow::replaceRunning(entry()); }, ENTER_DELAY_S, ENTER_TIMER);
+    scheduleOnce([this, entry] { enterMode(entry); }, ENTER_DELAY_S, ENTER_TIMER);
+}
+
+void HomeScene::enterMode(const screen_flow::ModeEntry& entry) {
+    if (pf::ScenePtr next = entry()) {
+        screen_flow::replaceRunning(next);
+        return;
+    }
+    // The mode's screen could not be built (the loaders said why): rather than a home screen whose
+    // buttons have gone, it comes back and takes a choice again; the next press tries once more.
+    pf::Log::error("the chosen mode's screen could not be built; back to the home screen");
+    enteringGame = false;
+    if (timeline_) timeline_->play(ANIMATION_IN, false);
 }
 
 void HomeScene::switchSound() {

@@ -49,6 +49,8 @@ public:
 private:
     void attachButtons();
     void startMode(const screen_flow::ModeEntry& entry);
+    // A second after the choice: the mode's screen in place of this one, or this one back.
+    void enterMode(const screen_flow::ModeEntry& entry);
     void switchSound();
     void showSoundIcon();
 

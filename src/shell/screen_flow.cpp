@@ -3,14 +3,20 @@
 #include "board/go_home.hpp"
 #include "classic/game_scene.hpp"
 #include "movemode/move_mode_screen.hpp"
+#include "platform/base/context.hpp"
 #include "platform/scene/director.hpp"
 #include "shell/home_scene.hpp"
 
 namespace screen_flow {
 namespace {
-ModeEntry& moveMode() {
-    static ModeEntry entry = [] { return prepareVisit(SpecialLevelGameScene::getInstance(), true); };
-    return entry;
+// The move-mode button's way in when a test put another in place (none, even); the screen's own
+// again after a reset.
+struct MoveModeEntry {
+    bool replaced = false;
+    ModeEntry entry;
+};
+MoveModeEntry& moveMode() {
+    return pf::Context::value<MoveModeEntry>(pf::Context::Stage::game);
 }
 } // namespace
 
@@ -19,11 +25,12 @@ ModeEntry classicEntry() {
 }
 
 void setMoveModeEntry(ModeEntry entry) {
-    moveMode() = std::move(entry);
+    moveMode() = {true, std::move(entry)};
 }
 
 const ModeEntry& moveModeEntry() {
-    return moveMode();
+    static const ModeEntry own = [] { return prepareVisit(SpecialLevelGameScene::getInstance(), true); };
+    return moveMode().replaced ? moveMode().entry : own;
 }
 
 void replaceRunning(const pf::ScenePtr& next) {

@@ -7,7 +7,7 @@
 // of the home screen it was chosen on, and the way home puts a new home screen in place of the
 // play screen. The stack holds the loading screen (pushed over by the first home screen) and the
 // screen showing, whatever the number of trips; each home screen left is freed then. The play
-// screens are singletons and live on between visits.
+// screens are singletons of the run (pf::Context) and live on between visits.
 
 #include "platform/scene/scene.hpp"
 
@@ -29,7 +29,7 @@ template <class PlayScreen> pf::ScenePtr prepareVisit(PlayScreen* screen, bool m
 using ModeEntry = std::function<pf::ScenePtr()>;
 
 ModeEntry classicEntry();
-// The move-mode button's way in; a test may put another in its place.
+// The move-mode button's way in; a test may put another in its place (until pf::Context::reset()).
 void setMoveModeEntry(ModeEntry entry);
 const ModeEntry& moveModeEntry();
 

@@ -1,10 +1,10 @@
 #include "telemetry/identity.hpp"
 
+#include "platform/base/context.hpp"
 namespace {
 
 TelemetryIdentity& installed() {
-    static TelemetryIdentity identity;
-    return identity;
+    return pf::Context::value<TelemetryIdentity>(pf::Context::Stage::game);
 }
 
 std::string ask(const std::function<std::string()>& part) {

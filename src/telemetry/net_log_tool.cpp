@@ -1,6 +1,7 @@
 #include "telemetry/net_log_tool.hpp"
 
 #include "platform/base/clock.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/http.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
@@ -24,21 +25,16 @@ std::string encoded(long long number) {
     return NetLogTool::percentEncode(std::to_string(number));
 }
 
-NetLogTool*& instanceSlot() {
-    static NetLogTool* instance = nullptr; // never destroyed in a run: host callbacks may come late
-    return instance;
-}
-
 } // namespace
 
+// Never deleted at exit: host callbacks may come late. The context's reset() drops it, and the next
+// use builds the client anew, as in a new process.
 NetLogTool& NetLogTool::getInstance() {
-    if (!instanceSlot()) instanceSlot() = new NetLogTool();
-    return *instanceSlot();
+    return pf::Context::remade<NetLogTool>(pf::Context::Stage::game);
 }
 
 void NetLogTool::resetInstance() {
-    delete instanceSlot();
-    instanceSlot() = nullptr;
+    pf::Context::drop<NetLogTool>(pf::Context::Stage::game);
 }
 
 NetLogTool::NetLogTool()

@@ -20,7 +20,7 @@ public:
     static constexpr int AD_TYPE_INTERSTITIAL = 1;
     static constexpr int AD_TYPE_REWARDED = 2;
 
-    // The process-wide client, created on first use (the launch sequence) and never destroyed.
+    // The client of this run (pf::Context), created on first use (the launch sequence).
     static NetLogTool& getInstance();
     // Tests that launch again: the next getInstance() builds the client anew.
     static void resetInstance();

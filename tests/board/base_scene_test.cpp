@@ -15,8 +15,8 @@ namespace {
 
 class AdBreaks : public testing::Test {
 protected:
-    void SetUp() override { BaseScene::loadingShowed = false; }
-    void TearDown() override { BaseScene::loadingShowed = false; }
+    void SetUp() override { BaseScene::loadingShowed() = false; }
+    void TearDown() override { BaseScene::loadingShowed() = false; }
 
     void answer(const std::string& query, bool value) {
         h.host().setHandler(bridge::className_adSDK, query, "()Z",
@@ -68,7 +68,7 @@ TEST_F(AdBreaks, LoadingAdIsPolledEveryFifthOfASecondOnlyWhileShownAndTriggeredO
 
     answer("isLoadingAdReady", true);
     h.advance(0.2f);
-    EXPECT_TRUE(BaseScene::loadingShowed);
+    EXPECT_TRUE(BaseScene::loadingShowed());
     EXPECT_EQ(dialogs(*first), 1);
     h.advance(1.55f);
     EXPECT_EQ(count("showLoadingAd"), 0);
@@ -89,12 +89,12 @@ TEST_F(AdBreaks, LoadingAdRequestIsFunnelStepFiveOnTheFirstTwoLaunches) {
     for (int launches : {1, 2, 3}) {
         SCOPED_TRACE(launches);
         pf::KeyValueStore::instance().setInt("openAppTimes11", launches);
-        BaseScene::loadingShowed = false;
+        BaseScene::loadingShowed() = false;
         pf::Log::clearRecent();
         auto screen = std::make_shared<BaseScene>();
         h.run(screen);
         h.advance(2.0f);
-        ASSERT_TRUE(BaseScene::loadingShowed);
+        ASSERT_TRUE(BaseScene::loadingShowed());
         EXPECT_EQ(testing_support::logged("newUserProcess open " + std::to_string(launches) + " step 5"),
                   launches <= 2);
     }
@@ -102,7 +102,7 @@ TEST_F(AdBreaks, LoadingAdRequestIsFunnelStepFiveOnTheFirstTwoLaunches) {
 
 TEST_F(AdBreaks, BackgroundAdBreakShowsItsDialogThenRequestsTheAdWithoutIt) {
     h.run(first);
-    BaseScene::loadingShowed = true;
+    BaseScene::loadingShowed() = true;
     answer("isBackgroundAdReady", false);
     const std::size_t children = first->children().size();
     first->showBackgroundAd();

@@ -1,9 +1,12 @@
 // The end of a game on the real classic screen: the continue offer, the revive, the records with
 // the banner, the rating invitation and the game-over ad, and the result panel's rolling score.
 
+#include "board/timer_keys.hpp"
+#include "screen_reading.hpp"
 #include "screen_ui_fixture.hpp"
 
 #include <cmath>
+#include <set>
 
 using namespace board_test;
 
@@ -271,4 +274,51 @@ TEST_F(ScreenUi, GreyingALostBoardTakesUpToOneAndAHalfSeconds) {
     EXPECT_GT(greyCells(), 0);
     h.advance(0.35f);
     EXPECT_EQ(greyCells(), 64);
+}
+
+// Every timer pending on the screen, at each moment of a game from a clear to the next game, is
+// named in the one table and shown in the dump.
+TEST_F(ScreenUi, EveryPendingTimerIsInTheTableAndTheDump) {
+    std::set<std::string> seen;
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const rapidjson::Document doc = dumpOf(s);
+        std::vector<std::string> dumped;
+        for (const auto& t : doc["timers"].GetArray())
+            dumped.push_back(t.GetString());
+        EXPECT_EQ(dumped, s->scheduledKeys());
+        for (const std::string& key : s->scheduledKeys()) {
+            EXPECT_NE(std::find(std::begin(timers::kAll), std::end(timers::kAll), key),
+                      std::end(timers::kAll))
+                << key;
+            seen.insert(key);
+        }
+    };
+    setBoard({"1111111."});
+    setTray(0, 0, EMPTY);
+    dragTo(0, 0, 7);
+    check("after a clear");
+    h.advance(1.0f);
+    check("the counter rolls");
+    answer("isRewardedReady", true);
+    s->gameOver();
+    check("the offer is coming");
+    h.advance(0.35f);
+    ASSERT_TRUE(shown(s->continuePopup()));
+    tapButton(s->continuePopup().node, "btn_n_ad");
+    bridge::rewardedClosed(true);
+    check("the revive is coming");
+    h.advance(0.6f);
+    PlaySceneTestAccess::setScore(*s, 500); // a record
+    s->gameOver();
+    check("a record's banner and panel are coming");
+    h.advance(3.3f);
+    check("the panel's roll is coming");
+    h.advance(1.1f);
+    check("the panel's roll");
+    for (const char* key :
+         {timers::SAVE, timers::ROLL_START, timers::ROLL, timers::GAME_OVER_CHECK, timers::CONTINUE_OFFER,
+          timers::REVIVE, timers::RECORD_BANNER, timers::RESULT_PANEL, timers::GAME_OVER_AD,
+          timers::RESULT_ROLL_START, timers::RESULT_ROLL, timers::SPARKLE})
+        EXPECT_TRUE(seen.count(key)) << key << " was never seen pending";
 }

@@ -9,6 +9,8 @@
 #include "platform/base/files.hpp"
 #include "platform/scene/layout.hpp"
 #include "play_screen_fixture.hpp"
+#include "support/corpora.hpp"
+#include "support/read_file.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -25,10 +27,7 @@ std::string savedPath() {
 
 std::string savedText() {
     pf::FileWriter::instance().flush(); // the saves made outside a frame land first
-    std::ifstream in(savedPath(), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return testing_support::readFile(savedPath());
 }
 
 void writeSaved(const std::string& text) {
@@ -117,16 +116,12 @@ TEST_F(Visit, ResumedFileRestoresWhatItCanAndAnEmptyTrayIsDealtAndSaved) {
 // Outside JSON of every kind as the saved game: the screen restores what fits, never anything off
 // the board or the tray, and always has a tray to play.
 TEST_F(Visit, EveryFileOfTheJsonTestSuiteResumesIntoAPlayableGame) {
-    const std::filesystem::path dir =
-        std::filesystem::path(BLOCKGAME_SOURCE_DIR "/../shared/corpora") / "json-test-suite" / "test_parsing";
+    const std::filesystem::path dir = testing_support::jsonTestSuiteDir();
     ASSERT_TRUE(std::filesystem::is_directory(dir));
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        resume(text.str());
+        resume(testing_support::readFile(entry.path()));
         int children = 0;
         for (const auto& child : s->boardLayer()->children())
             children += dynamic_cast<const UBlock*>(child.get()) != nullptr;
@@ -256,6 +251,8 @@ protected:
     }
     bool rotateModeOn() const override { return rotate; }
     void onRotateTap() override { calls.push_back("onRotateTap"); }
+    void onPressed() override { calls.push_back("onPressed"); }
+    void onPressMoved(pf::Vec2) override { liftPress(); } // this mode lifts at the first move
     void onRotateDragStarted(int slot) override {
         calls.push_back("onRotateDragStarted " + std::to_string(slot));
     }
@@ -341,7 +338,9 @@ TEST_F(Hooks, TutorialTargetGatesThePreviewAndTheDropAndTheModeTakesTheSave) {
     EXPECT_EQ(screen->playState(), GameScene::PLAYING) << "nor checked";
 }
 
-TEST_F(Hooks, RotateModeTapTurnsLongPressOrTwentyPixelsDragsAndADropCommits) {
+// The shared part of the rotate mode's press; when a press becomes a drag is the classic screen's
+// (tests/classic/rotate_test.cpp).
+TEST_F(Hooks, RotateModeTapTurnsTheModeLiftsThePressAndADropCommits) {
     start();
     deal(1, 0, 9);
     screen->rotate = true;
@@ -353,38 +352,20 @@ TEST_F(Hooks, RotateModeTapTurnsLongPressOrTwentyPixelsDragsAndADropCommits) {
     EXPECT_FALSE(domino->lifted) << "held unlifted";
     h.advance(0.4f);
     h.up(grab(0));
-    EXPECT_EQ(screen->calls, std::vector<std::string>{"onRotateTap"});
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"onPressed", "onRotateTap"}));
     EXPECT_EQ(screen->holdBlock(), nullptr);
     EXPECT_EQ(domino->position(), home);
     screen->calls.clear();
 
     h.down(grab(0));
-    h.advance(0.55f);
-    EXPECT_EQ(screen->calls, std::vector<std::string>{"onRotateDragStarted 0"}) << "the long press";
+    h.move(grab(0) + pf::Vec2{5, 0});
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"onPressed", "onRotateDragStarted 0"}));
     EXPECT_TRUE(domino->lifted);
+    EXPECT_TRUE(screen->rotateDragStarted());
     h.cancel();
+    EXPECT_FALSE(screen->rotateDragStarted());
     screen->calls.clear();
     h.advance(0.1f);
-
-    struct Case {
-        pf::Vec2 move;
-        bool drags;
-    } moves[] = {{{19.9f, 0}, false},
-                 {{0, -19.9f}, false},
-                 {{20.1f, 0}, true},
-                 {{0, 20.1f}, true},
-                 {{-15, -21}, true}};
-    for (const Case& c : moves) {
-        SCOPED_TRACE(testing::Message() << c.move.x << "," << c.move.y);
-        const pf::Vec2 at = grab(2);
-        h.down(at);
-        h.move(at + c.move * 0.5f);
-        h.move(at + c.move);
-        EXPECT_EQ(screen->rotateDragStarted(), c.drags);
-        h.cancel();
-        h.advance(0.1f);
-    }
-    screen->calls.clear();
 
     // A drag in rotate mode that lands: the rotations are committed before the drop's sound.
     pf::Audio::record() = {};
@@ -395,7 +376,8 @@ TEST_F(Hooks, RotateModeTapTurnsLongPressOrTwentyPixelsDragsAndADropCommits) {
     h.move(to);
     h.up(to);
     EXPECT_TRUE(screen->model().occupied(4, 4));
-    EXPECT_EQ(screen->calls, (std::vector<std::string>{"onRotateDragStarted 0", "onRotateDragEnded",
-                                                       "commitRotations", "onDropFunnel"}));
+    EXPECT_EQ(screen->calls,
+              (std::vector<std::string>{"onPressed", "onRotateDragStarted 0", "onRotateDragEnded",
+                                        "commitRotations", "onDropFunnel"}));
     EXPECT_FALSE(screen->dropSoundBeforeCommit);
 }

@@ -3,6 +3,7 @@
 
 #include "board/rules/board_frame.hpp"
 #include "play_screen_fixture.hpp"
+#include "support/fit_edges.hpp"
 
 #include <random>
 
@@ -22,35 +23,9 @@ TEST_F(PlayScreen, FitTestAtTheStrictEdgesOfTheBoard) {
     const rules::BoardFrame& f = s->frame();
     ASSERT_EQ(f.right - f.left, 856);
     setBoard({"1.......", "........", "........", "....1..."});
-    const float midX = f.centreX(3), midY = f.centreY(5);
-    struct Case {
-        const char* what;
-        int shape;
-        float x, y;
-        bool fits;
-    } cases[] = {
-        {"on the left edge", 0, f.left, midY, false},
-        {"half a point inside the left edge", 0, f.left + 0.5f, midY, true},
-        {"10 px left of the board, which maps to column 0", 0, f.left - 10, midY, false},
-        {"on the right edge", 0, f.right, midY, false},
-        {"half a point inside the right edge", 0, f.right - 0.5f, midY, true},
-        {"on the top edge", 0, midX, f.top, false},
-        {"half a point inside the top edge", 0, midX, f.top - 0.5f, true},
-        {"on the bottom edge", 0, midX, f.bottom, false},
-        {"half a point inside the bottom edge", 0, midX, f.bottom + 0.5f, true},
-        {"on an occupied cell", 0, f.centreX(0), f.centreY(0), false},
-        {"lying five-bar over column 2 covers 0..4", 30, f.centreX(2), midY, true},
-        {"lying five-bar over column 1 needs column -1", 30, f.centreX(1), midY, false},
-        {"lying five-bar over column 5 covers 3..7", 30, f.centreX(5), midY, true},
-        {"lying five-bar over column 6", 30, f.centreX(6), midY, false},
-        {"lying five-bar across the taken cell (3, 4)", 30, f.centreX(2), f.centreY(3), false},
-        {"standing five-bar with its top in row 0", 29, f.centreX(7), f.centreY(4), true},
-        {"standing five-bar one row higher", 29, f.centreX(7), f.centreY(3), false},
-        {"3 x 3 square in the bottom-right corner", 24, f.centreX(6), f.centreY(7), true},
-        {"3 x 3 square one column further", 24, f.centreX(7), f.centreY(7), false},
-        {"domino whose left cell centre lies on the left edge", 1, f.left + 107, midY, false},
-        {"domino half a point further right", 1, f.left + 107.5f, midY, true},
-    };
+    std::vector<testing_support::FitEdgeCase> cases = testing_support::fitEdgeCases(f);
+    cases.push_back({"on an occupied cell", 0, f.centreX(0), f.centreY(0), false});
+    cases.push_back({"lying five-bar across the taken cell (3, 4)", 30, f.centreX(2), f.centreY(3), false});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(s->canDropBlock(piece(c.shape).get(), {c.x, c.y}), c.fits);

@@ -300,3 +300,68 @@ TEST_F(ScreenUi, PanelButtonsCallTheHost) {
     tapButton(s->resultPanel().node, "btn_fa");
     EXPECT_EQ(pf::OpenUrl::opened().size(), opened + 1); // the store page
 }
+
+// A trip home while a popup is still leaving: its "out" never ended (the next showing builds the
+// popups' timelines afresh), so the flag that refuses a second press stayed set for good. With the
+// settings popup that left the pause button dead, and the popup held the only way home.
+TEST_F(ScreenUi, HomeWhileTheSettingsLeaveLeavesThePauseButtonWorkingOnTheNextVisit) {
+    enum class Leave { Close, Restart };
+    for (Leave leave : {Leave::Close, Leave::Restart}) {
+        SCOPED_TRACE(leave == Leave::Close ? "closed" : "new game");
+        GoHome::install([this] { h.run(pf::Scene::create()); });
+        pf::Node* bar = GameScene::findNode(s, "main_bar_left");
+        tapButton(bar, "btn_pause");
+        h.advance(0.4f);
+        tapButton(s->settingsPopup().node, leave == Leave::Close ? "btn_close" : "btn_restart");
+        h.advance(0.1f); // inside the 0.25 s "out"
+        tapButton(s->settingsPopup().node, "btn_home");
+        ASSERT_NE(h.scene(), s);
+        h.advance(0.5f);
+
+        h.run(screen_); // the next visit, as the home screen's mode button makes it
+        s->setNoviceGuide(false);
+        s->initWithLevel(1);
+        h.advance(0.5f);
+        tapButton(bar, "btn_pause");
+        EXPECT_TRUE(s->paused());
+        EXPECT_TRUE(shown(s->settingsPopup()));
+        h.advance(0.4f);
+        tapButton(s->settingsPopup().node, "btn_close");
+        h.advance(0.3f);
+        EXPECT_FALSE(shown(s->settingsPopup()));
+        EXPECT_FALSE(s->paused());
+    }
+    GoHome::install({});
+}
+
+// The same with the result panel: play again, then pause and home inside its 0.33 s "out". The
+// panel stayed drawn over the next game and play again was refused after the next loss.
+TEST_F(ScreenUi, HomeWhileTheResultPanelLeavesLeavesNoPanelAndPlayAgainWorks) {
+    GoHome::install([this] { h.run(pf::Scene::create()); });
+    s->realOver();
+    h.advance(3.5f); // a record: the panel comes after the banner
+    ASSERT_TRUE(shown(s->resultPanel()));
+    tapButton(s->resultPanel().node, "btn_result");
+    // The pause button grows in from 0.23 s; the panel's "out" ends at 0.33 s.
+    h.advance(0.27f);
+    tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
+    ASSERT_TRUE(s->paused());
+    h.frame();
+    tapButton(s->settingsPopup().node, "btn_home");
+    ASSERT_NE(h.scene(), s);
+
+    h.run(screen_);
+    s->setNoviceGuide(false);
+    s->initWithLevel(1);
+    h.advance(0.5f);
+    EXPECT_FALSE(shown(s->resultPanel()));
+
+    s->realOver();
+    h.advance(3.5f); // a record: the panel comes after the banner
+    ASSERT_TRUE(shown(s->resultPanel()));
+    tapButton(s->resultPanel().node, "btn_result");
+    h.advance(0.5f);
+    EXPECT_FALSE(shown(s->resultPanel()));
+    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    GoHome::install({});
+}

@@ -3,7 +3,9 @@
 
 #include "board/saved_game.hpp"
 #include "platform/base/files.hpp"
+#include "support/corpora.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <array>
 #include <csignal>
@@ -23,12 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing_support::readFile;
 
 struct TempDir {
     std::string path = testing_support::makeTempDir("saved-game-");
@@ -138,13 +135,12 @@ TEST(SavedGame, ReadsWhatItCanAndDropsWhatDoesNotFit) {
 // Outside JSON of every kind, read as a saved game: nothing may crash, and nothing that comes out
 // may lie outside the board, the tray or the catalogue, or fill a place twice.
 TEST(SavedGame, EveryFileOfTheJsonTestSuiteReadsSafely) {
-    const fs::path dir =
-        fs::path(BLOCKGAME_SOURCE_DIR "/../shared/corpora") / "json-test-suite" / "test_parsing";
+    const fs::path dir = testing_support::jsonTestSuiteDir();
     ASSERT_TRUE(fs::is_directory(dir)) << "the JSON test suite is missing at " << dir;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        const SavedGame game = savedgame::fromText(slurp(entry.path())).game;
+        const SavedGame game = savedgame::fromText(readFile(entry.path())).game;
         bool cells[8][8] = {}, slots[3] = {};
         for (const Cell& c : game.boards) {
             ASSERT_TRUE(c.row >= 0 && c.row <= 7 && c.column >= 0 && c.column <= 7) << name;
@@ -177,7 +173,7 @@ TEST(SavedGame, FileRoundTripAMissingFileAndATutorialBoard) {
 
     const SavedGame game{{{12, 1}, {24, 2}}, {{36, 0, 0}, {16, 7, 7}}};
     ASSERT_TRUE(savedgame::saveGameData(path, game));
-    EXPECT_EQ(slurp(path), savedgame::toText(game)); // no trailing newline
+    EXPECT_EQ(readFile(path), savedgame::toText(game)); // no trailing newline
     const auto read = savedgame::readGameData(path);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->game, game);
@@ -203,7 +199,7 @@ TEST(SavedGame, AFailedWriteKeepsThePreviousFile) {
     const std::string path = dir.path + "/qrnblockgame.json";
     const SavedGame before{{{1, 0}}, {{16, 3, 4}}};
     ASSERT_TRUE(savedgame::saveGameData(path, before));
-    const std::string old = slurp(path);
+    const std::string old = readFile(path);
 
     SavedGame big;
     for (int i = 0; i < 64; ++i)
@@ -222,12 +218,12 @@ TEST(SavedGame, AFailedWriteKeepsThePreviousFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a cut-short write reported success";
-    EXPECT_EQ(slurp(path), old);
+    EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"qrnblockgame.json"});
 
     EXPECT_FALSE(savedgame::saveGameData(dir.path + "/no-such-folder/qrnblockgame.json", big));
     EXPECT_FALSE(savedgame::saveGameData(path + "/x.json", big)); // the folder is a file
-    EXPECT_EQ(slurp(path), old);
+    EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(savedgame::readGameData(path)->game, before);
 }
 

@@ -18,7 +18,7 @@ namespace board_test {
 class ScreenUi : public PlayScreen {
 protected:
     void SetUp() override {
-        BaseScene::loadingShowed = true; // no loading-ad poll in the way
+        BaseScene::loadingShowed() = true; // no loading-ad poll in the way
         PlayScreen::SetUp();
     }
 

@@ -197,7 +197,11 @@ TEST_F(PlayScreen, StateDumpAndScriptProbeDescribeTheScreen) {
     EXPECT_EQ(after["ghost"]["row"].GetInt(), 0);
     EXPECT_EQ(after["ghost"]["column"].GetInt(), 7);
     EXPECT_TRUE(after["hintBlocked"].GetBool());
-    EXPECT_EQ(after["timers"].Size(), 0u);
+    pending.clear();
+    for (const auto& t : after["timers"].GetArray())
+        pending.push_back(t.GetString());
+    EXPECT_EQ(pending, (std::vector<std::string>{"showloading", "showStar"}))
+        << "only the screen's own: the loading-ad poll and the sparkle";
 }
 
 TEST_F(PlayScreen, ReleaseWhereOnlyThePerCellTestSaysItFitsSendsThePieceBack) {

@@ -5,6 +5,7 @@
 #include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
 #include "play_screen_fixture.hpp"
+#include "support/read_file.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -15,10 +16,7 @@ namespace {
 
 std::string savedText() {
     pf::FileWriter::instance().flush(); // the saves made outside a frame land first
-    std::ifstream in(pf::Files::instance().writableDir() + "qrnblockgame.json", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return testing_support::readFile(pf::Files::instance().writableDir() + "qrnblockgame.json");
 }
 
 std::string piece(int shape, int slot) {

@@ -26,7 +26,7 @@ TEST_F(Funnel, FirstDropOfEachOfTheFirstTwoLaunchesFeedsTheFunnelOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.launches) + (c.startUpAdAsked ? ", start-up ad asked" : ""));
         keys::set(keys::openAppTimes11, c.launches);
-        BaseScene::loadingShowed = c.startUpAdAsked;
+        BaseScene::loadingShowed() = c.startUpAdAsked;
         pf::Log::clearRecent();
         enterGame();
         clearBoard();
@@ -37,5 +37,5 @@ TEST_F(Funnel, FirstDropOfEachOfTheFirstTwoLaunchesFeedsTheFunnelOnce) {
         for (int step : {4, 6})
             EXPECT_EQ(loggedCount(open + " step " + std::to_string(step)), step == c.step ? 1 : 0) << step;
     }
-    BaseScene::loadingShowed = false;
+    BaseScene::loadingShowed() = false;
 }

@@ -53,6 +53,46 @@ TEST_F(Rotate, TapTurnsAPieceThroughItsSuccessorsAndAPieceTurnedRoundCountsAsUnt
     EXPECT_EQ(keys::get(keys::refreshBtnCount), 3) << "nothing is charged before a placement";
 }
 
+// A press on a piece in rotate mode becomes a drag after 0.5 s held, or once the finger has moved
+// more than 20 points on either axis; before that a release is a tap.
+TEST_F(Rotate, APressBecomesADragAfterHalfASecondOrTwentyPoints) {
+    enterGame();
+    clearBoard();
+    setTray(3, 10, 0);
+    switchRotate();
+    ASSERT_TRUE(s->rotateMode());
+    const pf::Vec2 at = *s->slotWorldPosition(2);
+
+    h.down(at);
+    h.advance(0.45f);
+    EXPECT_FALSE(s->rotateDragStarted());
+    EXPECT_FALSE(s->trayBlocks()[2]->lifted);
+    h.advance(0.1f);
+    EXPECT_TRUE(s->rotateDragStarted()) << "the long press";
+    EXPECT_TRUE(s->trayBlocks()[2]->lifted);
+    h.cancel();
+    h.advance(0.1f);
+
+    struct Case {
+        pf::Vec2 move;
+        bool drags;
+    } moves[] = {{{19.9f, 0}, false},
+                 {{0, -19.9f}, false},
+                 {{20.1f, 0}, true},
+                 {{0, 20.1f}, true},
+                 {{-15, -21}, true}};
+    for (const Case& c : moves) {
+        SCOPED_TRACE(testing::Message() << c.move.x << "," << c.move.y);
+        h.down(at);
+        h.move(at + c.move * 0.5f);
+        h.move(at + c.move);
+        EXPECT_EQ(s->rotateDragStarted(), c.drags);
+        h.cancel();
+        h.advance(0.1f);
+    }
+    EXPECT_FALSE(s->isScheduled("popUpPressingBlock11")) << "no long press outlives its touch";
+}
+
 TEST_F(Rotate, WithOneRotationLeftOnlyThePieceAlreadyTurnedTurnsAgain) {
     enterGame(1);
     clearBoard();

@@ -6,6 +6,7 @@
 #include "platform/base/kvstore.hpp"
 #include "run_fixture.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <csignal>
 #include <fcntl.h>
@@ -112,14 +113,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testing_support::readFile;
+using testing_support::writeFile;
 
 // A few turns of the classic screen, then the state dump.
 // `keys` more values written by the script, each its own commit.
@@ -175,11 +170,11 @@ TEST_F(BadConditions, DamagedOrMissingResourcesAreLoggedAndTheGameGoesOn) {
         fs::remove_all(root);
         fs::create_directories(root);
         fs::copy(built, root / "res", fs::copy_options::recursive);
-        const std::string damaged = c.damage(readAll(built / c.file));
+        const std::string damaged = c.damage(readFile(built / c.file));
         if (damaged.empty())
             fs::remove(root / "res" / c.file);
         else
-            writeAll(root / "res" / c.file, damaged);
+            writeFile(root / "res" / c.file, damaged);
         fs::remove_all(path("data"));
         desktop_test::skipTutorial(path("data"));
 
@@ -198,7 +193,7 @@ TEST_F(BadConditions, WithoutThePlayScreensLayoutTheStartFailsWithStatusOne) {
     const fs::path root = path("resources");
     fs::create_directories(root);
     fs::copy(fs::path(BLOCKGAME_BUILD_RES_DIR), root / "res", fs::copy_options::recursive);
-    writeAll(root / "res/csb/MainScene.csb", "not json");
+    writeFile(root / "res/csb/MainScene.csb", "not json");
     const ChildResult r =
         run(playScript(path("dump.json")), {"--scene", "classic", "--res-dir", root.string()});
     EXPECT_EQ(r.signal, 0);
@@ -224,7 +219,7 @@ public:
     explicit DumpPipe(std::string path) : path_(std::move(path)) {
         ::mkfifo(path_.c_str(), 0666);
         ::chmod(path_.c_str(), 0666);
-        reader_ = std::thread([this] { text_ = readAll(path_); });
+        reader_ = std::thread([this] { text_ = readFile(path_); });
     }
     ~DumpPipe() { finish(); }
     DumpPipe(const DumpPipe&) = delete;
@@ -268,14 +263,14 @@ TEST_F(BadConditions, ADamagedLockedReadOnlyOrFullDataDirectoryLosesNothingStore
     const Case cases[] = {
         {"a healthy store", stored, {}, false, 0, true},
         {"a zero-length store",
-         [](const std::string& d) { fs::create_directories(d), writeAll(d + "/store.sqlite", ""); },
+         [](const std::string& d) { fs::create_directories(d), writeFile(d + "/store.sqlite", ""); },
          {},
          false,
          0,
          false},
         {"a corrupt store",
          [](const std::string& d) {
-             fs::create_directories(d), writeAll(d + "/store.sqlite", std::string(5000, 'x'));
+             fs::create_directories(d), writeFile(d + "/store.sqlite", std::string(5000, 'x'));
          },
          {},
          false,
@@ -305,7 +300,7 @@ TEST_F(BadConditions, ADamagedLockedReadOnlyOrFullDataDirectoryLosesNothingStore
         fs::remove_all(data);
         c.prepare(data);
         const std::string before =
-            fs::is_regular_file(data + "/store.sqlite") ? readAll(data + "/store.sqlite") : "";
+            fs::is_regular_file(data + "/store.sqlite") ? readFile(data + "/store.sqlite") : "";
         fs::permissions(dir_, fs::perms(0755)); // "nobody" reaches the data directory and the script
 
         sqlite3* other = nullptr;
@@ -346,7 +341,7 @@ TEST_F(BadConditions, ADamagedLockedReadOnlyOrFullDataDirectoryLosesNothingStore
             EXPECT_EQ(after.getInt("recordCoin", 0), 812);
             EXPECT_TRUE(after.getBool("musicMute", false));
         } else if (!before.empty()) {
-            EXPECT_EQ(readAll(data + "/store.sqlite.corrupt-1"), before)
+            EXPECT_EQ(readFile(data + "/store.sqlite.corrupt-1"), before)
                 << "the damaged file is kept aside whole";
         }
     }

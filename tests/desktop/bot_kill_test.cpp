@@ -14,6 +14,7 @@
 #include "child_process.hpp"
 #include "platform/base/kvstore.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,12 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing_support::readFile;
 
 int killsPerMode() {
     const char* kills = std::getenv("BLOCKGAME_BOT_KILLS");
@@ -52,7 +48,7 @@ struct Event {
 // The whole lines of a journal; a last line the kill cut short is left out.
 std::vector<Event> readJournal(const std::string& path) {
     std::vector<Event> events;
-    const std::string text = slurp(path);
+    const std::string text = readFile(path);
     std::size_t start = 0;
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string line = text.substr(start, end - start);
@@ -128,7 +124,7 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         // shifts, popups and ads.
         const double killAfter = std::uniform_real_distribution<double>(0.2, 1.4)(random);
         const bool hadFile = fs::exists(file);
-        const std::string before = hadFile ? savedgame::summary(slurp(file)) : std::string();
+        const std::string before = hadFile ? savedgame::summary(readFile(file)) : std::string();
         desktop_test::Child child(BLOCKGAME_EXE,
                                   {"--headless", "--bot", "1000000", "--mode", mode, "--journal", journal,
                                    "--data-dir", data, "--res-dir", BLOCKGAME_BUILD_RES_DIR, "--seed",
@@ -175,7 +171,7 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
                 << "a game was saved but no file is there";
             if (!saveAt.empty()) ++cutSaves;
         } else {
-            const std::string text = slurp(file);
+            const std::string text = readFile(file);
             const std::string summary = savedgame::summary(text); // what the journal holds of a save
             const savedgame::ReadResult read = savedgame::fromText(text);
             EXPECT_TRUE(read.parsed) << "the saved game does not parse:\n" << text;
@@ -238,7 +234,7 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         const std::string newGameKey = profile.keys.newGame.name;
         expectedVisit.clear();
         if (haveSave && stored.count(newGameKey) && stored[newGameKey] == "false")
-            expectedVisit = visitOf(savedgame::fromText(slurp(file)).game);
+            expectedVisit = visitOf(savedgame::fromText(readFile(file)).game);
     }
     std::cout << "bot kill test (" << mode << "): " << kills << " kills, " << saves << " saves logged, "
               << resumed << " starts resumed a saved game, " << cutSaves << " kills cut a save short, "

@@ -1,6 +1,7 @@
 #include "child_process.hpp"
 
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -21,12 +22,7 @@ namespace {
 
 constexpr uid_t NOBODY = 65534;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::readFile;
 
 std::vector<std::string> childEnvironment(const ChildEnv& env) {
     std::vector<std::string> result;
@@ -86,7 +82,7 @@ Child::~Child() {
 }
 
 std::string Child::errSoFar() const {
-    return slurp(errPath_);
+    return readFile(errPath_);
 }
 
 ChildResult Child::wait(double timeoutSeconds) {
@@ -108,8 +104,8 @@ ChildResult Child::wait(double timeoutSeconds) {
         if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
         pid_ = -1;
     }
-    result.out = slurp(outPath_);
-    result.err = startError_ + slurp(errPath_);
+    result.out = readFile(outPath_);
+    result.err = startError_ + readFile(errPath_);
     return result;
 }
 

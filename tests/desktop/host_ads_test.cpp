@@ -88,6 +88,16 @@ TEST_F(HostAds, RewardedAdRewardsOnlyWhenWatchedToTheEnd) {
          "wait 1\ntapnode ad_card\ntapnode ad_card\nwait 2\n",
          {shown, "rewardedClickedToJni", "rewardedClosed 1"},
          "rewardedClosed 1"},
+        // A click is a touch that began and ended on the card: a drag from the tray (under the dim)
+        // that ends on the card is none, nor one that leaves the card.
+        {"a drag from the tray onto the card, then watched",
+         "wait 1\ndrag 200 300 492 875 0.3\nwait 2\n",
+         {shown, "rewardedClosed 1"},
+         "rewardedClosed 1"},
+        {"a drag from the card off it, then watched",
+         "wait 1\ndrag 492 875 200 300 0.3\nwait 2\n",
+         {shown, "rewardedClosed 1"},
+         "rewardedClosed 1"},
         // The host's callback from a script closes the ad: no second reward when its time runs out.
         {"closed by the script's callback",
          "wait 1\ncallback rewardedClosed 1\nwait 3\n",

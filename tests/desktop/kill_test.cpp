@@ -5,6 +5,7 @@
 
 #include "board/saved_game.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -28,12 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing_support::readFile;
 
 // Runs blockgame and kills it `killAfter` after it starts, or after `startedFile` appears when one
 // is named (a zero `killAfter`: it runs to its end); answers its standard error as far as it got.
@@ -149,7 +145,7 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
     const int runs = killRuns();
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run << " (test seed " << seed << ")");
-        const std::string beforeText = fs::exists(file) ? slurp(file) : std::string();
+        const std::string beforeText = fs::exists(file) ? readFile(file) : std::string();
         const std::optional<savedgame::SavedGame> before =
             fs::exists(file) ? std::optional(savedgame::fromText(beforeText).game) : std::nullopt;
         fs::remove(start);
@@ -172,7 +168,7 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
             EXPECT_TRUE(history.empty()) << "a game was saved but no file is there";
             continue;
         }
-        const std::string text = slurp(file);
+        const std::string text = readFile(file);
         const savedgame::ReadResult read = savedgame::fromText(text);
         ASSERT_TRUE(read.parsed) << "the saved game does not parse:\n" << text;
         EXPECT_EQ(read.dropped, 0) << text;
@@ -190,7 +186,7 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
         // The start of this run: what it resumed is the file as the run found it.
         if (fs::exists(start) && before) {
             rapidjson::Document doc;
-            doc.Parse(slurp(start).c_str());
+            doc.Parse(readFile(start).c_str());
             ASSERT_FALSE(doc.HasParseError());
             const auto& screen = doc["screen"];
             if (std::string(screen["start"].GetString()) == "resumed") {
@@ -213,7 +209,7 @@ TEST(KilledGame, AlwaysRestartsIntoTheLastOrTheOneBeforeTheLastSavedGame) {
         // A game that ended stays over on every start; begin the next one as a play-again would.
         if (fs::exists(settled)) {
             rapidjson::Document doc;
-            doc.Parse(slurp(settled).c_str());
+            doc.Parse(readFile(settled).c_str());
             if (!doc.HasParseError() && doc["screen"]["playState"].GetInt() == 7) {
                 std::ofstream(script, std::ios::trunc) << "key isNewGame true\nquit\n";
                 const std::vector<std::string> fresh = savesIn(runAndKill(args(1), {}));

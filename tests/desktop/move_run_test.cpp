@@ -12,6 +12,7 @@
 #include "movemode/rules/shift.hpp"
 #include "play_dump.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <csignal>
 #include <filesystem>
@@ -192,12 +193,7 @@ TEST_F(MoveRun, EveryTrayEndsInASlideAndTheGameInTheResults) {
 
 namespace {
 
-std::string slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing_support::readFile;
 
 // The saves a run's log announces, oldest first: each file's savedgame::summary.
 std::vector<std::string> savesIn(const std::string& log) {
@@ -254,12 +250,12 @@ TEST_F(MoveRun, KilledWhileTheBoardSlidesItResumesEveryCell) {
     ASSERT_NE(slide, std::string::npos) << log;
     const std::vector<std::string> during = savesIn(log.substr(slide));
     ASSERT_EQ(during.size(), 1u) << "no refill yet";
-    EXPECT_EQ(savedgame::summary(slurp(file)), during.front()) << "the file holds the save announced";
+    EXPECT_EQ(savedgame::summary(readFile(file)), during.front()) << "the file holds the save announced";
 
     const Screen before = readDump(path("before.json"));
     ASSERT_EQ(before.board, s.board) << "the run played the moves it was given";
     const rules::Bitboard slid = rules::shiftBoard(afterDrop(before, last), before.direction);
-    const savedgame::ReadResult saved = savedgame::fromText(slurp(file));
+    const savedgame::ReadResult saved = savedgame::fromText(readFile(file));
     rules::Bitboard savedBoard = 0;
     for (const savedgame::Cell& c : saved.game.boards)
         savedBoard |= rules::cellBit(c.row, c.column);

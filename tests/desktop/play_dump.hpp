@@ -3,6 +3,7 @@
 // the tray's shapes and the counters, with the dump's JSON kept for what a test reads beyond that.
 
 #include "board/rules/bitboard.hpp"
+#include "support/read_file.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -23,14 +24,12 @@ struct PlayDump {
 
 // A failure is added when the file is no dump of a play screen (then the board is empty).
 inline PlayDump readPlayDump(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string text = testing_support::readFile(file);
     PlayDump s;
-    s.doc.Parse(text.str().c_str());
+    s.doc.Parse(text.c_str());
     if (s.doc.HasParseError() || !s.doc.IsObject() || !s.doc.HasMember("screen") ||
         !s.doc["screen"].HasMember("board")) {
-        ADD_FAILURE() << "no play screen in the dump:\n" << text.str();
+        ADD_FAILURE() << "no play screen in the dump:\n" << text;
         s.doc.SetObject();
         return s;
     }

@@ -6,6 +6,7 @@
 #include "platform/base/clock.hpp"
 #include "platform/scene/director.hpp"
 #include "run_fixture.hpp"
+#include "support/read_file.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -26,12 +27,7 @@ std::string json(const rapidjson::Value& v) {
     return text.GetString();
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::readFile;
 
 using Recorder = ScriptedRun;
 

@@ -6,6 +6,7 @@
 #include "child_process.hpp"
 #include "platform/base/kvstore.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -47,12 +48,10 @@ protected:
     void skipTutorial() { desktop_test::skipTutorial(path("data")); }
 
     rapidjson::Document dump(const std::string& name) const {
-        std::ifstream in(path(name));
-        std::stringstream text;
-        text << in.rdbuf();
+        const std::string text = testing_support::readFile(path(name));
         rapidjson::Document doc;
-        doc.Parse(text.str().c_str());
-        EXPECT_FALSE(doc.HasParseError()) << name << " is not JSON:\n" << text.str();
+        doc.Parse(text.c_str());
+        EXPECT_FALSE(doc.HasParseError()) << name << " is not JSON:\n" << text;
         return doc;
     }
 

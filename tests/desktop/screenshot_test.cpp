@@ -3,6 +3,7 @@
 // at it before committing it).
 
 #include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/scene/color_rect.hpp"
 #include "platform/scene/label.hpp"
@@ -106,10 +107,7 @@ protected:
     }
     void TearDown() override {
         if (shot_) SDL_FreeSurface(shot_);
-        harness_.director().reset();
-        harness_.director().setRenderer(nullptr);
-        pf::SpriteFrameCache::instance().clear();
-        pf::TextureCache::instance().clear();
+        pf::Context::instance().reset(); // the textures go before their renderer
         renderer_.reset();
     }
 

@@ -1,5 +1,6 @@
 // Whole runs of the `blockgame` executable, headless, driven by scripts as CI and bots drive it.
 
+#include "desktop/script.hpp"
 #include "run_fixture.hpp"
 
 #include <SDL_image.h>
@@ -186,3 +187,24 @@ TEST_F(ScriptedRun, BadCommandLineIsStatusTwo) {
 }
 
 } // namespace
+
+// The README's screenshot scripts stay runnable as the language changes, and write their pictures
+// into build/screenshots/, never over the tracked ones in docs/.
+TEST(ScreenshotScripts, ParseAndWriteOnlyIntoTheirOwnFolder) {
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(BLOCKGAME_SOURCE_DIR "/docs/screenshots")) {
+        if (entry.path().extension() != ".txt") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++scripts;
+        const desktop::Script script = desktop::parseScript(testing_support::readFile(entry.path()));
+        ASSERT_EQ(script.errorLine, 0) << script.error;
+        int shots = 0;
+        for (const desktop::Command& c : script.commands)
+            if (c.op == desktop::Op::Screenshot) {
+                ++shots;
+                EXPECT_TRUE(c.name.starts_with("build/screenshots/")) << c.name;
+            }
+        EXPECT_GT(shots, 0);
+    }
+    EXPECT_EQ(scripts, 3) << "start, move and game_over";
+}

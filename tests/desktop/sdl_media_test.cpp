@@ -7,6 +7,7 @@
 #include "platform/base/log.hpp"
 #include "support/frames.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,17 +17,8 @@
 
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing_support::readFile;
+using testing_support::writeFile;
 
 } // namespace
 
@@ -35,8 +27,8 @@ TEST(SdlMedia, DamagedPicturesAreRefusedAndGoodOnesStillLoad) {
     std::string error;
     auto renderer = pf::SdlRenderer::createOffscreen({64, 64}, error);
     ASSERT_TRUE(renderer) << error;
-    const std::string png = readAll(BLOCKGAME_SOURCE_DIR "/tests/fixtures/layouts/pic.png");
-    const std::string jpeg = readAll(BLOCKGAME_BUILD_RES_DIR "/image/aniad_zarovel.jpg");
+    const std::string png = readFile(BLOCKGAME_SOURCE_DIR "/tests/fixtures/layouts/pic.png");
+    const std::string jpeg = readFile(BLOCKGAME_BUILD_RES_DIR "/image/aniad_zarovel.jpg");
     ASSERT_FALSE(png.empty());
     ASSERT_FALSE(jpeg.empty());
     std::string huge = png;
@@ -56,7 +48,7 @@ TEST(SdlMedia, DamagedPicturesAreRefusedAndGoodOnesStillLoad) {
     };
     for (const Case& c : cases) {
         const std::string path = h.dataDir() + "/" + c.file;
-        write(path, c.bytes);
+        writeFile(path, c.bytes);
         pf::Log::clearRecent();
         EXPECT_FALSE(renderer->loadTexture(path)) << c.file;
         EXPECT_TRUE(testing_support::logged("cannot load picture " + path + ": " + c.problem)) << c.file;
@@ -70,10 +62,10 @@ TEST(SdlMedia, DamagedPicturesAreRefusedAndGoodOnesStillLoad) {
 
 TEST(SdlMedia, ASoundCutShortIsRefusedAndTheWholeOneStillPlays) {
     testing_support::Harness h;
-    const std::string mp3 = readAll(BLOCKGAME_BUILD_RES_DIR "/sound/btn_pause.mp3");
+    const std::string mp3 = readFile(BLOCKGAME_BUILD_RES_DIR "/sound/btn_pause.mp3");
     ASSERT_GT(mp3.size(), 1000u);
-    write(h.dataDir() + "/res/sound/cut.mp3", mp3.substr(0, mp3.size() / 2));
-    write(h.dataDir() + "/res/sound/whole.mp3", mp3);
+    writeFile(h.dataDir() + "/res/sound/cut.mp3", mp3.substr(0, mp3.size() / 2));
+    writeFile(h.dataDir() + "/res/sound/whole.mp3", mp3);
     pf::Files::instance().setResourceRoot(h.dataDir());
 
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -3,12 +3,12 @@
 // only their own big pictures.
 
 #include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/scene/sprite.hpp"
 #include "platform/scene/sprite_frame.hpp"
 #include "shell/loading_scene.hpp"
 #include "shell/screen_textures.hpp"
-#include "shell/startup_sheets.hpp"
 #include "support/harness.hpp"
 
 #include <SDL.h>
@@ -31,10 +31,7 @@ protected:
         pf::Files::instance().addSearchPath(FIXTURES);
     }
     void TearDown() override {
-        harness_.director().reset();
-        harness_.director().setRenderer(nullptr);
-        pf::SpriteFrameCache::instance().clear();
-        pf::TextureCache::instance().clear();
+        pf::Context::instance().reset(); // the textures go before their renderer
         renderer_.reset();
     }
 
@@ -96,11 +93,9 @@ TEST_F(TextureRelease, AReservedSheetHasItsFramesBeforeItsPixels) {
 TEST_F(TextureRelease, EachScreenHoldsItsOwnBigPictures) {
     using screen_textures::Screen;
     auto& cache = pf::TextureCache::instance();
-    screen_textures::reserveAllBut(Screen::loading);
-    for (const StartupSheet& s : STARTUP_SHEETS)
-        pf::SpriteFrameCache::instance().addSheet(s.sheet, s.texture);
-    for (const char* texture : LoadingScene::TEXTURES)
-        cache.get(texture);
+    // What the loading screen loads, by the loading screen itself.
+    const std::shared_ptr<LoadingScene> loading = LoadingScene::create();
+    ASSERT_NE(loading, nullptr);
     struct Case {
         Screen screen;
         const char* holds;

@@ -2,6 +2,7 @@
 // rotate button, the settings refused while the board slides, and only the revive paid by an ad.
 
 #include "board/base_scene.hpp"
+#include "board/go_home.hpp"
 #include "bridge/bridge.hpp"
 #include "classic/game_scene.hpp"
 #include "move_screen_fixture.hpp"
@@ -9,6 +10,7 @@
 #include "platform/base/files.hpp"
 #include "platform/base/http.hpp"
 #include "support/frames.hpp"
+#include "support/read_file.hpp"
 
 #include <fstream>
 #include <sstream>
@@ -27,7 +29,7 @@ bool shown(const PlayScene::Panel& panel) {
 class MoveScreenUi : public MoveScreen {
 protected:
     void SetUp() override {
-        BaseScene::loadingShowed = true; // no loading-ad poll in the way
+        BaseScene::loadingShowed() = true; // no loading-ad poll in the way
         MoveScreen::SetUp();
     }
 };
@@ -68,6 +70,26 @@ TEST_F(MoveScreenUi, PauseDoesNothingWhileTheBoardSlides) {
     h.advance(0.6f);
     tapNamed(s, "btn_pause");
     EXPECT_TRUE(shown(s->settingsPopup()));
+}
+
+// Home pressed while the settings popup is still leaving: the next visit's pause button opens it.
+TEST_F(MoveScreenUi, HomeWhileTheSettingsLeaveLeavesThePauseButtonWorkingOnTheNextVisit) {
+    GoHome::install([this] { h.run(pf::Scene::create()); });
+    tapNamed(s, "btn_pause");
+    h.advance(0.4f);
+    tapNamed(s->settingsPopup().node, "btn_close");
+    h.advance(0.1f); // inside the 0.25 s "out"
+    tapNamed(s->settingsPopup().node, "btn_home");
+    ASSERT_NE(h.scene(), s);
+
+    h.run(screen_);
+    s->setNoviceGuide(false);
+    s->initWithLevel(1);
+    h.advance(0.5f);
+    tapNamed(s, "btn_pause");
+    EXPECT_TRUE(shown(s->settingsPopup()));
+    EXPECT_TRUE(s->paused());
+    GoHome::install({});
 }
 
 // The end of a move-mode game writes the move-mode keys; a record counts with the classic ones.
@@ -153,14 +175,10 @@ TEST_F(MoveTutorialDue, TheClassicGameNeitherSkipsNorSharesTheMoveModesTutorialA
     setTray(0, 0, 0);
     dragTo(0, 3, 3);
     h.advance(0.5f);
-    std::ifstream saved(dir + "specialqrnblockgame.json");
-    std::stringstream text;
-    text << saved.rdbuf();
-    EXPECT_NE(text.str().find(R"({"color":)"), std::string::npos) << "the move-mode game is saved";
-    std::ifstream classic(dir + "qrnblockgame.json");
-    std::stringstream classicText;
-    classicText << classic.rdbuf();
-    EXPECT_EQ(classicText.str(), classicGame);
+    EXPECT_NE(testing_support::readFile(dir + "specialqrnblockgame.json").find(R"({"color":)"),
+              std::string::npos)
+        << "the move-mode game is saved";
+    EXPECT_EQ(testing_support::readFile(dir + "qrnblockgame.json"), classicGame);
     EXPECT_EQ(store().getInt("gameLevel11"), 7);
 }
 

@@ -10,6 +10,7 @@
 #include "support/corpora.hpp"
 #include "support/frames.hpp"
 #include "support/harness.hpp"
+#include "support/read_file.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -340,13 +341,11 @@ TEST(Layout, TheJsonTestSuiteNeverCrashesTheLoaders) {
 
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
+        const std::string bytes = testing_support::readFile(entry.path());
         const std::string name = entry.path().filename().string();
-        pf::NodePtr root = pf::Layout::loadFromString(bytes.str(), name);
+        pf::NodePtr root = pf::Layout::loadFromString(bytes, name);
         if (root) pf::Layout::applySize(*root, {984, 2132});
-        auto timeline = pf::Timeline::loadFromString(bytes.str(), name);
+        auto timeline = pf::Timeline::loadFromString(bytes, name);
         if (timeline && root) {
             timeline->runOn(*root);
             timeline->playRange(0, 10, true);

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh directory under /tmp for one test, removed with everything in it afterwards.
 
+#include "support/read_file.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,15 +29,5 @@ public:
 private:
     std::string path_;
 };
-
-inline void writeFile(const std::string& path, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 } // namespace testing_support

@@ -2,6 +2,8 @@
 // texture without overlaps, every picture the game or the layouts look up is in some sheet, and
 // every texture, sound and font is there and well formed.
 
+#include "support/read_file.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -29,12 +31,7 @@ std::vector<unsigned char> readBytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testing_support::readFile;
 
 struct ImageSize {
     int width = 0;
@@ -87,7 +84,7 @@ const std::vector<std::string> kSheets = {"csb/cube.plist",
 Sheet loadSheet(const std::string& name) {
     Sheet sheet;
     rapidjson::Document doc;
-    std::string text = readText(kRes / name);
+    std::string text = readFile(kRes / name);
     doc.Parse(text.c_str(), text.size());
     EXPECT_FALSE(doc.HasParseError()) << name;
     if (doc.HasParseError() || !doc.IsObject()) return sheet;
@@ -200,7 +197,7 @@ TEST(ResourcesArt, EveryFrameTheGameLooksUpIsInSomeSheet) {
 
 // The layout files use the pictures assets/README.md lists; each must exist where it says.
 TEST(ResourcesArt, EveryPictureTheReadmePromisesExists) {
-    std::string readme = readText(fs::path(BLOCKGAME_SOURCE_DIR) / "assets" / "README.md");
+    std::string readme = readFile(fs::path(BLOCKGAME_SOURCE_DIR) / "assets" / "README.md");
     ASSERT_FALSE(readme.empty());
     size_t framesAt = readme.find("## Sprite frames");
     ASSERT_NE(framesAt, std::string::npos);

@@ -12,14 +12,6 @@ std::string guidePath(const std::string& file) {
     return std::string(BLOCKGAME_SOURCE_DIR) + "/assets/guide/" + file;
 }
 
-std::string readFile(const std::string& path, bool* ok) {
-    std::ifstream in(path, std::ios::binary);
-    if (ok) *ok = static_cast<bool>(in);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 LayoutFile::LayoutFile(const std::string& name) : name_(name) {
     bool found = false;
     text_ = readFile(layoutPath(name), &found);

@@ -3,6 +3,8 @@
 // timelines, and the screen's name search run over trees glued together the way the play screens
 // attach their popups.
 
+#include "support/read_file.hpp"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,7 +54,7 @@ TreeNode* findNode(TreeNode* root, const std::string& name);
 
 std::string layoutPath(const std::string& file);
 std::string guidePath(const std::string& file);
-std::string readFile(const std::string& path, bool* ok = nullptr);
+using testing_support::readFile;
 
 // Timeline value of `property` on node `node` at `frame`: linear between keys for numbers and
 // number arrays, stepped for booleans and strings; nothing when no track covers it.

@@ -4,6 +4,7 @@
 #include "board/rules/bitboard.hpp"
 #include "board/rules/board_frame.hpp"
 #include "platform/rules/draw.hpp"
+#include "support/fit_edges.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -32,40 +33,12 @@ bool nearGridLine(float offset) {
 } // namespace
 
 TEST(BoardFit, StrictEdgesOfTheDragTest) {
-    const float left = kFrame.left, right = kFrame.right, top = kFrame.top, bottom = kFrame.bottom;
-    const float midY = kFrame.centreY(3), midX = kFrame.centreX(3);
-    struct Case {
-        const char* what;
-        int shape;
-        float x, y;
-        bool fits;
-    } cases[] = {
-        {"on the left edge", 0, left, midY, false},
-        {"just inside the left edge", 0, left + 0.01f, midY, true},
-        {"10 px left of the board (maps to column 0)", 0, left - 10, midY, false},
-        {"on the right edge", 0, right, midY, false},
-        {"just inside the right edge", 0, right - 0.01f, midY, true},
-        {"on the top edge", 0, midX, top, false},
-        {"just inside the top edge", 0, midX, top - 0.01f, true},
-        {"on the bottom edge", 0, midX, bottom, false},
-        {"lying five-bar over column 2", 30, kFrame.centreX(2), midY, true},
-        {"lying five-bar over column 1", 30, kFrame.centreX(1), midY, false},
-        {"lying five-bar over column 5", 30, kFrame.centreX(5), midY, true},
-        {"lying five-bar over column 6", 30, kFrame.centreX(6), midY, false},
-        {"standing five-bar over row 4", 29, midX, kFrame.centreY(4), true},
-        {"standing five-bar over row 3", 29, midX, kFrame.centreY(3), false},
-        {"3 x 3 square in the bottom-right corner", 24, kFrame.centreX(6), kFrame.centreY(7), true},
-        {"3 x 3 square one column further", 24, kFrame.centreX(7), kFrame.centreY(7), false},
-        // Origin on the line between columns 0 and 1: the domino's left cell centre is on the edge.
-        {"domino with its left cell centred on the left edge", 1, left + kFrame.pitch, midY, false},
-        {"single cell on the grid line maps to column 1", 0, left + kFrame.pitch, midY, true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : testing_support::fitEdgeCases(kFrame)) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(fitsAtPoint(0, kShapeBits[c.shape], kFrame, c.x, c.y), c.fits);
     }
     // The grid-line case is where the anchor test, which knows no pixels, differs.
-    const MapCell origin = mapPosition(kFrame, left + kFrame.pitch, midY);
+    const MapCell origin = mapPosition(kFrame, kFrame.left + kFrame.pitch, kFrame.centreY(3));
     EXPECT_TRUE(fitsAt(0, kShapeBits[1], anchorForOrigin(origin.y, origin.x)));
 }
 

@@ -34,10 +34,15 @@ public:
 
 class Home : public ShellTest {
 protected:
-    Home() : stub(std::make_shared<StubMoveScreen>()) {
+    Home() : stub(std::make_shared<StubMoveScreen>()) { useStub(); }
+    void useStub() {
         screen_flow::setMoveModeEntry([s = stub.get()] { return screen_flow::prepareVisit(s, true); });
     }
-    ~Home() override { screen_flow::setMoveModeEntry(nullptr); }
+    // A new process: the stub is registered again, as the real screen registers at each start.
+    void quit() {
+        ShellTest::quit();
+        useStub();
+    }
 
     std::string labelText(const char* name) {
         auto* label = dynamic_cast<pf::Label*>(h.scene()->findByName(name));
@@ -133,6 +138,38 @@ TEST_F(Home, TheMoveModeButtonWaitsQuietlyForAScreenToBeRegistered) {
     press("btn_crazymove");
     EXPECT_FALSE(h.sceneAs<HomeScene>()->enteringGame);
     EXPECT_EQ(clicks(), 0);
+    press("btn_classic");
+    h.advance(1.1f);
+    EXPECT_NE(h.sceneAs<GameScene>(), nullptr);
+}
+
+// A mode whose screen cannot be built (its layout is missing, say): after the second the home
+// screen comes back whole, its buttons where they were, and takes a choice again.
+TEST_F(Home, AModeWhoseScreenCannotBeBuiltGivesTheHomeScreenBack) {
+    int tries = 0;
+    screen_flow::setMoveModeEntry([&tries] {
+        ++tries;
+        return pf::ScenePtr();
+    });
+    ASSERT_TRUE(launchToHome());
+    ASSERT_TRUE(home());
+    auto* screen = h.sceneAs<HomeScene>();
+    const pf::Rect classicAtRest = screen->findByName("btn_classic", true)->worldBoundingBox();
+    press("btn_crazymove");
+    EXPECT_TRUE(screen->enteringGame);
+    h.advance(1.1f);
+    EXPECT_EQ(tries, 1);
+    ASSERT_EQ(h.sceneAs<HomeScene>(), screen);
+    EXPECT_FALSE(screen->enteringGame) << "a choice may be made again";
+    h.advance(IN_ANIMATION_S);
+    const pf::Rect classicNow = screen->findByName("btn_classic", true)->worldBoundingBox();
+    EXPECT_NEAR(classicNow.midX(), classicAtRest.midX(), 0.5);
+    EXPECT_NEAR(classicNow.midY(), classicAtRest.midY(), 0.5);
+    EXPECT_NEAR(classicNow.size.width, classicAtRest.size.width, 0.5) << "the buttons are back at their size";
+    press("btn_crazymove");
+    h.advance(1.1f);
+    EXPECT_EQ(tries, 2) << "the broken mode is tried again";
+    h.advance(IN_ANIMATION_S);
     press("btn_classic");
     h.advance(1.1f);
     EXPECT_NE(h.sceneAs<GameScene>(), nullptr);

@@ -2,10 +2,16 @@
 // and later starts, the design resolution, the view, background and foreground, and the launch
 // reports to a real HTTP server on 127.0.0.1.
 
+#include "board/base_scene.hpp"
+#include "board/go_home.hpp"
+#include "classic/game_scene.hpp"
+#include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/http.hpp"
+#include "platform/base/kvstore.hpp"
+#include "platform/scene/sprite_frame.hpp"
 #include "shell_fixture.hpp"
 #include "support/frames.hpp"
 #include "support/local_http_server.hpp"
@@ -205,6 +211,35 @@ TEST_F(Launch, ReportsTheDeviceAndTheOpenTimeToTheServer) {
     ASSERT_TRUE(server.waitForRequests(expected.size(), 20000));
     ASSERT_TRUE(pf::HttpClient::instance().waitIdle(20000));
     EXPECT_EQ(server.targets(), expected);
+}
+
+} // namespace
+
+namespace {
+
+// A phone activity re-created in a process that lives on (and a browser tab's restart): the
+// context's reset() and a new launch. Nothing of the first run may show through: not its screens,
+// its loaded sheets, its sound switches, its one-time loading ad or its way home.
+TEST_F(Launch, ARestartInALivingProcessStartsEveryServiceAfresh) {
+    ASSERT_TRUE(launchToHome());
+    std::weak_ptr<pf::Node> classic = GameScene::getInstance()->sharedFromThis();
+    BaseScene::loadingShowed() = true; // the loading ad was shown in this run
+    EXPECT_FALSE(SoundManager::getInstance().effectMute);
+    ASSERT_TRUE(pf::SpriteFrameCache::instance().contains("cube_1_1.png"));
+    pf::KeyValueStore::instance().setBool(SoundManager::EFFECT_MUTE_KEY, true); // muted elsewhere
+
+    h.restart();
+    EXPECT_EQ(h.scene(), nullptr);
+    EXPECT_TRUE(h.director().sceneStack().empty());
+    EXPECT_TRUE(classic.expired()) << "the classic screen of the first run is let go";
+    EXPECT_FALSE(BaseScene::loadingShowed());
+    EXPECT_FALSE(GoHome::run()) << "no way home before the launch installs one";
+    EXPECT_FALSE(pf::SpriteFrameCache::instance().contains("cube_1_1.png"));
+    EXPECT_TRUE(SoundManager::getInstance().effectMute) << "the switches are read from the store again";
+
+    ASSERT_TRUE(launchToHome());
+    EXPECT_EQ(pf::KeyValueStore::instance().getInt("openAppTimes11"), 2);
+    EXPECT_NE(GameScene::getInstance(), nullptr);
 }
 
 } // namespace

@@ -23,7 +23,6 @@ protected:
         answer(bridge::className_adSDK, "isBackgroundAdReady", backgroundAdReady);
         answer(bridge::className_adSDK, "isLoadingAdReady", loadingAdReady);
     }
-    ~ShellTest() override { pf::Application::install(nullptr); }
 
     void answer(const char* cls, const char* method, bool& value) {
         h.host().setHandler(cls, method, "()Z",
@@ -44,11 +43,7 @@ protected:
         return launched;
     }
     // The process ends and starts again on the same writable directory.
-    void quit() {
-        pf::Application::install(nullptr);
-        h.director().reset();
-        pf::KeyValueStore::resetInstance();
-    }
+    void quit() { h.restart(); }
 
     // Steps until the running screen is a `T` (at most `maxFrames`); false when it never comes.
     template <class T> bool stepUntil(int maxFrames = 600) {

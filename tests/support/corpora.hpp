@@ -2,6 +2,8 @@
 // Outside test data shared by every worktree: ../shared/corpora beside the project
 // (BLOCKGAME_CORPORA overrides). Tests that need it fail when it is missing, never skip.
 
+#include "support/read_file.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -32,10 +34,7 @@ inline std::vector<CorpusFile> readCorpus(const std::filesystem::path& dir) {
     std::vector<CorpusFile> files;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        files.push_back({entry.path().filename().string(), bytes.str()});
+        files.push_back({entry.path().filename().string(), readFile(entry.path())});
     }
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return files;

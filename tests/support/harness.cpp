@@ -2,17 +2,12 @@
 
 #include "board/design_size.hpp"
 #include "bridge/bridge.hpp"
-#include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
-#include "platform/base/custom_events.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
-#include "platform/base/http.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
-#include "platform/base/open_url.hpp"
 #include "platform/base/random.hpp"
-#include "platform/scene/sprite_frame.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -41,32 +36,29 @@ Harness::Harness(std::uint32_t seed)
       renderer_(std::make_shared<pf::NullRenderer>()) {
     pf::Log::setEcho(std::getenv("BLOCKGAME_TEST_LOG") != nullptr);
     pf::Log::clearRecent();
-    pf::Director::instance().reset();
+    pf::Context::instance().reset(); // whatever an earlier test left
+    install(START_TIME);
+    pf::Random::seed(seed);
+}
+
+void Harness::install(std::int64_t clock) {
     useDesignView(pf::Director::instance());
     pf::Director::instance().setRenderer(renderer_);
     pf::HostCalls::install(host_);
     bridge::installTelemetryIdentity();
-    pf::Random::seed(seed);
-    pf::Clock::setManual(START_TIME);
-    pf::KeyValueStore::resetInstance();
+    pf::Clock::setManual(clock);
     pf::Files::instance().setWritableDir(dataDir_);
     pf::Files::instance().setResourceRoot(builtResourceRoot());
-    pf::Files::instance().clearSearchPaths();
-    pf::Audio::record() = {};
-    pf::OpenUrl::clearOpened();
-    pf::HttpClient::instance().clearSent();
+}
+
+void Harness::restart() {
+    const std::int64_t now = pf::Clock::now();
+    pf::Context::instance().reset();
+    install(now);
 }
 
 Harness::~Harness() {
-    pf::Director::instance().reset();
-    pf::CustomEvents::instance().removeAll();
-    pf::KeyValueStore::resetInstance();
-    pf::SpriteFrameCache::instance().clear();
-    pf::TextureCache::instance().clear();
-    pf::AnimationCache::instance().clear();
-    pf::HostCalls::install(nullptr);
-    pf::Director::instance().setRenderer(nullptr);
-    pf::Clock::useSystem();
+    pf::Context::instance().reset();
     removeTree(dataDir_);
 }
 

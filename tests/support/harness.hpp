@@ -25,6 +25,11 @@ public:
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
+    // The process ends and a new one starts in its place, as a phone's activity re-created in a
+    // living process: the context's reset(), then the same writable folder, host, renderer and clock
+    // (the random engine goes on).
+    void restart();
+
     const std::string& dataDir() const { return dataDir_; }
     pf::NativeHostTable& host() { return *host_; }
     pf::NullRenderer& renderer() { return *renderer_; }
@@ -50,6 +55,8 @@ public:
     void drag(pf::Vec2 from, pf::Vec2 to, float seconds = 0.2f);
 
 private:
+    void install(std::int64_t clock);
+
     std::string dataDir_;
     std::shared_ptr<pf::NativeHostTable> host_;
     std::shared_ptr<pf::NullRenderer> renderer_;

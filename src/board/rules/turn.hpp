@@ -7,7 +7,7 @@
 //   Idle, Checking       Pick      Holding     lifts the piece (the tutorial's gate decides first)
 //   Idle, Checking       Press     Pressed     rotate mode: holds the piece unlifted, the long press
 //                                              (0.5 s) starts
-//   Pressed              Move      Pressed     the finger's movement is summed
+//   Pressed              Move      Pressed     the finger's movement is summed (a hook)
 //   Pressed              Lift      Holding     the long press ran out or the sum passed 20 px: the
 //                                              piece is lifted and dragged as usual
 //   Pressed              Tap       Idle        released before that: the piece turns (a hook); no
@@ -23,7 +23,8 @@
 //   Returned             Rest      Idle        a cancelled touch ends the turn here
 //   Dropped              Clear     Clearing    score, clear complete lines; the save 0.15 s later
 //                                              (in the tutorial the mode's next step instead)
-//   Clearing             Shift     Shifting    the move mode's board slide (a hook; classic skips)
+//   Clearing             Shift     Shifting    the move mode's board slide (hooks: shiftDue asks, the turn
+//                                              takes it, then shiftBoard slides; classic skips)
 //   Shifting             Check     Shifting    the release's check is scheduled; it is skipped while
 //                                              the board slides (a hook)
 //   Shifting             Pick      Holding     the move-mode tutorial's last tray, dealt while its
@@ -40,17 +41,27 @@
 //   any                  Stuck     Over        no tray piece fits: the game is over
 //   any                  Start     Idle        a new game or a revive
 //   any                  Leave     Away        the screen is left; touches are ignored
+//   all but Over, Away,  Due       (stays)     the game-over check falls due and runs
+//     Pressed, Holding,
+//     Dragging
 //
-// The check is scheduled at the release and may fall due while the next piece is held; it is then
-// skipped, so the preview under a still finger stays, and runs after that touch ends.
+// Beside the phase the turn keeps two states of its own, and the table reads them first:
+//   paused   Pause (taken while playing and not paused) sets it, Resume clears it, Start clears
+//            it; while paused Pick, Press and Move are refused.
+//   owed     Due while a piece is held (Pressed, Holding, Dragging) is refused and owes the check,
+//            so the preview under a still finger stays; the touch's end schedules it again
+//            (takeOwedCheck). Start and Leave clear it.
+// Lift sets a third, liftedFromPress (the rotate mode's press became a drag), until the piece is
+// dropped or returned, or a Start or Leave.
 //
 // What the modes fill, as the play screen's hooks: the tutorial's gate on Pick (mayPick), on the
 // preview and the drop (guideTarget), its step after a drop (afterGuidedDrop) and on the check
-// (gameOverCheckAllowed); the move mode's Shift (shiftAfterDrop); the rotate mode's turn on Tap
+// (gameOverCheckAllowed); the move mode's Shift (shiftDue, shiftBoard); the rotate mode's turn on Tap
 // and its commit on Drop.
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace rules {
 
@@ -92,8 +103,22 @@ enum class TurnEvent : std::uint8_t {
     Fits,
     Stuck,
     Start,
-    Leave
+    Leave,
+    Pause,
+    Resume,
+    Due,
 };
+
+inline constexpr int kTurnPhases = int(TurnPhase::Away) + 1;
+inline constexpr int kTurnEvents = int(TurnEvent::Due) + 1;
+
+// The names the state dump shows.
+constexpr const char* phaseName(TurnPhase p) {
+    constexpr const char* names[kTurnPhases] = {"idle",      "pressed",  "holding",  "dragging",
+                                                "dropped",   "returned", "clearing", "shifting",
+                                                "refilling", "checking", "over",     "away"};
+    return names[int(p)];
+}
 
 namespace turn_detail {
 using P = TurnPhase;
@@ -132,12 +157,21 @@ inline constexpr Row kRows[] = {
     {P::Refilling, E::Check, P::Checking},
     {P::Idle, E::Fits, P::Idle},
     {P::Checking, E::Fits, P::Idle},
+    {P::Idle, E::Due, P::Idle},
+    {P::Dropped, E::Due, P::Dropped},
+    {P::Returned, E::Due, P::Returned},
+    {P::Clearing, E::Due, P::Clearing},
+    {P::Shifting, E::Due, P::Shifting},
+    {P::Refilling, E::Due, P::Refilling},
+    {P::Checking, E::Due, P::Checking},
 };
 } // namespace turn_detail
 
-// The phase `event` leads to from `from`; false when no row takes it.
+// The phase `event` leads to from `from`; false when no row takes it. Pause and Resume keep the
+// phase (the turn's paused state decides them).
 constexpr bool nextPhase(TurnPhase from, TurnEvent event, TurnPhase& to) {
     using E = TurnEvent;
+    if (event == E::Pause || event == E::Resume) return to = from, true;
     if (event == E::Leave) return to = TurnPhase::Away, true;
     if (event == E::Start) return to = TurnPhase::Idle, true;
     if (event == E::Stuck) return to = TurnPhase::Over, true;
@@ -152,16 +186,66 @@ public:
     PlayState playState() const {
         return phase_ == TurnPhase::Over ? GAME_OVER : phase_ == TurnPhase::Away ? NOT_PLAYING : PLAYING;
     }
-    // Whether a row takes the event now, without taking it.
+    bool paused() const { return paused_; }
+    bool checkOwed() const { return owed_; }
+    bool liftedFromPress() const { return lifted_; }
+
+    // Whether the turn takes the event now, without taking it.
     bool can(TurnEvent event) const {
+        using E = TurnEvent;
+        if (paused_ && (event == E::Pick || event == E::Press || event == E::Move)) return false;
+        if (event == E::Pause && (paused_ || playState() != PLAYING)) return false;
+        if (event == E::Resume && !paused_) return false;
         TurnPhase to{};
         return nextPhase(phase_, event, to);
     }
-    // Moves the turn on; false, and the phase stays, when no row takes the event.
-    bool on(TurnEvent event) { return nextPhase(phase_, event, phase_); }
+    // Moves the turn on; false, and nothing changes, when it refuses the event (a check falling
+    // due under a held piece is refused and owed).
+    bool on(TurnEvent event) {
+        using E = TurnEvent;
+        if (event == E::Due && holding()) return owed_ = true, false;
+        if (!can(event)) return false;
+        nextPhase(phase_, event, phase_);
+        switch (event) {
+        case E::Pause:
+            paused_ = true;
+            break;
+        case E::Resume:
+            paused_ = false;
+            break;
+        case E::Start:
+            paused_ = owed_ = lifted_ = false;
+            break;
+        case E::Leave:
+            owed_ = lifted_ = false;
+            break;
+        case E::Lift:
+            lifted_ = true;
+            break;
+        case E::Drop:
+        case E::Return:
+            lifted_ = false;
+            break;
+        case E::Due:
+            owed_ = false;
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    // Whether a check is owed, settling it: the caller schedules it.
+    bool takeOwedCheck() { return std::exchange(owed_, false); }
 
 private:
+    bool holding() const {
+        return phase_ == TurnPhase::Pressed || phase_ == TurnPhase::Holding || phase_ == TurnPhase::Dragging;
+    }
+
     TurnPhase phase_ = TurnPhase::Idle;
+    bool paused_ = false;
+    bool owed_ = false;
+    bool lifted_ = false;
 };
 
 } // namespace rules

@@ -1,5 +1,6 @@
 #include "platform/base/audio.hpp"
 
+#include "platform/base/context.hpp"
 namespace pf {
 namespace {
 
@@ -23,8 +24,13 @@ public:
     void shutdown() override {}
 };
 
+// Until a program installs its back end (and after a reset): silence, with the record kept.
+struct InstalledAudio {
+    std::shared_ptr<AudioBackend> backend;
+};
 std::shared_ptr<AudioBackend>& installed() {
-    static std::shared_ptr<AudioBackend> b = std::make_shared<SilentAudio>();
+    std::shared_ptr<AudioBackend>& b = Context::value<InstalledAudio>(Context::Stage::base).backend;
+    if (!b) b = std::make_shared<SilentAudio>();
     return b;
 }
 
@@ -37,8 +43,7 @@ void Audio::install(std::shared_ptr<AudioBackend> backend) {
     installed() = backend ? std::move(backend) : std::make_shared<SilentAudio>();
 }
 AudioRecord& Audio::record() {
-    static AudioRecord r;
-    return r;
+    return Context::value<AudioRecord>(Context::Stage::base);
 }
 
 void Audio::playMusic(const std::string& path, bool loop) {

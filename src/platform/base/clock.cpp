@@ -1,5 +1,7 @@
 #include "platform/base/clock.hpp"
 
+#include "platform/base/context.hpp"
+
 #include <chrono>
 #include <cmath>
 
@@ -16,8 +18,7 @@ struct ClockState {
 };
 
 ClockState& state() {
-    static ClockState s;
-    return s;
+    return Context::value<ClockState>(Context::Stage::base); // the system clock after a reset
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 #include "platform/base/custom_events.hpp"
 
+#include "platform/base/context.hpp"
+
 #include <algorithm>
 
 namespace pf {
 
 CustomEvents& CustomEvents::instance() {
-    static CustomEvents events;
-    return events;
+    return Context::own<CustomEvents>(Context::Stage::base, [](CustomEvents& e) { e.removeAll(); });
 }
 
 CustomEvents::Id CustomEvents::addListener(const std::string& name, Listener listener) {

@@ -1,5 +1,6 @@
 #include "platform/base/file_writer.hpp"
 
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 
@@ -18,8 +19,14 @@ struct FileWriterExitGuard {
 
 FileWriter& FileWriter::instance() {
     static FileWriter* writer = [] {
-        Log::recent(); // the log is made first, so it outlives the exit guard below
-        return new FileWriter();
+        Log::recent();                 // the log is made first, so it outlives the exit guard below
+        auto* made = new FileWriter(); // never destroyed: the guard lets the last writes land at exit
+        // A reset lets what is queued land, so a new start reads what the last one saved.
+        Context::instance().onReset(Context::Stage::base, [made] {
+            if (!made->flush(SHUTDOWN_WAIT_MS))
+                Log::printf("file writer: writes still queued after %ld ms at reset", SHUTDOWN_WAIT_MS);
+        });
+        return made;
     }();
     static FileWriterExitGuard guard{writer};
     return *writer;

@@ -1,5 +1,6 @@
 #include "platform/base/files.hpp"
 
+#include "platform/base/context.hpp"
 #include "platform/base/log.hpp"
 
 #include <cerrno>
@@ -71,8 +72,7 @@ void syncDirectory(const std::string& dir) {
 } // namespace
 
 Files& Files::instance() {
-    static Files files;
-    return files;
+    return Context::value<Files>(Context::Stage::base);
 }
 
 void Files::setResourceRoot(const std::string& dir) {

@@ -1,12 +1,18 @@
 #include "platform/base/host_calls.hpp"
 
+#include "platform/base/context.hpp"
 #include "platform/base/log.hpp"
 
 namespace pf {
 namespace {
 
+// Until a program installs its host (and after a reset): a table with no handlers.
+struct InstalledHost {
+    std::shared_ptr<HostCalls> calls;
+};
 std::shared_ptr<HostCalls>& installed() {
-    static std::shared_ptr<HostCalls> calls = std::make_shared<NativeHostTable>();
+    std::shared_ptr<HostCalls>& calls = Context::value<InstalledHost>(Context::Stage::base).calls;
+    if (!calls) calls = std::make_shared<NativeHostTable>();
     return calls;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/base/http.hpp"
 
+#include "platform/base/context.hpp"
 #include "platform/base/log.hpp"
 
 #include <algorithm>
@@ -52,8 +53,11 @@ CURL* makeEasy(const std::string& url, long connectMs, long totalMs, std::string
 
 HttpClient& HttpClient::instance() {
     static HttpClient* client = [] {
-        Log::recent(); // the log is made first, so it outlives the exit guard below
-        return new HttpClient();
+        Log::recent();                 // the log is made first, so it outlives the exit guard below
+        auto* made = new HttpClient(); // never destroyed: its worker may be busy at exit
+        // Requests on their way keep going (their answers go to callbacks that hold nothing).
+        Context::instance().onReset(Context::Stage::base, [made] { made->clearSent(); });
+        return made;
     }();
     static struct ExitGuard {
         ~ExitGuard() { client->stop(SHUTDOWN_GRACE_MS, true); }

@@ -1,5 +1,6 @@
 #include "platform/base/kvstore.hpp"
 
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 
@@ -75,9 +76,12 @@ int clampToInt(sqlite3_int64 v) {
     return static_cast<int>(v);
 }
 
+// Closed by the context's reset(); the next use opens the store of the writable folder then.
+struct OpenStore {
+    std::unique_ptr<KeyValueStore> store;
+};
 std::unique_ptr<KeyValueStore>& shared() {
-    static std::unique_ptr<KeyValueStore> store;
-    return store;
+    return Context::value<OpenStore>(Context::Stage::base).store;
 }
 
 } // namespace
@@ -262,9 +266,11 @@ std::map<std::string, KeyValueStore::Value> KeyValueStore::all() const {
 }
 
 namespace {
+struct StoreObserver {
+    KeyValueStore::WriteObserver observer;
+};
 KeyValueStore::WriteObserver& writeObserver() {
-    static KeyValueStore::WriteObserver observer;
-    return observer;
+    return Context::value<StoreObserver>(Context::Stage::base).observer;
 }
 } // namespace
 

@@ -276,9 +276,9 @@ std::string layout(bool negative, const std::string& digits, int k, std::uint64_
     } else if (x == n - 1) {
         out += digits;
     } else if (x >= 0) {
-        out.append(digits, 0, static_cast<std::size_t>(x + 1));
+        out.append(digits, 0, static_cast<std::size_t>(x) + 1);
         out += '.';
-        out.append(digits, static_cast<std::size_t>(x + 1));
+        out.append(digits, static_cast<std::size_t>(x) + 1);
     } else {
         out += "0.";
         out.append(static_cast<std::size_t>(-x - 1), '0');

@@ -1,5 +1,6 @@
 #include "platform/base/open_url.hpp"
 
+#include "platform/base/context.hpp"
 #include "platform/base/log.hpp"
 
 namespace pf {
@@ -11,7 +12,7 @@ struct UrlState {
 };
 
 UrlState& state() {
-    static UrlState s;
+    UrlState& s = Context::value<UrlState>(Context::Stage::base);
     return s;
 }
 

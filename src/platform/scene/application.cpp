@@ -1,10 +1,13 @@
 #include "platform/scene/application.hpp"
 
+#include "platform/base/context.hpp"
 namespace pf {
 namespace {
+struct InstalledApplication {
+    std::unique_ptr<Application> app;
+};
 std::unique_ptr<Application>& slot() {
-    static std::unique_ptr<Application> app;
-    return app;
+    return Context::value<InstalledApplication>(Context::Stage::scenes).app;
 }
 } // namespace
 

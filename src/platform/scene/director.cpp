@@ -1,5 +1,6 @@
 #include "platform/scene/director.hpp"
 
+#include "platform/base/context.hpp"
 #include "platform/base/file_writer.hpp"
 #include "platform/base/http.hpp"
 #include "platform/base/log.hpp"
@@ -36,8 +37,11 @@ void collectDrawOrder(Node* node, std::vector<Node*>& out) {
 } // namespace
 
 Director& Director::instance() {
-    static Director director;
-    return director;
+    // A reset drops the scenes (their saves land) and the program's renderer.
+    return Context::own<Director>(Context::Stage::scenes, [](Director& d) {
+        d.reset();
+        d.setRenderer(nullptr);
+    });
 }
 
 Director::Director() : overlay_(Node::create()), renderer_(std::make_shared<NoRenderer>()) {

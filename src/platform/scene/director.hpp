@@ -74,6 +74,7 @@ public:
     void addWorker(std::weak_ptr<Node> node); // internal: nodes with timers or actions
 
 private:
+    friend class Context; // keeps the one director
     Director();
     void show(const ScenePtr& scene);
     void hide(const ScenePtr& scene);

@@ -6,6 +6,7 @@
 //   Layout                                  the public calls: load, applySize, relayout, pins
 #include "platform/scene/layout.hpp"
 
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/layout_json.hpp"
@@ -520,8 +521,7 @@ struct Parsed {
 class ParsedFiles {
 public:
     static ParsedFiles& instance() {
-        static ParsedFiles files;
-        return files;
+        return Context::value<ParsedFiles>(Context::Stage::scenes); // parsed afresh after a reset
     }
 
     // Failures are not kept: a missing or broken file is looked for, and logged, every time.

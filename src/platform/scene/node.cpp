@@ -316,6 +316,13 @@ bool Node::isScheduled(const std::string& key) const {
     return std::any_of(timers_.begin(), timers_.end(), [&](const auto& t) { return t->key == key; });
 }
 
+std::vector<std::string> Node::scheduledKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& t : timers_)
+        keys.push_back(t->key);
+    return keys;
+}
+
 void Node::scheduleUpdate() {
     updateScheduled_ = true;
     registerWork();

@@ -124,6 +124,8 @@ public:
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks(); // timers and the per-frame update
     bool isScheduled(const std::string& key) const;
+    // The keys of the timers pending on this node, in the order they were scheduled.
+    std::vector<std::string> scheduledKeys() const;
     // Per-frame update(dt), after actions and before timers.
     void scheduleUpdate();
     void unscheduleUpdate();

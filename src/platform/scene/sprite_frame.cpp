@@ -1,6 +1,7 @@
 #include "platform/scene/sprite_frame.hpp"
 
 #include "platform/base/bounded_json.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
@@ -19,8 +20,7 @@ Rect SpriteFrame::placedIn(Size box) const {
 }
 
 TextureCache& TextureCache::instance() {
-    static TextureCache cache;
-    return cache;
+    return Context::own<TextureCache>(Context::Stage::scenes, [](TextureCache& c) { c.clear(); });
 }
 
 TexturePtr TextureCache::get(const std::string& name) {
@@ -66,8 +66,7 @@ bool TextureCache::resident(const std::string& name) const {
 }
 
 SpriteFrameCache& SpriteFrameCache::instance() {
-    static SpriteFrameCache cache;
-    return cache;
+    return Context::own<SpriteFrameCache>(Context::Stage::scenes, [](SpriteFrameCache& c) { c.clear(); });
 }
 
 namespace {
@@ -195,8 +194,7 @@ std::vector<std::string> SpriteFrameCache::names() const {
 }
 
 AnimationCache& AnimationCache::instance() {
-    static AnimationCache cache;
-    return cache;
+    return Context::own<AnimationCache>(Context::Stage::scenes, [](AnimationCache& c) { c.clear(); });
 }
 
 } // namespace pf
