@@ -1,16 +1,15 @@
 // A visit to the play screen: restart() resumes the saved game, starts the tutorial or deals a new
 // game; showing the screen resets its effects and popups and starts the per-frame step, hiding it
 // cancels every timer and drops the board (the game lives on in its file). The saved game is
-// written from the model and read back through the writer.
+// written from the model and read back through the writer; its file work is in saved_game.cpp.
 
 #include "board/ad_break.hpp"
 #include "board/play_scene.hpp"
 #include "board/saved_game.hpp"
 #include "board/timer_keys.hpp"
 #include "effects/sound_manager.hpp"
-#include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
-#include "platform/base/log.hpp"
+#include "platform/base/kvstore.hpp"
 #include "platform/scene/director.hpp"
 #include "telemetry/net_log_tool.hpp"
 
@@ -57,11 +56,11 @@ void PlayScene::restart() {
     loadCounters();
 
     const std::string path = savedGamePath();
-    // The last screen's saves land first: the file read below is the newest, and the temporary
-    // file removed is not one the writer is filling.
-    pf::FileWriter::instance().flush();
-    pf::Files::removeFile(pf::Files::temporaryPath(path)); // left by a process killed mid-write
-    if (!counters_.isNewGame && pf::Files::instance().exists(path)) {
+    savedgame::settle(path);
+    // A store that lost its values (unreadable, replaced) reads "isNewGame" as its default; a
+    // saved game beside it is still the player's game, and must not be dealt over.
+    const bool storeLost = !pf::KeyValueStore::instance().has(profile_.keys.newGame.name);
+    if ((!counters_.isNewGame || storeLost) && savedgame::stored(path)) {
         counters_.startedAs = Start::Resumed;
         resumeGame();
     } else if (tutorialDue()) {
@@ -114,18 +113,7 @@ std::string PlayScene::savedGamePath() const {
 }
 
 bool PlayScene::saveGameData() {
-    const std::string path = savedGamePath();
-    const std::string text = savedgame::toText(savedgame::fromModel(model()));
-    // At most one save in flight: the previous one has landed before this one is announced, so a
-    // run killed at any moment loses at most the save it announced last. Saves come far apart
-    // next to a write's few milliseconds, so this rarely waits.
-    pf::FileWriter::instance().flush();
-    // Logged before the write, so a run killed mid-write can be checked against what it meant.
-    pf::Log::write("saved game: " + savedgame::summary(text));
-    // The fsyncs run on the writer's thread; a failure comes back here a frame or so later.
-    pf::FileWriter::instance().write(path, text, [path](bool ok) {
-        if (!ok) pf::Log::error("saved game: cannot write " + path);
-    });
+    savedgame::save(savedGamePath(), savedgame::fromModel(model()));
     return true;
 }
 
@@ -141,10 +129,8 @@ void PlayScene::savePendingGameOfRunningScene() {
 }
 
 bool PlayScene::readGameData(const std::string& path) {
-    const std::optional<savedgame::ReadResult> read = savedgame::readGameData(path);
+    const std::optional<savedgame::ReadResult> read = savedgame::load(path);
     if (!read) return false;
-    if (read->dropped > 0)
-        pf::Log::printf("saved game: %d entries of %s left out", read->dropped, path.c_str());
     for (const savedgame::Cell& c : read->game.boards)
         putBoardCell(c.row, c.column, c.color);
     for (const savedgame::Piece& p : read->game.blocks)

@@ -4,11 +4,14 @@
 #include "board/rules/tray_rules.hpp"
 #include "pieces/rules/shapes.hpp"
 #include "platform/base/bounded_json.hpp"
+#include "platform/base/context.hpp"
+#include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -183,7 +186,76 @@ std::optional<ReadResult> readGameData(const std::string& path) {
     if (!files.exists(path)) return std::nullopt;
     // A file that is there but cannot be read restores nothing, like one that does not parse.
     const std::optional<std::string> text = files.read(path);
-    return text ? fromText(*text) : ReadResult{};
+    ReadResult read = text ? fromText(*text) : ReadResult{};
+    if (read.dropped > 0)
+        pf::Log::printf("saved game: %d entries of %s left out", read.dropped, path.c_str());
+    return read;
+}
+
+namespace {
+
+// The play screens' saves, all on the game thread (the writer's answers come back on it).
+struct Saves {
+    std::map<std::string, std::string> kept; // path -> the newest text, until its file has it
+    bool failing = false;                    // a failure was logged and no save has landed since
+    bool toDisk = true;
+};
+
+// Reset with the base services, after the screens' last saves have been made.
+Saves& saves() {
+    return pf::Context::value<Saves>(pf::Context::Stage::base);
+}
+
+void landed(const std::string& path, const std::string& text, bool ok) {
+    Saves& s = saves();
+    if (ok) {
+        // A newer save may be kept already; only the one that landed leaves memory.
+        if (auto it = s.kept.find(path); it != s.kept.end() && it->second == text) s.kept.erase(it);
+        if (s.failing) pf::Log::write("saved game: written again to " + path);
+        s.failing = false;
+        return;
+    }
+    if (s.failing) return;
+    s.failing = true;
+    pf::Log::error("saved game: cannot write " + path +
+                   "; progress cannot be kept: the game goes on in memory and is lost when the game ends");
+}
+
+} // namespace
+
+void save(const std::string& path, const SavedGame& game) {
+    Saves& s = saves();
+    std::string text = toText(game);
+    pf::FileWriter& writer = pf::FileWriter::instance();
+    // At most one save in flight. Saves come far apart next to a write's few milliseconds, so
+    // this rarely waits.
+    writer.flush();
+    // Logged before the write, so a run killed mid-write can be checked against what it meant.
+    pf::Log::write("saved game: " + summary(text));
+    s.kept[path] = text;
+    if (!s.toDisk) return;
+    writer.write(path, text, [path, text](bool ok) { landed(path, text, ok); });
+}
+
+void settle(const std::string& path) {
+    pf::FileWriter::instance().flush();
+    if (saves().toDisk) pf::Files::removeStaleTemporaries(path, STALE_TEMPORARY_S);
+}
+
+bool stored(const std::string& path) {
+    pf::FileWriter::instance().flush();
+    return saves().kept.contains(path) || pf::Files::instance().exists(path);
+}
+
+std::optional<ReadResult> load(const std::string& path) {
+    pf::FileWriter::instance().flush();
+    const Saves& s = saves();
+    if (auto it = s.kept.find(path); it != s.kept.end()) return fromText(it->second);
+    return readGameData(path);
+}
+
+void setWritesToDisk(bool on) {
+    saves().toDisk = on;
 }
 
 } // namespace savedgame

@@ -63,12 +63,38 @@ struct ReadResult {
 std::string toText(const SavedGame& game);
 ReadResult fromText(std::string_view text);
 
-// Writes toText(game) whole through pf::Files::writeAtomically. False when it could not be
-// written; the previous file is then exactly as it was.
+// Writes toText(game) whole through pf::Files::writeAtomically, on the calling thread. False when
+// it could not be written; the previous file is then exactly as it was.
 bool saveGameData(const std::string& path, const SavedGame& game);
 // A full path (the saved game) or a resource name ("res/guide/guide0.json"); nullopt when there is
 // no such file.
 std::optional<ReadResult> readGameData(const std::string& path);
+
+// ---- the saved game of a play screen -----------------------------------------------------------
+// A play screen saves through these. The write goes to the file writer's thread, one save at a
+// time: the previous save has landed before the next is announced in the log ("saved game: <summary>"),
+// so a run killed at any moment loses at most the save it announced last. A save that cannot be
+// written (a read-only or full folder) is kept in memory and the file is left as it was: a later
+// visit in this run resumes the newest game, not the file's. The first failure of a run of them
+// is logged once; the next save that lands ends the run.
+
+// Queues the save and returns at once.
+void save(const std::string& path, const SavedGame& game);
+// Before a visit reads: the saves still queued land (so what is read is the newest), and what
+// killed writers left beside the file goes once it is old (STALE_TEMPORARY_S).
+void settle(const std::string& path);
+// A game to resume: kept in memory, or a file there.
+bool stored(const std::string& path);
+// The newest game of `path`: the one kept in memory when its file could not be written, else the
+// file's (readGameData).
+std::optional<ReadResult> load(const std::string& path);
+// Off: saves are kept in memory only and no file is touched (a second instance on the same folder,
+// which plays but leaves the writing to the first). On by default and after the context's reset.
+void setWritesToDisk(bool on);
+
+// A temporary younger than this may be another process's write in progress.
+inline constexpr double STALE_TEMPORARY_S = 60;
+
 // A short line that tells saved texts apart: "<length> bytes, <64-bit FNV-1a hash in hex>".
 std::string summary(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include "board/design_size.hpp"
 #include "board/mode_profile.hpp"
+#include "board/saved_game.hpp"
 #include "desktop/app_factory.hpp"
 #include "desktop/bot.hpp"
 #include "desktop/desktop_host.hpp"
@@ -27,12 +28,15 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace desktop {
@@ -67,8 +71,9 @@ void goToBackground(double seconds, const std::function<void(double)>& wait) {
 
 // ---- signals ---------------------------------------------------------------------------------
 
-// SIGTERM or SIGINT asks the run to end; the loop notices between frames and shuts down in order.
-// The first one is handled; a second one ends the program at once (the handler resets itself).
+// SIGTERM, SIGINT or SIGHUP (the terminal closed, the session ended) asks the run to end; the loop
+// notices between frames and shuts down in order, saving the game. The first one is handled; a
+// second one ends the program at once (the handler resets itself).
 volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void onStopSignal(int sig) {
@@ -80,12 +85,18 @@ void installSignalHandlers() {
     stop.sa_handler = onStopSignal;
     sigemptyset(&stop.sa_mask);
     stop.sa_flags = SA_RESETHAND;
-    sigaction(SIGTERM, &stop, nullptr);
-    sigaction(SIGINT, &stop, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &stop, nullptr);
+    // A reader gone away (a closed terminal or pipe, a marks reader) is a failed write, not an end.
+    std::signal(SIGPIPE, SIG_IGN);
     // Past a file-size limit writes fail with EFBIG, which the store handles like a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
     // SDL's own handlers would turn the signals into quit events that a headless run never reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+const char* signalName(int sig) {
+    return sig == SIGINT ? "SIGINT" : sig == SIGHUP ? "SIGHUP" : "SIGTERM";
 }
 
 bool stopRequested() {
@@ -98,9 +109,7 @@ bool stopRequested() {
 // process outside can time the launch from its own clock ("drawn LoadingScene 1").
 class FrameMarks {
 public:
-    explicit FrameMarks(std::optional<int> fd) : fd_(fd.value_or(-1)) {
-        if (fd_ >= 0) std::signal(SIGPIPE, SIG_IGN); // a reader gone away is no reason to stop
-    }
+    explicit FrameMarks(std::optional<int> fd) : fd_(fd.value_or(-1)) {}
     // The running screen has not been drawn yet.
     bool due() const {
         pf::Scene* running = pf::Director::instance().runningScene();
@@ -291,10 +300,27 @@ std::uint32_t installServices(const Settings& settings, const Options& options) 
     return seed;
 }
 
+// One instance writes a data folder: the first takes this lock and keeps it for its life. A second
+// one (two windows, a window beside a bot) plays with what the folder holds, but keeps its saved
+// games and settings in memory, so the two never write over each other.
+bool secondInstance = false;
+
+void claimDataFolder(const std::string& dir) {
+    static int fd = -1;
+    fd = ::open((dir + "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return; // ours, or no one's
+    std::cerr << "blockgame: another blockgame is using the data folder " << dir
+              << "; this one plays, but keeps nothing: the other one saves\n";
+    pf::Log::error("data folder " + dir + " is in use by another instance; nothing is written to it");
+    secondInstance = true;
+    savedgame::setWritesToDisk(false);
+    pf::KeyValueStore::setSessionOnly(true);
+}
+
 void shutDown() {
     if (pf::Application* app = pf::Application::current()) app->applicationWillTerminate();
     if (stopRequested())
-        pf::Log::write(std::string("blockgame: stopped by ") + (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") +
+        pf::Log::write(std::string("blockgame: stopped by ") + signalName(stopSignal) +
                        "; the game was asked to save");
     pf::Audio::shutdown();
     // Every service of the run starts afresh: the screens go (their saves land), the store closes.
@@ -402,7 +428,12 @@ int runHeadless(const Run& run) {
 
 int runWindowed(const Run& run) {
     std::string error;
-    auto window = pf::SdlWindow::open(WINDOW_TITLE, DESIGN_SIZE, error);
+    // The player of a second window sees it where the window says its name.
+    const std::string title =
+        secondInstance
+            ? std::string(WINDOW_TITLE) + " - progress not kept: another blockgame uses this data folder"
+            : WINDOW_TITLE;
+    auto window = pf::SdlWindow::open(title, DESIGN_SIZE, error);
     if (!window) {
         std::cerr << noDisplayMessage(error) << "\n";
         return EXIT_FAILED;
@@ -439,6 +470,11 @@ int runProgram(const std::vector<std::string>& args) {
     if (options.help) {
         std::cout << usageText();
         return 0;
+    }
+    if (const std::string bad = checkNamedValues(options, [](const char* n) { return std::getenv(n); });
+        !bad.empty()) {
+        std::cerr << "blockgame: " << bad << "\n";
+        return EXIT_BAD_INPUT;
     }
     Script script;
     if (!options.script.empty()) {
@@ -486,6 +522,7 @@ int runProgram(const std::vector<std::string>& args) {
         options, [](const char* n) { return std::getenv(n); }, exeDirectory());
     if (!options.headless) routeWindowLog(settings.dataDir, options.verbose);
     const std::uint32_t seed = installServices(settings, options);
+    claimDataFolder(pf::Files::instance().writableDir());
 
     auto audio = std::make_shared<pf::SdlAudio>();
     audio->open();

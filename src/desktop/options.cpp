@@ -4,8 +4,12 @@
 #include "desktop/app_factory.hpp"
 #include "platform/scene/design_resolution.hpp"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace desktop {
 namespace fs = std::filesystem;
@@ -198,6 +202,35 @@ std::string resolveResourceRoot(const Options& options, const EnvLookup& env, co
     if (!exeDir.empty()) {
         const fs::path installed = fs::path(exeDir) / ".." / "share" / "blockgame";
         if (isDir(installed / "res")) return withSlash(fs::weakly_canonical(installed).string());
+    }
+    return "";
+}
+
+std::string checkNamedValues(const Options& options, const EnvLookup& env) {
+    std::string resDir = options.resDir, resFlag = "--res-dir";
+    if (resDir.empty())
+        if (const char* r = env("BLOCKGAME_RES_DIR"); r && *r) resDir = r, resFlag = "BLOCKGAME_RES_DIR";
+    if (!resDir.empty()) {
+        std::error_code ec;
+        const fs::path res = fs::path(rootOf(resDir)) / "res";
+        if (!fs::exists(resDir, ec)) return resFlag + " " + resDir + ": no such folder";
+        if (!isDir(resDir)) return resFlag + " " + resDir + ": not a folder";
+        if (!isDir(res))
+            return resFlag + " " + resDir + ": no res/ folder there (pictures, sounds and layouts)";
+        if (fs::is_empty(res, ec)) return resFlag + " " + resDir + ": its res/ folder is empty";
+    }
+    if (options.marks) {
+        const int flags = ::fcntl(*options.marks, F_GETFL);
+        if (flags < 0) return "--marks " + std::to_string(*options.marks) + ": no such open file descriptor";
+        if ((flags & O_ACCMODE) == O_RDONLY)
+            return "--marks " + std::to_string(*options.marks) + ": not open for writing";
+    }
+    if (!options.journal.empty()) {
+        // Non-blocking, so a pipe with no reader is refused rather than waited on.
+        const int fd =
+            ::open(options.journal.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) return "--journal " + options.journal + ": cannot write (" + std::strerror(errno) + ")";
+        ::close(fd);
     }
     return "";
 }

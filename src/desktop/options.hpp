@@ -59,4 +59,10 @@ std::string resolveDataDir(const Options& options, const EnvLookup& env);
 std::string resolveResourceRoot(const Options& options, const EnvLookup& env, const std::string& exeDir);
 Settings resolveSettings(const Options& options, const EnvLookup& env, const std::string& exeDir);
 
+// What is wrong with the values that name things outside the program, as the message to refuse
+// them with; empty when they are usable. `--res-dir` (or BLOCKGAME_RES_DIR) must be a folder that
+// holds a res/ folder with something in it (or that res/ itself), `--marks` an open file descriptor
+// that takes writes, `--journal` a file that can be appended to (it is created when missing).
+std::string checkNamedValues(const Options& options, const EnvLookup& env);
+
 } // namespace desktop

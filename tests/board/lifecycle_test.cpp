@@ -7,6 +7,7 @@
 #include "platform/base/audio.hpp"
 #include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
+#include "platform/base/kvstore.hpp"
 #include "platform/scene/layout.hpp"
 #include "play_screen_fixture.hpp"
 #include "support/corpora.hpp"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -113,6 +115,40 @@ TEST_F(Visit, ResumedFileRestoresWhatItCanAndAnEmptyTrayIsDealtAndSaved) {
     }
 }
 
+// A store that cannot be read starts empty, so "isNewGame" reads its default; the saved game beside
+// it is resumed all the same (not the tutorial, and never a new game saved over it).
+TEST_F(Visit, AStoreThatCannotBeReadStillResumesTheSavedGame) {
+    namespace fs = std::filesystem;
+    const std::string store = pf::Files::instance().writableDir() + "store.sqlite";
+    const std::string game = R"({"blocks":[{"indexBlock":12,"preIndex":1}],)"
+                             R"("boards":[{"color":36,"row":7,"column":0},{"color":26,"row":0,"column":7}]})";
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"garbage", [&] { std::ofstream(store, std::ios::trunc) << std::string(5000, 'x'); }},
+        {"zero length", [&] { std::ofstream(store, std::ios::trunc); }},
+        {"a directory in its place", [&] { fs::remove(store), fs::create_directory(store); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSaved(game);
+        pf::KeyValueStore::resetInstance();
+        for (const char* side : {"-wal", "-shm"})
+            fs::remove(store + side);
+        c.damage();
+        s->restart();
+        EXPECT_EQ(s->startedAs(), PlayScene::Start::Resumed);
+        EXPECT_FALSE(s->noviceGuide()) << "no tutorial over the player's game";
+        EXPECT_EQ(boardCells(*s), (Cells{{{7, 0}, 36}, {{0, 7}, 26}}));
+        EXPECT_EQ(trayShapes(*s), (std::vector<int>{EMPTY, 12, EMPTY}));
+        h.advance(1);
+        EXPECT_EQ(savedText(), game) << "nothing was saved over it";
+        pf::KeyValueStore::resetInstance();
+        fs::remove_all(store);
+    }
+}
+
 // Outside JSON of every kind as the saved game: the screen restores what fits, never anything off
 // the board or the tray, and always has a tray to play.
 TEST_F(Visit, EveryFileOfTheJsonTestSuiteResumesIntoAPlayableGame) {
@@ -187,10 +223,20 @@ TEST_F(Visit, NewGameWhenNoneIsStoredAndTheKeysAtTheirMoments) {
         EXPECT_EQ(s->bestScore(), 300);
     }
 
-    // A temporary left by a write that was cut short goes at the next start.
-    std::ofstream(savedPath() + ".tmp") << "{\"blo";
+    // Temporaries left by writes cut short go at the next start once they are a minute old; a
+    // younger one may be another process's write in progress.
+    namespace fs = std::filesystem;
+    const std::string plain = savedPath() + ".tmp", old = savedPath() + ".tmp.999999.1",
+                      young = savedPath() + ".tmp.999999.2";
+    for (const std::string& temp : {plain, old, young})
+        std::ofstream(temp) << "{\"blo";
+    for (const std::string& temp : {plain, old})
+        fs::last_write_time(temp, fs::file_time_type::clock::now() - std::chrono::seconds(61));
+    fs::last_write_time(young, fs::file_time_type::clock::now() - std::chrono::seconds(50));
     s->restart();
-    EXPECT_FALSE(std::filesystem::exists(savedPath() + ".tmp"));
+    EXPECT_FALSE(fs::exists(plain));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(young));
 }
 
 TEST_F(Visit, LeavingBeforeTheSaveKeepsTheGameAsLastSaved) {

@@ -3,6 +3,7 @@
 
 #include "board/saved_game.hpp"
 #include "platform/base/files.hpp"
+#include "platform/base/log.hpp"
 #include "support/corpora.hpp"
 #include "support/harness.hpp"
 #include "support/read_file.hpp"
@@ -225,6 +226,72 @@ TEST(SavedGame, AFailedWriteKeepsThePreviousFile) {
     EXPECT_FALSE(savedgame::saveGameData(path + "/x.json", big)); // the folder is a file
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(savedgame::readGameData(path)->game, before);
+}
+
+// While the folder cannot take a save (full here: a file-size limit, which holds for root too), the
+// newest game is kept in memory and read back from there; the file stays as it was, and the log
+// says so once for a run of failures, not once a save.
+TEST(SavedGame, ASaveThatCannotBeWrittenIsKeptInMemoryAndSaidOnceARun) {
+    TempDir dir;
+    pf::Log::clearRecent();
+    const std::string path = dir.path + "/qrnblockgame.json";
+    auto game = [](int cells) {
+        SavedGame g{{{1, 0}, {2, 1}}, {}};
+        for (int i = 0; i < cells; ++i)
+            g.boards.push_back({16, i / 8, i % 8});
+        return g;
+    };
+    auto said = [] {
+        int n = 0;
+        for (const std::string& line : pf::Log::recent())
+            n += line.find("progress cannot be kept") != std::string::npos;
+        return n;
+    };
+    auto full = [](bool on) {
+        static rlimit saved{};
+        if (on) {
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 200; // more than the first game's file, less than the later ones
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        } else {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+        }
+    };
+    savedgame::save(path, game(1));
+    ASSERT_TRUE(savedgame::stored(path));
+    const std::string first = readFile(path);
+    ASSERT_EQ(first, savedgame::toText(game(1)));
+
+    full(true);
+    for (int cells : {10, 20, 30})
+        savedgame::save(path, game(cells));
+    const auto kept = savedgame::load(path);
+    full(false);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->game, game(30)) << "a visit resumes the newest game, not the file's";
+    EXPECT_EQ(readFile(path), first) << "the file stays whole as it was";
+    EXPECT_EQ(said(), 1);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"qrnblockgame.json"});
+
+    // The next save that lands ends the run; a later failure is a new one.
+    savedgame::save(path, game(40));
+    EXPECT_EQ(savedgame::load(path).value_or(savedgame::ReadResult{}).game, game(40));
+    EXPECT_EQ(readFile(path), savedgame::toText(game(40)));
+    full(true);
+    savedgame::save(path, game(50));
+    savedgame::save(path, game(60));
+    EXPECT_EQ(savedgame::load(path).value_or(savedgame::ReadResult{}).game, game(60));
+    full(false);
+    EXPECT_EQ(said(), 2);
+
+    // A folder that never took a save: the game is still there to resume.
+    const std::string elsewhere = dir.path + "/no-such-folder/specialqrnblockgame.json";
+    savedgame::save(elsewhere, game(5));
+    EXPECT_TRUE(savedgame::stored(elsewhere));
+    EXPECT_EQ(savedgame::load(elsewhere).value_or(savedgame::ReadResult{}).game, game(5));
+    EXPECT_EQ(said(), 2) << "still the same run of failures";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // pictures that cannot be written, a data directory that is damaged, locked, read-only or full,
 // and resources that are damaged or missing. The game goes on where it can and says what it lost.
 
+#include "board/saved_game.hpp"
 #include "child_process.hpp"
 #include "platform/base/kvstore.hpp"
 #include "run_fixture.hpp"
@@ -14,8 +15,11 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -61,8 +65,9 @@ std::string longScript() {
 
 } // namespace
 
-TEST_F(BadConditions, SigtermOrSigintEndsAHeadlessRunInOrder) {
-    for (int sig : {SIGTERM, SIGINT}) {
+TEST_F(BadConditions, SigtermSigintOrSighupEndsAHeadlessRunInOrderAndSigpipeIsIgnored) {
+    const std::map<int, std::string> names = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
         Child game(BLOCKGAME_EXE, args(longScript(), {"--scene", "classic"}),
                    {{"BLOCKGAME_TELEMETRY_URL", ""}});
         // Signalled once the play screen is up and the store is open.
@@ -70,14 +75,68 @@ TEST_F(BadConditions, SigtermOrSigintEndsAHeadlessRunInOrder) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(std::filesystem::exists(path("data/store.sqlite-wal"))) << game.errSoFar();
         ::kill(game.pid(), sig);
+        int stoppedBy = sig;
+        if (sig == SIGPIPE) { // it plays on, and the next SIGTERM ends it in order
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(game.pid(), stoppedBy = SIGTERM);
+        }
         const ChildResult r = game.wait(30);
         EXPECT_EQ(r.signal, 0) << "it ended by itself, not by the signal or our kill";
-        EXPECT_EQ(r.status, 128 + sig) << r.err;
-        EXPECT_NE(r.err.find(sig == SIGTERM ? "stopped by SIGTERM" : "stopped by SIGINT"), std::string::npos)
-            << r.err;
+        EXPECT_EQ(r.status, 128 + stoppedBy) << r.err;
+        EXPECT_NE(r.err.find("stopped by " + names.at(stoppedBy)), std::string::npos) << r.err;
         // The store closed cleanly: its write-ahead log was folded back and removed.
         EXPECT_FALSE(std::filesystem::exists(path("data/store.sqlite-wal")));
     }
+}
+
+// A value that names something outside the program and is not usable stops the run before it
+// starts, with status 2 and the option named, rather than a game with nothing drawn.
+TEST_F(BadConditions, AResourceFolderMarksOrJournalThatCannotBeUsedIsStatusTwo) {
+    namespace fs = std::filesystem;
+    fs::create_directories(path("empty"));
+    fs::create_directories(path("emptyres/res"));
+    std::ofstream(path("a-file")) << "x";
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        desktop_test::ChildEnv env;
+        const char* said;
+    };
+    const std::vector<std::string> bot = {"--bot", "1"};
+    const Case cases[] = {
+        {"res-dir: a file", {"--res-dir", path("a-file")}, {}, "--res-dir"},
+        {"res-dir: no such folder", {"--res-dir", path("missing")}, {}, "--res-dir"},
+        {"res-dir: an empty folder", {"--res-dir", path("empty")}, {}, "--res-dir"},
+        {"res-dir: an empty res/", {"--res-dir", path("emptyres")}, {}, "--res-dir"},
+        {"res-dir: /dev/null", {"--res-dir", "/dev/null"}, {}, "--res-dir"},
+        {"the environment's res folder: /dev/null",
+         {},
+         {{"BLOCKGAME_RES_DIR", "/dev/null"}},
+         "BLOCKGAME_RES_DIR"},
+        {"marks: a descriptor not open", {"--marks", "250"}, {}, "--marks 250"},
+        {"journal: a folder", {"--bot", "1", "--journal", path("empty")}, {}, "--journal"},
+        {"journal: in no such folder",
+         {"--bot", "1", "--journal", path("missing/journal.txt")},
+         {},
+         "--journal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> a = {"--headless", "--data-dir", path("data")};
+        if (c.extra.empty() || c.extra[0] != "--res-dir")
+            a.insert(a.end(), {"--res-dir", BLOCKGAME_BUILD_RES_DIR});
+        a.insert(a.end(), c.extra.begin(), c.extra.end());
+        desktop_test::ChildEnv env = c.env;
+        env.emplace("BLOCKGAME_TELEMETRY_URL", "");
+        if (!c.env.empty()) a.erase(a.begin() + 3, a.begin() + 5); // the environment names the folder
+        const ChildResult r = desktop_test::runChild(BLOCKGAME_EXE, a, env);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(std::string("blockgame: ") + c.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("no res/ folder in"), std::string::npos) << "refused before the launch\n"
+                                                                      << r.err;
+    }
+    EXPECT_FALSE(fs::exists(path("data"))) << "nothing was started";
 }
 
 TEST_F(BadConditions, APictureOrDumpThatCannotBeWrittenIsStatusOne) {
@@ -282,6 +341,15 @@ TEST_F(BadConditions, ADamagedLockedReadOnlyOrFullDataDirectoryLosesNothingStore
          false,
          1,
          false},
+        // Opened as a file, a pipe would hold the launch until a writer came, whatever signal.
+        {"a pipe in the store's place",
+         [](const std::string& d) {
+             fs::create_directories(d), ::mkfifo((d + "/store.sqlite").c_str(), 0644);
+         },
+         {},
+         false,
+         1,
+         false},
         {"a read-only data directory",
          [&](const std::string& d) { stored(d), fs::permissions(d, fs::perms(0555)); },
          {std::nullopt, true},
@@ -345,4 +413,118 @@ TEST_F(BadConditions, ADamagedLockedReadOnlyOrFullDataDirectoryLosesNothingStore
                 << "the damaged file is kept aside whole";
         }
     }
+}
+
+namespace {
+
+// The board of a dump's play screen, as its JSON text (equal texts are equal boards).
+std::string boardOf(const std::string& dumpText) {
+    rapidjson::Document doc;
+    doc.Parse(dumpText.c_str());
+    if (!doc.IsObject() || !doc.HasMember("screen") || !doc["screen"].HasMember("board")) return "";
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> w(text);
+    doc["screen"]["board"].Accept(w);
+    return text.GetString();
+}
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// No loading ad over the first play screen: these runs play through it.
+const std::string NO_LOADING_AD = "host isLoadingAdReady false\n";
+const std::string GO_HOME_AND_BACK =
+    "tapnode btn_pause\nwait 0.6\ntapnode btn_home\nwait 1.5\ntapnode btn_classic\nwait 1.5\n";
+
+} // namespace
+
+// A data folder that turned read-only after a game was saved: the game plays on, a visit home and
+// back resumes the newest board (kept in memory), not the file's older one, the log says once that
+// progress cannot be kept, and the files are exactly as they were.
+TEST_F(BadConditions, AReadOnlyFolderKeepsTheNewestGameForTheRunAndTheFilesAsTheyWere) {
+    const std::string data = path("data");
+    desktop_test::skipTutorial(data);
+    ASSERT_EQ(run(NO_LOADING_AD + "wait 0.5\ndragpiece 0 3 3\nwait 1\nquit\n", {"--scene", "classic"}).status,
+              0);
+    const std::string saved = readFile(data + "/qrnblockgame.json"), store = readFile(data + "/store.sqlite");
+    ASSERT_FALSE(saved.empty());
+    fs::permissions(data, fs::perms(0555));
+    fs::permissions(dir_, fs::perms(0755));
+
+    DumpPipe played(path("played.pipe")), back(path("back.pipe"));
+    const ChildResult r =
+        run(NO_LOADING_AD + "wait 0.5\ndragpiece 1 6 4\nwait 1\ndragpiece 2 1 6\nwait 1\ndump " +
+                played.path() + "\n" + GO_HOME_AND_BACK + "dump " + back.path() + "\nquit\n",
+            {"--scene", "classic"}, {std::nullopt, true});
+    const std::string before = played.finish(), after = back.finish();
+    fs::permissions(data, fs::perms(0755));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(sanitizerSpoke(r)) << r.err;
+    ASSERT_FALSE(boardOf(before).empty()) << r.err;
+    EXPECT_EQ(boardOf(after), boardOf(before)) << "the visit resumed the file's older board";
+    EXPECT_EQ(count(r.err, "progress cannot be kept"), 1) << r.err;
+    EXPECT_EQ(readFile(data + "/qrnblockgame.json"), saved);
+    EXPECT_EQ(readFile(data + "/store.sqlite"), store);
+}
+
+// Two instances on one data folder (two windows, or a window beside a bot): the second is told and
+// plays what the folder holds, but only the first writes, so the saved game is always the first
+// one's, whole.
+TEST_F(BadConditions, TwoInstancesOnOneFolderOnlyTheFirstWritesAndNothingKeptIsLost) {
+    const std::string data = path("data");
+    desktop_test::skipTutorial(data);
+    std::ofstream(path("first.txt")) << NO_LOADING_AD << "wait 0.5\ndragpiece 0 3 3\nwait 1\ndump "
+                                     << path("first.json") << "\n"
+                                     << longScript();
+    Child first(BLOCKGAME_EXE,
+                {"--headless", "--script", path("first.txt"), "--data-dir", data, "--res-dir",
+                 BLOCKGAME_BUILD_RES_DIR, "--seed", "1", "--scene", "classic"},
+                {{"BLOCKGAME_TELEMETRY_URL", ""}});
+    for (int i = 0; i < 3000 && !fs::exists(path("first.json")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(path("first.json"))) << first.errSoFar(); // written whole, renamed into place
+    const std::string firstBoard = boardOf(readFile(path("first.json")));
+    // The save of that board lands on the writer's thread, maybe a little after the dump.
+    const auto cellsIn = [](const std::string& board) {
+        rapidjson::Document rows;
+        rows.Parse(board.c_str());
+        int n = 0;
+        for (const auto& row : rows.GetArray())
+            for (const auto& cell : row.GetArray())
+                n += !cell.IsNull();
+        return n;
+    };
+    std::string saved;
+    for (int i = 0; i < 1000; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+        saved = readFile(data + "/qrnblockgame.json");
+        if (int(savedgame::fromText(saved).game.boards.size()) == cellsIn(firstBoard)) break;
+    }
+    ASSERT_EQ(int(savedgame::fromText(saved).game.boards.size()), cellsIn(firstBoard));
+
+    // The second plays on from the first one's game, moves and goes home and back.
+    const ChildResult second =
+        run(NO_LOADING_AD + "wait 0.5\ndragpiece 1 6 4\nwait 1\ndragpiece 2 1 6\nwait 1\ndump " +
+                path("second.json") + "\n" + GO_HOME_AND_BACK + "dump " + path("back.json") + "\nquit\n",
+            {"--scene", "classic"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("another blockgame is using the data folder"), std::string::npos) << second.err;
+    const std::string played = boardOf(readFile(path("second.json")));
+    EXPECT_NE(played, firstBoard) << "the second one played";
+    EXPECT_EQ(boardOf(readFile(path("back.json"))), played) << "and resumed its own game from memory";
+    EXPECT_EQ(readFile(data + "/qrnblockgame.json"), saved) << "the second one wrote no saved game";
+
+    ::kill(first.pid(), SIGTERM);
+    const ChildResult r = first.wait(30);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_EQ(r.err.find("another blockgame"), std::string::npos) << r.err;
+    EXPECT_EQ(savedgame::fromText(readFile(data + "/qrnblockgame.json")).game,
+              savedgame::fromText(saved).game)
+        << "the first one's game, whole";
+    pf::KeyValueStore store(data + "/store.sqlite");
+    EXPECT_TRUE(store.getBool("isFinishGuide", false));
+    EXPECT_FALSE(store.getBool("isNewGame", true));
 }

@@ -223,12 +223,20 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
                 << (stored.count(key) ? stored[key] : "nothing");
         }
 
-        // A kill in the middle of a write leaves at most one temporary file, never a heap of them.
-        int strays = 0;
-        if (folder)
-            for (const auto& entry : fs::directory_iterator(data))
-                strays += entry.path().filename().string().rfind(profile.savedGameFile + ".", 0) == 0;
-        EXPECT_LE(strays, 1) << "temporary files pile up beside " << profile.savedGameFile;
+        // A kill in the middle of a write leaves that process's one temporary file; the next starts
+        // remove it once it is a minute old (a younger one may be another process's write).
+        std::set<std::string> writers;
+        int strays = 0, stale = 0;
+        for (const auto& entry : folder ? fs::directory_iterator(data) : fs::directory_iterator()) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(profile.savedGameFile + ".tmp.")) continue;
+            ++strays;
+            writers.insert(name.substr(0, name.rfind('.'))); // "<file>.tmp.<pid>"
+            const auto age = fs::file_time_type::clock::now() - fs::last_write_time(entry.path());
+            stale += age > std::chrono::seconds(int(savedgame::STALE_TEMPORARY_S) + 30);
+        }
+        EXPECT_EQ(int(writers.size()), strays) << "more than one temporary of one process";
+        EXPECT_EQ(stale, 0) << "temporary files pile up beside " << profile.savedGameFile;
 
         // What the next start must show: the saved game, while the store says it is unfinished.
         const std::string newGameKey = profile.keys.newGame.name;

@@ -30,8 +30,10 @@ TEST(WindowLog, QuietConsoleWithTheLogInTheDataFolderUnlessVerbose) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string data = dir + "/data" + std::to_string(run++) + "/";
-        // A damaged resource folder: the error line must reach the console all the same.
-        std::vector<std::string> args = {"--frames", "20", "--data-dir", data, "--res-dir", dir + "/none"};
+        // A directory in the store's place: the error line must reach the console all the same.
+        std::filesystem::create_directories(data + "store.sqlite");
+        std::vector<std::string> args = {"--frames", "20",        "--data-dir",
+                                         data,       "--res-dir", BLOCKGAME_BUILD_RES_DIR};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const ChildResult r = desktop_test::runChild(BLOCKGAME_EXE, args,
                                                      {{"DISPLAY", ":0"},
@@ -41,13 +43,13 @@ TEST(WindowLog, QuietConsoleWithTheLogInTheDataFolderUnlessVerbose) {
                                                       {"ASAN_OPTIONS", "detect_leaks=0"}});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("GameApplication created") != std::string::npos, c.printed) << r.err;
-        EXPECT_NE(r.err.find("ERROR: no res/ folder"), std::string::npos) << "errors are always shown";
+        EXPECT_NE(r.err.find("ERROR: key-value store"), std::string::npos) << "errors are always shown";
         bool found = false;
         const std::string log = testing_support::readFile(data + "blockgame.log", &found);
         EXPECT_EQ(found, c.file);
         if (c.file) {
             EXPECT_NE(log.find("GameApplication created"), std::string::npos) << log;
-            EXPECT_NE(log.find("ERROR: no res/ folder"), std::string::npos) << log;
+            EXPECT_NE(log.find("ERROR: key-value store"), std::string::npos) << log;
         }
     }
     testing_support::removeTree(dir);

@@ -360,3 +360,34 @@ TEST(Layout, TheJsonTestSuiteNeverCrashesTheLoaders) {
     }
     EXPECT_GT(files, 300);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes(); // the sanitizer's own count
+
+// A layout loaded, laid out and animated, then dropped, leaves nothing behind: no entry of a dead
+// node is kept (each would hold the node's memory). The fuzz target relies on this, as libFuzzer
+// checks every input for a leak only while inputs free all they take.
+TEST(Layout, ATreeAndItsTimelineDroppedLeaveNoMemoryBehind) {
+    Harness h;
+    const std::optional<std::string> text = pf::Files::instance().read("res/csb/Dialog_adbreak.csb");
+    ASSERT_TRUE(text.has_value());
+    const auto once = [&] {
+        pf::NodePtr root = pf::Layout::loadFromString(*text, "leak.csb");
+        auto timeline = pf::Timeline::loadFromString(*text, "leak.csb");
+        ASSERT_TRUE(root && timeline);
+        pf::Layout::applySize(*root, {984, 2132});
+        timeline->runOn(*root);
+        timeline->playRange(0, 120, true);
+        timeline->step(1.0f / 7);
+    };
+    pf::Log::setQuiet(true);    // the frames it names are in no sheet here: the kept log lines would grow
+    for (int i = 0; i < 3; ++i) // what is made once: caches, the director's lists
+        once();
+    const std::size_t before = __sanitizer_get_current_allocated_bytes();
+    for (int i = 0; i < 50; ++i)
+        once();
+    const std::size_t after = __sanitizer_get_current_allocated_bytes();
+    pf::Log::setQuiet(false);
+    EXPECT_EQ(after, before);
+}
+#endif

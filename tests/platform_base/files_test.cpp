@@ -1,12 +1,16 @@
 #include "platform/base/files.hpp"
 #include "platform_base/temp_dir.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -121,6 +125,64 @@ TEST(Files, WriteAtomicallyReplacesTheWholeFileAndLeavesNoTemp) {
     EXPECT_TRUE(Files::removeFile(path));
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(Files::removeFile(path)); // nothing left there is success too
+}
+
+// Two writers of one file (two threads here; two processes on one folder the same): each write has
+// a temporary of its own, so every write lands whole and a reader never sees a half-written file.
+TEST(Files, TwoWritersOfOneFileEachLandWholeAndAReaderSeesOnlyWholeFiles) {
+    TempDir dir;
+    const std::string path = dir.file("qrnblockgame.json");
+    const std::string texts[2] = {std::string(200000, 'a'), std::string(150000, 'b')};
+    ASSERT_TRUE(Files::writeAtomically(path, texts[0]));
+    constexpr int WRITES = 300;
+    std::atomic<int> failed{0}, torn{0}, writing{2};
+    std::vector<std::thread> writers;
+    for (const std::string& text : texts)
+        writers.emplace_back([&, text] {
+            for (int i = 0; i < WRITES; ++i)
+                failed += !Files::writeAtomically(path, text);
+            --writing;
+        });
+    while (writing > 0) {
+        const std::optional<std::string> seen = Files::readPath(path);
+        torn += !seen || (*seen != texts[0] && *seen != texts[1]);
+    }
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(failed, 0) << "a write lost its temporary to the other writer";
+    EXPECT_EQ(torn, 0) << "a half-written file was renamed into place";
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"qrnblockgame.json"}) << "no temporary left";
+    EXPECT_NE(Files::temporaryPath(path), Files::temporaryPath(path));
+    EXPECT_TRUE(Files::temporaryPath(path).starts_with(path + ".tmp." + std::to_string(::getpid()) + "."));
+}
+
+// What killed writers left: another process's temporary goes once it is a minute old, a younger one
+// may be a write in progress; other files are left alone.
+TEST(Files, StaleTemporariesOfOtherWritersGoOnlyWhenOld) {
+    TempDir dir;
+    const std::string path = dir.file("save.json");
+    const auto age = [](const std::string& file, int seconds) {
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::seconds(seconds));
+    };
+    const std::vector<std::pair<std::string, int>> files = {
+        {"save.json.tmp", 120},
+        {"save.json.tmp.4242.7", 61},
+        {"save.json.tmp.4242.8", 30},
+        {"save.json.tmpfile", 120},
+        {"other.json.tmp.1.1", 120},
+        {"save.json", 120},
+        {"save.json.tmp." + std::to_string(::getpid()) + ".99", 120}, // ours: its write removes it
+    };
+    for (const auto& [name, seconds] : files) {
+        writeFile(dir.file(name), "x");
+        age(dir.file(name), seconds);
+    }
+    EXPECT_EQ(Files::removeStaleTemporaries(path, 60), 2);
+    std::vector<std::string> left = {"other.json.tmp.1.1", "save.json", "save.json.tmp.4242.8",
+                                     "save.json.tmp." + std::to_string(::getpid()) + ".99",
+                                     "save.json.tmpfile"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(entries(dir.path()), left);
 }
 
 TEST(Files, FailedWriteReturnsFalseAndKeepsTheOldFile) {

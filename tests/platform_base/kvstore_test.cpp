@@ -241,6 +241,28 @@ TEST_F(KeyValueStoreTest, UnopenablePathKeepsValuesForTheSessionAndMovesNothing)
     EXPECT_FALSE(std::filesystem::exists(path + ".corrupt-1"));
 }
 
+// A pipe where the store or its log should be would hold the launch in open() for good (no writer
+// ever comes, and a signal only restarts the wait): it is refused at once, and left where it is.
+TEST_F(KeyValueStoreTest, APipeInTheStoresPlaceIsRefusedWithoutWaiting) {
+    for (const char* suffix : {"", "-wal"}) {
+        SCOPED_TRACE(std::string("a pipe at store.sqlite") + suffix);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+        ASSERT_EQ(::mkfifo((path + suffix).c_str(), 0644), 0);
+        const int found = inChild([&] {
+            ::alarm(10); // a wait in open() ends the child here
+            pf::Log::clearRecent();
+            KeyValueStore store(path);
+            store.setInt("coin", 7);
+            return store.getInt("coin", 0) == 7 && errorLines() == 1 ? 0 : 1;
+        });
+        EXPECT_EQ(found, 0) << "-1: it waited on the pipe";
+        struct stat st {};
+        EXPECT_EQ(::lstat((path + suffix).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
 TEST_F(KeyValueStoreTest, ZeroLengthFileIsAnEmptyStore) {
     writeFile(path, "");
     {

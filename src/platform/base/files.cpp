@@ -3,7 +3,9 @@
 #include "platform/base/context.hpp"
 #include "platform/base/log.hpp"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -146,10 +148,11 @@ bool Files::writeAtomically(const std::string& path, const std::string& content)
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? false : writeInPlace(path, content);
 
-    // One fixed name: a process killed mid-write leaves one stray file, not a new one each time.
     const std::string temp = temporaryPath(path);
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // The name holds our process id, so one already there was left by a dead process that had it.
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
 
     // Keep the old file's mode, or the usual one for a new file.
@@ -167,7 +170,30 @@ bool Files::writeAtomically(const std::string& path, const std::string& content)
 }
 
 std::string Files::temporaryPath(const std::string& path) {
-    return path + ".tmp";
+    static std::atomic<unsigned long> counter{0};
+    return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+}
+
+int Files::removeStaleTemporaries(const std::string& path, double minAgeSeconds) {
+    if (path.empty() || hasNul(path) || path.back() == '/') return 0;
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string plain = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+    const std::string mine = plain + "." + std::to_string(::getpid()) + ".";
+    const auto now = std::chrono::system_clock::now();
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != plain && !name.starts_with(plain + ".")) continue;
+        if (name.starts_with(mine)) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const auto changed = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
+        if (std::chrono::duration<double>(now - changed).count() < minAgeSeconds) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool Files::removeFile(const std::string& path) {

@@ -36,14 +36,20 @@ public:
     // player names or the game wrote; nullopt when it is missing, unreadable or not a regular file.
     static std::optional<std::string> readPath(const std::string& path);
 
-    // Writes the whole file so that a crash leaves either the old or the new content: the
-    // temporary file beside it (temporaryPath), flushed, renamed over the old one, the folder
-    // flushed. False when it could not be written; the old file is then untouched. The temporary
-    // name is fixed, so a process killed mid-write leaves at most one stray file, which the next
-    // write replaces. A path naming a device or a pipe is written in place (never replaced by a
-    // file); a directory is refused.
+    // Writes the whole file so that a crash leaves either the old or the new content: a temporary
+    // file beside it (temporaryPath), flushed, renamed over the old one, the folder flushed. False
+    // when it could not be written; the old file is then untouched. Each write has a temporary of
+    // its own, so two writers of one path (two threads, or two processes on one folder) never
+    // rename each other's half-written file into place. A path naming a device or a pipe is
+    // written in place (never replaced by a file); a directory is refused.
     static bool writeAtomically(const std::string& path, const std::string& content);
+    // A new name for each call: "<path>.tmp.<process id>.<counter>".
     static std::string temporaryPath(const std::string& path);
+    // Removes what writers of `path` left behind when they were killed mid-write: temporaries of
+    // other processes (and the plain "<path>.tmp" of older builds) last changed at least
+    // `minAgeSeconds` ago. A younger one may be another process's write in progress; this
+    // process's own are removed by the write that made them. Returns how many were removed.
+    static int removeStaleTemporaries(const std::string& path, double minAgeSeconds);
     // True when no file is left at `path` (removed, or there was none).
     static bool removeFile(const std::string& path);
 

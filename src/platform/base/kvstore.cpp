@@ -4,6 +4,7 @@
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <sqlite3.h>
@@ -46,6 +47,14 @@ std::string uriPath(const std::string& path) {
 bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// Looked at without opening it (lstat never waits): a regular file, a link to one, or nothing.
+bool regularOrMissing(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
 }
 
 // Codes that mean the file's content is unusable, as opposed to the file being unreachable
@@ -104,7 +113,36 @@ KeyValueStore::~KeyValueStore() {
     close();
 }
 
+namespace {
+struct SessionOnly {
+    bool on = false;
+};
+bool& sessionOnly() {
+    return Context::value<SessionOnly>(Context::Stage::base).on;
+}
+} // namespace
+
+void KeyValueStore::setSessionOnly(bool on) {
+    sessionOnly() = on;
+}
+
 void KeyValueStore::open() {
+    // SQLite opens its files by name and waits in open() on a pipe for a writer that never comes
+    // (a signal only restarts the wait): anything but a regular file is refused before it looks.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        if (const std::string file = path_ + suffix; !regularOrMissing(file)) {
+            Log::error("key-value store " + path_ + " cannot be opened (" + file +
+                       " is not a regular file); values are kept in memory only");
+            openInMemory();
+            return;
+        }
+    if (sessionOnly()) {
+        if (!fileExists(path_) || !openReadOnly()) openInMemory();
+        troubled_ = true;
+        Log::write("key-value store " + path_ +
+                   ": another instance writes it; changes are kept for this session only");
+        return;
+    }
     int rc = openFile();
     if (rc == SQLITE_OK) return;
     std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);

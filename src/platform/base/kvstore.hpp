@@ -1,7 +1,9 @@
 #pragma once
 // The persistent key-value store: typed integers and bools with defaults, each write durable when
 // the call returns. Backed by one SQLite file in the writable directory. A missing or corrupt file
-// starts an empty store (the corrupt one is moved aside, never overwritten in place).
+// starts an empty store (the corrupt one is moved aside, never overwritten in place); anything but
+// a regular file in its place (a directory, a pipe, a device) is never opened: values are then kept
+// in memory for the session.
 // When the file cannot take a write, nothing blocks and nothing already stored is lost: a locked
 // or full store keeps changed values in memory and commits them with the next write that gets
 // through (or at close); a store that can only be read (read-only folder or file) shows what it
@@ -44,6 +46,10 @@ public:
     // journal); an empty function removes it. One for the process.
     using WriteObserver = std::function<void(const std::string& key, int value, bool isBool)>;
     static void setWriteObserver(WriteObserver observer);
+
+    // Stores opened from now on (until the context's reset) show what their file holds and keep every change
+    // for the session only, never writing the file (a second instance of the game on the same folder).
+    static void setSessionOnly(bool on);
 
     // Every stored key with its typed value (for the state dump).
     std::map<std::string, Value> all() const;

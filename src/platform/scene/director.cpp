@@ -160,6 +160,9 @@ Vec2 Director::worldToPixel(Vec2 world) const {
 // ---- frame loop ------------------------------------------------------------------------------
 
 void Director::addWorker(std::weak_ptr<Node> node) {
+    // A dead node's entry would keep its memory (one block with its count) until the next frame.
+    if (Node::takeDeadWorkers() > 0)
+        std::erase_if(workers_, [](const std::weak_ptr<Node>& w) { return w.expired(); });
     workers_.push_back(std::move(node));
 }
 

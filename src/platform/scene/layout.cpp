@@ -28,7 +28,6 @@ using layout_json::Value;
 // ---- the registry of pins and loaded roots ----------------------------------------------------
 
 struct Entry {
-    std::weak_ptr<Node> node;
     std::optional<Pin> pin;
     Vec2 authoredPosition;
     Vec2 authoredScale{1, 1};
@@ -37,42 +36,18 @@ struct Entry {
     Size design;
 };
 
+// Each node's entry lives on the node (Node::layoutData) and dies with it.
 class Registry {
 public:
     static Registry& instance() {
         static Registry registry;
         return registry;
     }
-
-    Entry* find(const Node& node) {
-        auto it = entries_.find(&node);
-        if (it == entries_.end()) return nullptr;
-        if (it->second.node.lock().get() != &node) { // a dead node's entry
-            entries_.erase(it);
-            return nullptr;
-        }
-        return &it->second;
-    }
-
+    Entry* find(const Node& node) { return static_cast<Entry*>(node.layoutData().get()); }
     Entry& at(Node& node) {
-        if (Entry* e = find(node)) return *e;
-        pruneNow();
-        Entry& e = entries_[&node];
-        e = Entry{};
-        e.node = node.weak_from_this();
-        return e;
+        if (!node.layoutData()) node.layoutData() = std::make_shared<Entry>();
+        return *static_cast<Entry*>(node.layoutData().get());
     }
-
-private:
-    // Dead entries are dropped whenever the map has doubled since the last sweep.
-    void pruneNow() {
-        if (entries_.size() < sweepAt_) return;
-        std::erase_if(entries_, [](const auto& kv) { return kv.second.node.expired(); });
-        sweepAt_ = std::max<std::size_t>(1024, entries_.size() * 2);
-    }
-
-    std::unordered_map<const Node*, Entry> entries_;
-    std::size_t sweepAt_ = 1024;
 };
 
 // ---- laying out --------------------------------------------------------------------------------

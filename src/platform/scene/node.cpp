@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace pf {
 namespace {
@@ -31,7 +32,16 @@ struct Node::Timer {
 
 Node::Node() : arrival_(nextArrival++) {}
 
+namespace {
+int deadWorkers = 0; // game thread only
+} // namespace
+
+int Node::takeDeadWorkers() {
+    return std::exchange(deadWorkers, 0);
+}
+
 Node::~Node() {
+    if (registered_) ++deadWorkers;
     for (auto& child : children_)
         child->setParent(nullptr);
     for (auto& action : actions_)

@@ -155,6 +155,13 @@ public:
     void stepTimers(float dt);
     bool hasWork() const;
     void clearRegistration() { registered_ = false; }
+    // Registered nodes that died since the last call, so the director drops its stale entries at
+    // once rather than holding their memory until its next frame (internal).
+    static int takeDeadWorkers();
+    // What the layout loader keeps for this node (its pin, the design size of a loaded root); it
+    // dies with the node (internal).
+    std::shared_ptr<void>& layoutData() { return layoutData_; }
+    const std::shared_ptr<void>& layoutData() const { return layoutData_; }
     std::uint64_t arrivalOrder() const { return arrival_; }
 
 private:
@@ -192,6 +199,7 @@ private:
     // step finds them taken (moved out) and makes its own.
     std::vector<std::shared_ptr<Timer>> timerSnapshot_;
     std::vector<ActionPtr> actionSnapshot_;
+    std::shared_ptr<void> layoutData_;
 };
 
 } // namespace pf
