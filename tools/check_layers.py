@@ -5,7 +5,9 @@
 
 The rooms, lowest first (README: the folder picture):
     platform <- telemetry <- bridge <- effects <- pieces <- board <- classic, movemode <- shell
-    <- desktop, web
+    <- desktop, web, bridge/libgame
+bridge/libgame is the phone library's own folder beside the bridge: it holds the phone's entry,
+which launches the game, so it sits at the top beside the desktop and the browser.
 A room includes itself and the rooms below it; classic and movemode never include each other.
 Inside the platform, rules <- base <- scene <- backend (platform/rules: the pure part every rules
 folder may use, such as the random draws). A pure rules folder (`<room>/rules/`) includes only
@@ -23,7 +25,7 @@ import sys
 
 # The rooms, lowest first; the rooms of one level never include each other.
 STACK = [["platform"], ["telemetry"], ["bridge"], ["effects"], ["pieces"], ["board"], ["classic", "movemode"],
-         ["shell"], ["desktop", "web"]]
+         ["shell"], ["desktop", "web", "bridge/libgame"]]
 # Inside the platform, lowest first.
 PLATFORM = ["platform/rules", "platform/base", "platform/scene", "platform/backend"]
 
@@ -53,6 +55,8 @@ def room_of(parts):
         return None
     if parts[0] == "platform":
         return "platform/" + parts[1] if len(parts) > 2 else "platform"
+    if parts[0] == "bridge" and len(parts) > 2 and parts[1] == "libgame":
+        return "bridge/libgame"
     if len(parts) > 2 and parts[1] == "rules":
         return parts[0] + "/rules"
     return parts[0]

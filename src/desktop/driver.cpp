@@ -17,14 +17,12 @@
 #include "platform/backend/sdl/sdl_window.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
-#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
-#include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/open_url.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
-#include "platform/scene/sprite_frame.hpp"
+#include "shell/launch.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -43,7 +41,6 @@ namespace desktop {
 namespace {
 
 constexpr const char* WINDOW_TITLE = "blockgame";
-constexpr double MAX_CATCH_UP_SECONDS = 0.25; // after a stall the game slows down, it does not race
 
 std::string exeDirectory() {
     std::error_code ec;
@@ -193,26 +190,21 @@ public:
     void loop(std::optional<long> maxFrames) {
         long frames = 0;
         Uint64 last = SDL_GetPerformanceCounter();
-        double pending = 0;
+        shell::FramePacer pacer;
         while (!closed() && (!maxFrames || frames < *maxFrames)) {
             pump();
             const Uint64 now = SDL_GetPerformanceCounter();
-            pending += double(now - last) / double(SDL_GetPerformanceFrequency());
+            pacer.add(double(now - last) / double(SDL_GetPerformanceFrequency()));
             last = now;
             if (input_.inBackground()) {
-                pending = 0;
+                pacer.drop();
                 SDL_WaitEventTimeout(nullptr, 100); // asleep until something happens
                 continue;
             }
-            pending = std::min(pending, MAX_CATCH_UP_SECONDS);
-            const double interval = std::max(1.0 / 240, pf::Director::instance().animationInterval());
-            while (pending >= interval && (!maxFrames || frames < *maxFrames)) {
-                pf::Director::instance().step(float(interval));
-                pending -= interval;
+            while ((!maxFrames || frames < *maxFrames) && pacer.stepOnce())
                 ++frames;
-            }
             show();
-            if (!vsync()) SDL_Delay(Uint32(std::max(0.0, (interval - pending) * 1000)));
+            if (!vsync()) SDL_Delay(Uint32(pacer.untilNext() * 1000));
         }
     }
 
@@ -318,32 +310,18 @@ void claimDataFolder(const std::string& dir) {
 }
 
 void shutDown() {
-    if (pf::Application* app = pf::Application::current()) app->applicationWillTerminate();
     if (stopRequested())
         pf::Log::write(std::string("blockgame: stopped by ") + signalName(stopSignal) +
                        "; the game was asked to save");
-    pf::Audio::shutdown();
-    // Every service of the run starts afresh: the screens go (their saves land), the store closes.
-    pf::Context::instance().reset();
+    shell::closeApplication();
 }
 
 bool launch(pf::Size framePixels, const std::string& scene) {
-    pf::Director& director = pf::Director::instance();
-    auto app = makeApplication(scene.empty() ? DEFAULT_SCENE : scene);
-    if (!app) return false;
-    pf::Application* current = app.get();
-    pf::Application::install(std::move(app));
-    auto view = std::make_shared<pf::View>();
-    view->name = WINDOW_TITLE;
-    view->frameSize = framePixels;
-    director.setView(view);
-    current->initSurfaceAttributes(); // the window is there already: the attributes go to its view
-    pf::applyFrameSize(framePixels);
-    if (!current->applicationDidFinishLaunching()) {
-        std::cerr << "blockgame: the application did not start\n";
-        return false;
-    }
-    return true;
+    if (shell::launchApplication(makeApplication(scene.empty() ? DEFAULT_SCENE : scene), framePixels,
+                                 WINDOW_TITLE))
+        return true;
+    std::cerr << "blockgame: the application did not start\n";
+    return false;
 }
 
 struct Run {

@@ -3,6 +3,7 @@
 
 #include "platform/backend/sdl/sdl_audio.hpp"
 #include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/backend/sdl/sdl_system.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 #include "support/frames.hpp"
@@ -97,4 +98,23 @@ TEST(SdlMedia, ALongTrackIsNotDecodedAheadButStillPlaysAsAnEffect) {
     EXPECT_EQ(audio.effectsPlayed(), 1);
     audio.shutdown();
     ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// SDL's file streams, through which a phone reads its packaged resources: the bytes of a file
+// whole, and a missing path or a directory is no resource.
+TEST(SdlMedia, ResourcesReadThroughSdlStreams) {
+    testing_support::Harness h;
+    const std::string mp3 = readFile(BLOCKGAME_BUILD_RES_DIR "/sound/btn_pause.mp3");
+    ASSERT_GT(mp3.size(), 1000u);
+    writeFile(h.dataDir() + "/res/sound/click.mp3", mp3);
+    writeFile(h.dataDir() + "/res/empty.txt", "");
+    const pf::ResourceSource source = pf::sdlResourceSource();
+    for (const char* name : {"/res/sound/click.mp3", "/res/empty.txt"})
+        EXPECT_TRUE(source.isFile(h.dataDir() + name)) << name;
+    EXPECT_EQ(source.read(h.dataDir() + "/res/sound/click.mp3"), mp3);
+    EXPECT_EQ(source.read(h.dataDir() + "/res/empty.txt"), "");
+    for (const char* name : {"/res/missing.mp3", "/res", "/res/sound/"}) {
+        EXPECT_FALSE(source.isFile(h.dataDir() + name)) << name;
+        EXPECT_EQ(source.read(h.dataDir() + name), std::nullopt) << name;
+    }
 }

@@ -10,7 +10,7 @@ for name in \
   getDeviceId getIdfa getAppVersionId vibrantion share reportHighScoreToGameCenter showLeaderBoard \
   isLoadingAdReady isBackgroundAdReady isGameOverAdReady isRewardedReady reloadAds showBanner \
   showLoadingAd showGameOverAd showBackgroundAd showRewarded loadingInitAd loadingInitAdNoLoading \
-  isAdReady getRateContent rate startLevel failLevel JNI_OnLoad \
+  isAdReady getRateContent rate startLevel failLevel JNI_OnLoad SDL_main \
   Java_com_game_ad_AdSDK_interstitialLoaded Java_com_game_ad_AdSDK_interstitialShowedToJni \
   Java_com_game_ad_AdSDK_interstitialClickedToJni Java_com_game_ad_AdSDK_rewardedShowedToJni \
   Java_com_game_ad_AdSDK_rewardedClickedToJni Java_com_game_ad_AdSDK_rewardedClosed \

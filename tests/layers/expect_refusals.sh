@@ -11,15 +11,16 @@ if [ $status -ne 1 ]; then
 fi
 failed=0
 for where in src/board/touch.cpp:2: src/board/rules/bitboard.hpp:3: src/classic/game.cpp:2: \
-             src/platform/scene/node.hpp:2: src/platform/rules/draw.hpp:2: src/board/hud.cpp:3:; do
+             src/platform/scene/node.hpp:2: src/platform/rules/draw.hpp:2: src/board/hud.cpp:3: \
+             src/bridge/calls.hpp:2: src/bridge/libgame/entry.cpp:2:; do
   if ! printf '%s\n' "$out" | grep -q "^$where"; then
     echo "not reported: $where"
     failed=1
   fi
 done
 reported=$(printf '%s\n' "$out" | grep -c '^src/')
-if [ "$reported" -ne 6 ]; then
-  echo "expected 6 refusals, got $reported"
+if [ "$reported" -ne 8 ]; then
+  echo "expected 8 refusals, got $reported"
   failed=1
 fi
 exit $failed

@@ -206,6 +206,30 @@ TEST(Layout, AMissingFileGivesNothingAndALogLine) {
     EXPECT_EQ(pf::Layout::load("../layouts/full.csb"), nullptr) << "names cannot climb out of the root";
 }
 
+// On a phone the layouts are assets of the application package: no file on disk, no size or time
+// to read, and still a tree.
+TEST(Layout, AFileFromTheApplicationPackageBuildsItsTree) {
+    Harness h;
+    pf::Files& files = pf::Files::instance();
+    files.setResourceRoot("");
+    const std::string text =
+        R"({"root": {"type": "Node", "name": "r", "children": [{"type": "Node", "name": "box"}]}})";
+    files.setResourceSource({[](const std::string& path) { return path == "res/csb/packaged.csb"; },
+                             [&](const std::string& path) -> std::optional<std::string> {
+                                 if (path == "res/csb/packaged.csb") return text;
+                                 return std::nullopt;
+                             }});
+    struct Restore {
+        ~Restore() { pf::Files::instance().setResourceSource({}); }
+    } restore;
+    for (const char* pass : {"read", "again from the parsed file"}) {
+        const pf::LoadedLayout loaded = pf::Layout::loadWithTimeline("res/csb/packaged.csb");
+        ASSERT_TRUE(loaded.root) << pass;
+        EXPECT_NE(loaded.root->getChildByName("box"), nullptr) << pass;
+    }
+    EXPECT_TRUE(pf::Layout::load("res/csb/packaged.csb"));
+}
+
 // One parse serves many builds: each call still gets a tree and timeline of its own, and a file
 // that changes or goes away on disk is read again.
 TEST(Layout, TreeAndTimelineFromOneParseFollowTheFileOnDisk) {

@@ -120,6 +120,23 @@ TEST(Timers, AStoppedLoopRunsNothingUntilRestarted) {
     EXPECT_EQ(fired, 1);
 }
 
+// The overlay lives on through a reset (a phone activity made again, a tab restarted): timers it
+// gets afterwards run as its first ones did.
+TEST(Timers, TheOverlaysTimersRunAgainAfterAReset) {
+    Harness h;
+    h.run(pf::Scene::create());
+    int before = 0, after = 0;
+    h.director().overlay().schedule([&](float) { ++before; }, 0, "tick");
+    h.frames(3);
+    EXPECT_EQ(before, 3);
+    h.restart();
+    h.run(pf::Scene::create());
+    h.director().overlay().schedule([&](float) { ++after; }, 0, "tick");
+    h.frames(3);
+    EXPECT_EQ(before, 3) << "the reset cancelled the first";
+    EXPECT_EQ(after, 3);
+}
+
 TEST(Timers, ANodeRemovedInsideItsOwnCallbackSkipsNoOtherCallback) {
     Harness h;
     auto scene = pf::Scene::create();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -218,6 +219,39 @@ TEST(Files, FailedWriteReturnsFalseAndKeepsTheOldFile) {
 
     EXPECT_EQ(readFile(old), "old content");
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"a-directory", "save.json"}));
+}
+
+// A phone's resources sit in its application package, where no file system path reaches: names
+// resolve and read through the source installed, and a file on disk does not stand in for them.
+TEST(Files, ResourcesResolveAndReadThroughTheInstalledSource) {
+    TempDir dir;
+    writeFile(dir.file("res/disk.txt"), "on disk only");
+    const std::string root = dir.path() + "/";
+    const std::map<std::string, std::string> package = {{root + "res/a.txt", "packaged a"},
+                                                        {root + "res/csb/cube.plist", "sheet"},
+                                                        {root + "res/cut.txt", ""}};
+
+    Files files;
+    files.setResourceRoot(dir.path());
+    files.addSearchPath("res/csb");
+    files.setResourceSource({[&](const std::string& path) { return package.count(path) > 0; },
+                             [&](const std::string& path) -> std::optional<std::string> {
+                                 if (path == root + "res/cut.txt") return std::nullopt; // failed part way
+                                 const auto it = package.find(path);
+                                 return it == package.end() ? std::nullopt : std::optional(it->second);
+                             }});
+    EXPECT_EQ(files.read("res/a.txt"), "packaged a");
+    EXPECT_EQ(files.read("cube.plist"), "sheet");
+    EXPECT_EQ(files.fullPath("cube.plist"), root + "res/csb/cube.plist");
+    EXPECT_EQ(files.readResource(root + "res/a.txt"), "packaged a");
+    EXPECT_FALSE(files.exists("res/disk.txt"));
+    EXPECT_TRUE(files.exists("res/cut.txt"));
+    EXPECT_EQ(files.read("res/cut.txt"), std::nullopt);
+    EXPECT_EQ(files.read("../res/a.txt"), std::nullopt); // the same refusals as on disk
+
+    files.setResourceSource({}); // back to the file system
+    EXPECT_EQ(files.read("res/disk.txt"), "on disk only");
+    EXPECT_EQ(files.read("res/a.txt"), std::nullopt);
 }
 
 } // namespace

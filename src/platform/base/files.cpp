@@ -104,11 +104,14 @@ std::string Files::fullPath(const std::string& name) const {
     if (name.front() == '/') return isFile(name) ? name : std::string();
     if (!staysInside(name)) return {};
 
+    const auto found = [this](const std::string& path) {
+        return source_.isFile ? source_.isFile(path) : isFile(path);
+    };
     std::string candidate = root_ + name;
-    if (isFile(candidate)) return candidate;
+    if (found(candidate)) return candidate;
     for (const auto& dir : searchPaths_) {
         candidate = (!dir.empty() && dir.front() == '/' ? dir : root_ + dir) + name;
-        if (isFile(candidate)) return candidate;
+        if (found(candidate)) return candidate;
     }
     return {};
 }
@@ -120,7 +123,17 @@ bool Files::exists(const std::string& name) const {
 std::optional<std::string> Files::read(const std::string& name) const {
     std::string path = fullPath(name);
     if (path.empty()) return std::nullopt;
-    return readPath(path);
+    return readResource(path);
+}
+
+std::optional<std::string> Files::readResource(const std::string& fullPath) const {
+    if (source_.read && !(fullPath.empty() || hasNul(fullPath))) return source_.read(fullPath);
+    return readPath(fullPath);
+}
+
+void Files::setResourceSource(ResourceSource source) {
+    if (!source.isFile || !source.read) source = {};
+    source_ = std::move(source);
 }
 
 std::optional<std::string> Files::readPath(const std::string& path) {

@@ -3,11 +3,19 @@
 // Resource names are relative ("res/csb/MainScene.csb"); they resolve against the resource root
 // and then each search path, in the order added.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace pf {
+
+// Where resources are found and read: the file system unless a back end installs another (a
+// phone reads them from its application package, where no file system path reaches).
+struct ResourceSource {
+    std::function<bool(const std::string& path)> isFile;
+    std::function<std::optional<std::string>(const std::string& path)> read;
+};
 
 class Files {
 public:
@@ -32,6 +40,11 @@ public:
     bool exists(const std::string& name) const;
     // Whole file as bytes; nullopt when it is missing or unreadable.
     std::optional<std::string> read(const std::string& name) const;
+    // The bytes of a resource at a path fullPath() gave; nullopt when it cannot be read.
+    std::optional<std::string> readResource(const std::string& fullPath) const;
+
+    // Resources come from `source` from now on; a source with an empty member, the file system.
+    void setResourceSource(ResourceSource source);
     // Whole file at a plain path (relative to the working directory, ".." allowed), for files the
     // player names or the game wrote; nullopt when it is missing, unreadable or not a regular file.
     static std::optional<std::string> readPath(const std::string& path);
@@ -57,6 +70,7 @@ private:
     std::string root_;
     std::vector<std::string> searchPaths_;
     std::string writable_;
+    ResourceSource source_;
 };
 
 } // namespace pf

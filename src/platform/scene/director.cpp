@@ -59,6 +59,9 @@ void Director::reset() {
     overlay_->stopAllActions();
     overlay_->unscheduleAllCallbacks();
     touches_.clear();
+    // A node that outlives the reset (the overlay) registers again when it next gets work.
+    for (auto& w : workers_)
+        if (auto n = w.lock()) n->clearRegistration();
     workers_.clear();
     view_.reset();
     state_ = ViewState{};
@@ -219,6 +222,12 @@ void Director::setRenderer(std::shared_ptr<RenderBackend> renderer) {
 
 RenderBackend& Director::renderer() {
     return *renderer_;
+}
+
+void applyFrameSize(Size pixels) {
+    Director& director = Director::instance();
+    director.setFrameSize(pixels);
+    director.setDesignResolution(director.designSize(), fitDesign(pixels, director.designSize()).policy);
 }
 
 } // namespace pf

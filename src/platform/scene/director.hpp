@@ -105,4 +105,8 @@ private:
     std::vector<NodePtr> live_; // step()'s buffer, kept for its capacity
 };
 
+// Tells the director the drawable now has `pixels` and picks the design policy for that shape
+// again (fixed width when taller than the design, else fixed height); nothing is letter-boxed.
+void applyFrameSize(Size pixels);
+
 } // namespace pf

@@ -503,20 +503,22 @@ public:
     // A copy: the document stays alive while a tree is built from it, whatever the cache does.
     std::optional<Parsed> get(const std::string& name) {
         const std::string path = Files::instance().fullPath(name);
-        std::error_code ec;
-        const auto size = path.empty() ? 0 : std::filesystem::file_size(path, ec);
-        const auto time = ec || path.empty() ? std::filesystem::file_time_type{}
-                                             : std::filesystem::last_write_time(path, ec);
-        if (path.empty() || ec) {
+        if (path.empty()) {
             Log::error("layout not found: " + name);
             return std::nullopt;
         }
+        // A file in an application package has neither: it never changes while the game runs.
+        std::error_code ec;
+        auto size = std::filesystem::file_size(path, ec);
+        if (ec) size = 0;
+        auto time = std::filesystem::last_write_time(path, ec);
+        if (ec) time = {};
         if (auto it = files_.find(path);
             it != files_.end() && it->second.size == size && it->second.time == time)
             return it->second;
 
         files_.erase(path);
-        const auto text = Files::readPath(path);
+        const auto text = Files::instance().readResource(path);
         if (!text) {
             Log::error("layout not found: " + name);
             return std::nullopt;

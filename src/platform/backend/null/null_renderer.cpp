@@ -20,7 +20,7 @@ bool readImageSize(const std::string& path, int& width, int& height) {
 
 TexturePtr NullRenderer::loadTexture(const std::string& fullPath) {
     // The same refusals as a decoding back end, so tests see what a player's game would.
-    const std::optional<std::string> bytes = Files::readPath(fullPath);
+    const std::optional<std::string> bytes = Files::instance().readResource(fullPath);
     if (!bytes) return nullptr;
     if (const std::string problem = pictureProblem(*bytes); !problem.empty()) {
         Log::error("cannot load picture " + fullPath + ": " + problem);

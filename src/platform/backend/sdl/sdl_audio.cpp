@@ -40,7 +40,7 @@ std::optional<std::string> checkedSound(const std::string& path, const char* kin
         Log::error(std::string("cannot load ") + kind + " " + path + ": not found");
         return std::nullopt;
     }
-    std::optional<std::string> bytes = Files::readPath(full);
+    std::optional<std::string> bytes = Files::instance().readResource(full);
     const std::string problem = bytes ? soundProblem(*bytes) : "unreadable";
     if (!problem.empty()) {
         Log::error(std::string("cannot load ") + kind + " " + path + ": " + problem);

@@ -236,7 +236,7 @@ SDL_Texture* SdlRenderer::textureOf(SDL_Surface* surface, const std::string& nam
 
 // Checked before decoding: a huge size in a header, or a cut-off file the decoder would pad.
 SDL_Surface* SdlRenderer::decodePicture(const std::string& fullPath) {
-    const std::optional<std::string> bytes = Files::readPath(fullPath);
+    const std::optional<std::string> bytes = Files::instance().readResource(fullPath);
     if (!bytes) {
         Log::error("cannot read picture " + fullPath);
         return nullptr;
@@ -260,7 +260,7 @@ TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
 }
 
 TexturePtr SdlRenderer::loadTextureDeferred(const std::string& fullPath) {
-    const std::optional<std::string> bytes = Files::readPath(fullPath);
+    const std::optional<std::string> bytes = Files::instance().readResource(fullPath);
     if (!bytes || !pictureProblem(*bytes).empty()) {
         Log::error("cannot load picture " + fullPath);
         return nullptr;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cctype>
+#include <sys/stat.h>
 
 namespace pf {
 
@@ -35,6 +36,47 @@ bool sdlSetClipboard(const std::string& text) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Whether the path is on disk at all, and if so whether it is a plain file.
+bool onDisk(const std::string& path, bool& regular) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    regular = S_ISREG(st.st_mode);
+    return true;
+}
+
+} // namespace
+
+ResourceSource sdlResourceSource() {
+    ResourceSource source;
+    source.isFile = [](const std::string& path) {
+        bool regular = false;
+        if (onDisk(path, regular)) return regular;
+        SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+        if (!stream) return false;
+        SDL_RWclose(stream);
+        return true;
+    };
+    source.read = [](const std::string& path) -> std::optional<std::string> {
+        bool regular = true;
+        if (onDisk(path, regular) && !regular) return std::nullopt;
+        SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+        if (!stream) return std::nullopt;
+        const Sint64 size = SDL_RWsize(stream);
+        std::string content;
+        char buffer[16384];
+        std::size_t n;
+        while ((n = SDL_RWread(stream, buffer, 1, sizeof buffer)) > 0)
+            content.append(buffer, n);
+        SDL_RWclose(stream);
+        // A read that stopped short of the stream's size failed part way.
+        if (size >= 0 && Sint64(content.size()) != size) return std::nullopt;
+        return content;
+    };
+    return source;
 }
 
 } // namespace pf

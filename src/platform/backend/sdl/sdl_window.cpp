@@ -21,12 +21,6 @@ Size defaultWindowSize(Size usable, Size design) {
     return {std::max(w, 1.0f), std::max(h, 1.0f)};
 }
 
-void applyFrameSize(Size pixels) {
-    Director& director = Director::instance();
-    director.setFrameSize(pixels);
-    director.setDesignResolution(director.designSize(), fitDesign(pixels, director.designSize()).policy);
-}
-
 // ---- the window ------------------------------------------------------------------------------
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, Size design, std::string& error) {

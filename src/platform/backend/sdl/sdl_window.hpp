@@ -7,6 +7,7 @@
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/geometry.hpp"
 #include "platform/scene/design_resolution.hpp"
+#include "platform/scene/director.hpp" // applyFrameSize
 
 #include <SDL.h>
 #include <functional>
@@ -21,10 +22,6 @@ inline constexpr float WINDOW_SHARE_OF_DISPLAY = 0.9f;
 // The default window size in screen points for a display area of `usable` points: the ratio of
 // `design` at 90 % of the display height, narrowed to 90 % of its width on a display too narrow.
 Size defaultWindowSize(Size usable, Size design);
-
-// Tells the director the drawable now has `pixels` and picks the design policy for that shape
-// again (fixed width when taller than the design, else fixed height); nothing is letter-boxed.
-void applyFrameSize(Size pixels);
 
 class SdlWindow {
 public:
