@@ -8,6 +8,7 @@
 #include "board/rules/hint.hpp"
 #include "classic/game_scene.hpp"
 #include "pieces/block_factory.hpp"
+#include "ratio_reporter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <random>
@@ -127,4 +128,6 @@ BENCHMARK(BM_ScreenShowBlocksTip)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithFigures(argc, argv, {});
+}

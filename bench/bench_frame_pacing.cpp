@@ -5,19 +5,23 @@
 // its quads, text rendered for changed labels included), and the renderer's part (SDL's drawing
 // calls and the present, read back by one pixel so it is finished). It prints the distribution of the frame
 // times and, for every frame over 16.7 ms, which part made it long and what the game did on it (a drop, a
-// deal, a popup). Not a Google benchmark: it ignores the flags bench/run passes. Without a display it says
-// so; run it under `xvfb-run -a -s "-screen 0 1280x1024x24"`. BENCH_PACING_SECONDS sets the length.
+// deal, a popup). Not a Google benchmark: it ignores the flags bench/run passes. It plays on an X display
+// of its own (Xvfb). BENCH_PACING_SECONDS sets the length (3 s in the quick pass).
 
 #include "board/design_size.hpp"
 #include "board/play_scene.hpp"
 #include "board/rules/bot_policy.hpp"
 #include "desktop/app_factory.hpp"
 #include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
+#include "platform/scene/application.hpp"
 #include "platform/scene/director.hpp"
+#include "quick.hpp"
+#include "virtual_display.hpp"
 
 #include <SDL.h>
 #include <algorithm>
@@ -204,13 +208,11 @@ double percentile(std::vector<double> v, double p) {
 } // namespace
 
 int main() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        std::printf("no display: frame pacing is measured in a window (run under xvfb-run)\n");
-        return 0;
-    }
+    const bench::VirtualDisplay display;
+    if (display.name().empty()) fail("no Xvfb: frame pacing is measured in a window");
+    setenv("DISPLAY", display.name().c_str(), 1);
     const char* seconds = std::getenv("BENCH_PACING_SECONDS");
-    const int frames = (seconds ? std::max(1, std::atoi(seconds)) : 120) * 60;
+    const int frames = (seconds ? std::max(1, std::atoi(seconds)) : bench::fullOrQuick(120, 3)) * 60;
     Stage stage = start();
     Session session(*stage.renderer, frames);
     int moves = 0, games = 1, waits = 0;
@@ -268,6 +270,12 @@ int main() {
     }
     std::printf("FIGURE frames over %.1f ms: %d of %zu, %d of them the game's own (goal: none)\n", BUDGET_MS,
                 over, times.size(), overByGame);
+    // As the desktop program ends, and before the display goes.
+    pf::Context::instance().reset();
+    pf::Director::instance().setRenderer(nullptr);
+    stage.renderer.reset();
+    SDL_DestroyWindow(stage.window);
+    SDL_Quit();
     std::error_code ec;
     std::filesystem::remove_all(stage.dataDir, ec);
     return 0;

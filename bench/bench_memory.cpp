@@ -1,11 +1,12 @@
 // Memory: the decoded size of every texture the loading screen preloads, and the peak resident
 // memory of the game played from launch to home, classic, home and move mode beside a bare SDL
 // program that shows one small picture the same way, both run as child processes here: headless
-// (SDL's software renderer offscreen) and, when there is a display, in a window (the accelerated
-// renderer). Not a Google benchmark: it prints its figures and ignores the benchmark flags
-// bench/run passes. `bench_memory --res-dir DIR` measures another resource build with this
-// build's game.
+// (SDL's software renderer offscreen) and in a window on an X display of our own (Xvfb, Mesa's
+// OpenGL). Not a Google benchmark: it prints its figures and ignores the benchmark flags bench/run
+// passes; it exits non-zero when a figure could not be measured. `bench_memory --res-dir DIR`
+// measures another resource build with this build's game.
 
+#include "child_launch.hpp"
 #include "platform/backend/null/null_renderer.hpp"
 #include "shell/loading_scene.hpp"
 #include "shell/startup_sheets.hpp"
@@ -29,7 +30,6 @@ namespace {
 std::string RES_DIR = BLOCKGAME_BUILD_RES_DIR;
 std::string RES_ROOT = RES_DIR + "/..";
 constexpr const char* SMALL_PICTURE = "res/csb/BG9/warning.png";
-constexpr int FRAMES = 60;
 
 std::string sheetTexture(const StartupSheet& s) {
     if (*s.texture) return s.texture;
@@ -67,112 +67,64 @@ double decodedMegabytes(bool print) {
     return total;
 }
 
-// The trip measured, a returning player's (both tutorials done): the loading screen, home, the
-// classic screen (its ad break and loading ad over), its settings popup's way home, then move mode
-// (its button does nothing while that screen is not in the build).
+// Launch -> home -> a few moves of classic -> home (settings, home button) -> move mode, on a first
+// start (no loading ad) past both tutorials; the dump shows the move-mode screen was reached.
 constexpr const char* TRIP = "key isFinishGuide true\n"
                              "key isFinishGuide1New true\n"
-                             "wait 3\n"
+                             "wait 2\n"
                              "tapnode btn_classic\n"
-                             "wait 9\n"
+                             "wait 3.5\n"
+                             "dragpiece 0 3 3\nwait 1\n"
+                             "dragpiece 1 6 1\nwait 1\n"
+                             "dragpiece 2 1 6\nwait 1\n"
                              "tapnode btn_pause\n"
-                             "wait 1\n"
+                             "wait 0.6\n"
                              "tapnode btn_home\n"
-                             "wait 5\n"
+                             "wait 1.5\n"
                              "tapnode btn_crazymove\n"
-                             "wait 9\n"
+                             "wait 1.5\n"
+                             "dump %s\n"
+                             "wait 3\n"
                              "quit\n";
 
-// The reference: SDL, SDL_image, a frame of the game's size (offscreen, or a window's), one small
-// picture drawn.
-int barePicture(bool windowed) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    SDL_Surface* target = nullptr;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    if (windowed) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        window = SDL_CreateWindow("bare", 0, 0, 492, 875, 0);
-        renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    } else {
-        target = SDL_CreateRGBSurfaceWithFormat(0, 984, 1750, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+// The trip beside bare_window (the start-up reference: SDL, SDL_image, a frame of the game's size
+// offscreen or a window of the game's, one small picture drawn); false when either failed.
+bool tripFigure(const std::string& how, const std::string& display) {
+    const bool headless = display.empty();
+    const std::string dir = bench::tempDir("blockgame-bench-trip");
+    const std::string script = dir + "/trip.txt", dump = dir + "/move.json";
+    {
+        std::vector<char> text(std::string(TRIP).size() + dump.size() + 1);
+        std::snprintf(text.data(), text.size(), TRIP, dump.c_str());
+        std::ofstream(script) << text.data();
     }
-    SDL_Surface* picture = IMG_Load((RES_ROOT + "/" + SMALL_PICTURE).c_str());
-    SDL_Texture* texture = renderer && picture ? SDL_CreateTextureFromSurface(renderer, picture) : nullptr;
-    if (!texture) return 1;
-    SDL_FreeSurface(picture);
-    for (int i = 0; i < FRAMES; ++i) {
-        SDL_RenderClear(renderer);
-        const SDL_Rect at{400 + i % 8, 800, 160, 160};
-        SDL_RenderCopy(renderer, texture, nullptr, &at);
-        SDL_RenderPresent(renderer);
+    std::vector<std::string> a = {BLOCKGAME_EXE, "--script", script,   "--data-dir", dir + "/data",
+                                  "--res-dir",   RES_DIR,    "--seed", "7"};
+    if (headless) a.insert(a.begin() + 1, "--headless");
+    const bench::Launch game = bench::launch(a, display, "");
+    std::vector<std::string> b = {bench::siblingExe("bare_window"), "--picture",
+                                  RES_ROOT + "/" + SMALL_PICTURE, "--marks", std::to_string(bench::MARK_FD)};
+    if (headless)
+        b.push_back("--headless");
+    else
+        b.insert(b.end(), {"--size", bench::VirtualDisplay::gameWindowSize()});
+    const bench::Launch bare = bench::launch(b, display, "bare");
+    std::ifstream in(dump);
+    std::stringstream text;
+    text << in.rdbuf();
+    const bool moveMode = text.str().find("\"scene\": \"SpecialLevelGameScene\"") != std::string::npos;
+    std::filesystem::remove_all(dir);
+    if (!game.ok || !bare.ok || !moveMode) {
+        std::printf("%s: %s; no memory figure\n", how.c_str(),
+                    !game.ok   ? "the trip failed"
+                    : !bare.ok ? "the bare program failed"
+                               : "the trip did not reach the move-mode screen");
+        return false;
     }
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    if (target) SDL_FreeSurface(target);
-    if (window) SDL_DestroyWindow(window);
-    IMG_Quit();
-    SDL_Quit();
-    return 0;
-}
-
-// Peak resident memory of a child process in MB; negative when it failed.
-double peakMegabytes(const std::vector<std::string>& args, bool windowed) {
-    std::fflush(stdout); // else the child's freopen writes our buffered lines again
-    const pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (!windowed) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("BLOCKGAME_TELEMETRY_URL", "", 1);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return double(usage.ru_maxrss) / 1024; // kilobytes on Linux
-}
-
-struct Trip {
-    double bare = -1, game = -1;
-};
-
-Trip measureTrip(const std::string& self, const std::string& dataRoot, bool windowed) {
-    const std::string dataDir = dataRoot + (windowed ? "/window" : "/headless");
-    const std::string script = dataRoot + "/trip.txt";
-    std::system(("mkdir -p " + dataDir).c_str());
-    std::ofstream(script) << TRIP;
-    Trip trip;
-    trip.bare =
-        peakMegabytes({self, windowed ? "--bare-window" : "--bare-picture", "--res-dir", RES_DIR}, windowed);
-    std::vector<std::string> game = {BLOCKGAME_EXE, "--script", script,      "--seed", "7",
-                                     "--data-dir",  dataDir,    "--res-dir", RES_DIR};
-    if (windowed) {
-        game.insert(game.end(), {"--frames", "1"});
-    } else {
-        game.insert(game.begin() + 1, "--headless");
-    }
-    trip.game = peakMegabytes(game, windowed);
-    return trip;
-}
-
-void printTrip(const char* where, const Trip& trip) {
-    if (trip.bare < 0 || trip.game < 0) {
-        std::printf("%s: a child run failed (bare %.1f, game %.1f)\n", where, trip.bare, trip.game);
-        return;
-    }
-    std::printf(
-        "FIGURE peak RSS, launch -> home -> classic -> home -> move mode, %s: %.1f MB against %.1f MB "
-        "(bare SDL, one small picture), %.1f MB above it, goal at most 60 MB above\n",
-        where, trip.game, trip.bare, trip.game - trip.bare);
+    std::printf("FIGURE peak RSS, launch -> home -> classic -> home -> move mode, %s: %.1f MB against %.1f "
+                "MB (bare SDL program, one small picture), %.1f MB above it, goal at most %d MB above\n",
+                how.c_str(), game.peakMb, bare.peakMb, game.peakMb - bare.peakMb, headless ? 50 : 60);
+    return true;
 }
 
 } // namespace
@@ -183,29 +135,18 @@ int main(int argc, char** argv) {
             RES_DIR = argv[i + 1];
             RES_ROOT = RES_DIR + "/..";
         }
-    if (argc > 1 && std::string(argv[1]) == "--bare-picture") return barePicture(false);
-    if (argc > 1 && std::string(argv[1]) == "--bare-window") return barePicture(true);
-
     std::printf("Decoded textures the loading screen preloads (4 bytes a pixel):\n");
     const double textures = decodedMegabytes(true);
     std::printf("  %7.2f MB  in all\n", textures);
-
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    self[n] = 0;
-    char dataDir[] = "/tmp/blockgame-bench-memory-XXXXXX";
-    if (!mkdtemp(dataDir)) return 1;
-
-    const Trip headless = measureTrip(self, dataDir, false);
-    const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
-    const Trip window = display ? measureTrip(self, dataDir, true) : Trip{};
-    std::system((std::string("rm -rf ") + dataDir).c_str());
     std::printf("FIGURE decoded preloaded textures: %.1f MB (goal: far below 95 MB)\n", textures);
-    printTrip("headless", headless);
-    if (display)
-        printTrip("in the window", window);
-    else
-        std::printf("no display: the trip in the window is not measured (run under xvfb-run)\n");
-    return headless.bare < 0 || headless.game < 0 || (display && (window.bare < 0 || window.game < 0));
+    std::fflush(stdout);
+    bool ok = tripFigure("headless", "");
+    bench::VirtualDisplay display;
+    if (display.name().empty()) {
+        std::printf("no Xvfb: the trip in a window is not measured\n");
+        ok = false;
+    } else {
+        ok = tripFigure("in a window (Xvfb, Mesa's OpenGL)", display.name()) && ok;
+    }
+    return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "platform/base/clock.hpp"
 #include "platform/scene/design_resolution.hpp"
 #include "platform/scene/director.hpp"
+#include "ratio_reporter.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -68,4 +69,6 @@ BENCHMARK(BM_ScreenFullBoardAtRest)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithFigures(argc, argv, {});
+}

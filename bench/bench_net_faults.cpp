@@ -20,6 +20,8 @@
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/sprite_frame.hpp"
+#include "quick.hpp"
+#include "ratio_reporter.hpp"
 #include "support/local_http_server.hpp"
 #include "telemetry/identity.hpp"
 #include "telemetry/net_log_tool.hpp"
@@ -45,7 +47,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing_support::LocalHttpServer;
 
-constexpr int FRAMES = 15 * 60;
+// The quick pass keeps two report rounds a server.
+const int FRAMES = bench::fullOrQuick(15 * 60, 61);
 constexpr double FRAME_S = 1.0 / 60;
 constexpr int REPORT_EVERY = 30; // frames between two ad reports
 constexpr int DRAG_FRAMES = 40;  // a drag over the board, then back to its slot and released
@@ -223,7 +226,7 @@ void BM_AdReports(benchmark::State& state) {
 }
 BENCHMARK(BM_AdReports)
     ->ArgsProduct({{LIVE, REFUSED}, {0, 1}})
-    ->Iterations(300)
+    ->Iterations(bench::fullOrQuick(300, 10))
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -249,7 +252,10 @@ void BM_ShutDown(benchmark::State& state) {
     state.counters["abandoned"] = double(abandoned) / double(state.iterations());
     state.SetLabel(SERVER_NAMES[server]);
 }
-BENCHMARK(BM_ShutDown)->DenseRange(NONE, LATE)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShutDown)
+    ->DenseRange(NONE, LATE)
+    ->Iterations(bench::fullOrQuick(5, 1))
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef BLOCKGAME_EXE
 int runQuit(const std::string& script, const std::string& dataDir, const std::string& url) {
@@ -290,9 +296,14 @@ void BM_Quit(benchmark::State& state) {
     std::filesystem::remove_all(dir, ec);
     state.SetLabel(SERVER_NAMES[server]);
 }
-BENCHMARK(BM_Quit)->DenseRange(NONE, LATE)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quit)
+    ->DenseRange(NONE, LATE)
+    ->Iterations(bench::fullOrQuick(5, 1))
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithFigures(argc, argv, {});
+}

@@ -8,6 +8,7 @@
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/sprite.hpp"
+#include "ratio_reporter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -80,4 +81,6 @@ BENCHMARK(BM_StoreWrite)->Arg(0)->Arg(1)->ArgNames({"locked"})->Unit(benchmark::
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithFigures(argc, argv, {});
+}

@@ -10,13 +10,16 @@
 // textures, and the game's own part of the frame (update and building the draw list) alone.
 
 #include "board/design_size.hpp"
+#include "board/keys.hpp"
 #include "board/play_scene.hpp"
 #include "desktop/app_factory.hpp"
 #include "platform/backend/sdl/sdl_renderer.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
+#include "platform/scene/application.hpp"
 #include "platform/scene/director.hpp"
 #include "ratio_reporter.hpp"
 
@@ -92,7 +95,10 @@ pf::Vec2 drag(pf::SdlRenderer& renderer, int slot, int row, int column, int fram
     const pf::Vec2 cell = *screen->cellWorldPosition(row, column);
     for (int i = 0; i < frames; ++i) {
         const auto origin = screen->draggedPieceOrigin();
-        if (!origin) fail("slot " + std::to_string(slot) + ": no piece picked up");
+        if (!origin)
+            fail("slot " + std::to_string(slot) + ": no piece picked up" +
+                 (!pf::Director::instance().overlay().children().empty() ? " (something lies over the screen)"
+                                                                         : ""));
         finger = finger + (cell - *origin) * 0.6f;
         touches.moved(0, finger);
         frame(renderer);
@@ -141,15 +147,23 @@ private:
         pf::Files::instance().setWritableDir(dataDir_);
         pf::Files::instance().setResourceRoot(
             std::filesystem::path(BLOCKGAME_BUILD_RES_DIR).parent_path().string());
+        // A fresh data folder would start the first-game tutorial, which locks the outer slots.
+        keys::set(keys::isFinishGuide, true);
         auto app = desktop::makeApplication("classic");
         pf::Application* current = app.get();
         pf::Application::install(std::move(app));
         if (!current->applicationDidFinishLaunching()) fail("the classic screen did not start");
         for (int i = 0; i < 90; ++i) // the screen's "in" animation
             frame(*renderer_);
+        if (playScreen()->noviceGuide()) fail("the classic screen started its tutorial");
         setUpTheClear();
     }
+    // As the desktop program ends: the screens go before the services they listen to.
     ~Stage() {
+        pf::Context::instance().reset();
+        pf::Director::instance().setRenderer(nullptr);
+        renderer_.reset();
+        if (window_) SDL_DestroyWindow(window_);
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
     }

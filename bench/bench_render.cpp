@@ -1,18 +1,17 @@
 // Frame time of 300 sprites drawn offscreen through our platform (actions, update, scene walk,
 // batching into SDL_RenderGeometry), beside the same quads handed to SDL by a bare loop with no
-// platform at all, in the same run. The last line prints how many times the bare loop's time a
+// platform at all, in the same run; the FIGURE line gives how many times the bare loop's time a
 // platform frame costs.
 
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/scene/actions.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/sprite.hpp"
+#include "ratio_reporter.hpp"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -159,35 +158,10 @@ void BM_BareSdlFrame300Quads(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSdlFrame300Quads)->Unit(benchmark::kMillisecond);
 
-// The console report, plus the ratio of the two.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0) msPerFrame_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto ours = msPerFrame_.find("BM_PlatformFrame300Sprites");
-        const auto bare = msPerFrame_.find("BM_BareSdlFrame300Quads");
-        if (ours == msPerFrame_.end() || bare == msPerFrame_.end() || bare->second <= 0) return;
-        std::printf("platform frame / bare SDL frame: %.2f (%.3f ms against %.3f ms)\n",
-                    ours->second / bare->second, ours->second, bare->second);
-    }
-
-private:
-    std::map<std::string, double> msPerFrame_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithFigures(argc, argv,
+                                 {{"platform frame of 300 sprites", "BM_PlatformFrame300Sprites",
+                                   "BM_BareSdlFrame300Quads", "none set"}});
 }

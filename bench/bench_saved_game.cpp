@@ -5,6 +5,8 @@
 #include "board/saved_game.hpp"
 #include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
+#include "quick.hpp"
+#include "ratio_reporter.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -105,8 +107,8 @@ void BM_SaveOverRawWrite(benchmark::State& state) {
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
     const double save = median(saves), bare = median(raws);
-    state.counters["save_us"] = save;
-    state.counters["raw_us"] = bare;
+    state.counters["save_s"] = save * 1e-6;
+    state.counters["raw_s"] = bare * 1e-6;
     state.counters["ratio"] = bare > 0 ? save / bare : 0;
 }
 BENCHMARK(BM_SaveOverRawWrite)->Unit(benchmark::kMicrosecond);
@@ -141,11 +143,13 @@ void BM_SaveHandedToWriter(benchmark::State& state) {
         return v.empty() ? 0.0 : v[v.size() / 2];
     };
     const double hand = median(hands), write = median(writes);
-    state.counters["handed_us"] = hand;
-    state.counters["in_place_us"] = write;
+    state.counters["handed_s"] = hand * 1e-6;
+    state.counters["in_place_s"] = write * 1e-6;
     state.counters["ratio"] = write > 0 ? hand / write : 0;
 }
-BENCHMARK(BM_SaveHandedToWriter)->Unit(benchmark::kMicrosecond);
+// A fixed count: the timed hand-over is microseconds, the untimed durable write beside it
+// milliseconds, so a minimum time of hand-overs alone would take minutes of writes on a slow disk.
+BENCHMARK(BM_SaveHandedToWriter)->Unit(benchmark::kMicrosecond)->Iterations(bench::fullOrQuick(300, 2));
 
 void BM_ReadGameDataFullBoard(benchmark::State& state) {
     const std::string text = savedgame::toText(fullGame());
@@ -171,4 +175,10 @@ BENCHMARK(BM_ReadGameDataFullBoardFromFile)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithFigures(
+        argc, argv,
+        {{"saveGameData with fsync", "save_s", "raw_s", "at most 1.5", "BM_SaveOverRawWrite"},
+         {"a save's cost to the game thread, handed to the file writer", "handed_s", "in_place_s", "none set",
+          "BM_SaveHandedToWriter"}});
+}

@@ -10,12 +10,15 @@
 #include "platform/backend/null/null_renderer.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/clock.hpp"
+#include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/host_calls.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
+#include "quick.hpp"
+#include "ratio_reporter.hpp"
 #include "shell/game_application.hpp"
 #include "shell/home_scene.hpp"
 
@@ -107,10 +110,7 @@ public:
         if (!dynamic_cast<HomeScene*>(director.runningScene())) throw std::runtime_error("no home screen");
     }
     ~Launched() {
-        pf::Director::instance().reset();
-        pf::Application::install(nullptr);
-        pf::HostCalls::install(nullptr);
-        pf::KeyValueStore::resetInstance();
+        pf::Context::instance().reset(); // as the desktop program ends: the screens, then the services
         std::filesystem::remove_all(dir_);
     }
     Launched(const Launched&) = delete;
@@ -141,13 +141,13 @@ BENCHMARK(BM_PeakLaunchHomeClassicHome)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_TripsHomeAndBack(benchmark::State& state) {
     for (auto _ : state) {
         Launched app;
-        app.trips(10);
+        app.trips(bench::fullOrQuick(10, 1));
         const long afterTen = residentKb();
-        app.trips(100);
+        app.trips(bench::fullOrQuick(100, 1));
         const long afterHundredTen = residentKb();
-        app.trips(1000);
+        app.trips(bench::fullOrQuick(1000, 1));
         const long afterThousand = residentKb();
-        app.trips(10000);
+        app.trips(bench::fullOrQuick(10000, 1));
         state.counters["rss_kb_after_10"] = double(afterTen);
         state.counters["rss_kb_growth_next_100"] = double(afterHundredTen - afterTen);
         state.counters["rss_kb_growth_next_1000"] = double(afterThousand - afterHundredTen);
@@ -159,4 +159,6 @@ BENCHMARK(BM_TripsHomeAndBack)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithFigures(argc, argv, {});
+}

@@ -6,6 +6,7 @@
 #include "platform/base/files.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/label.hpp"
+#include "ratio_reporter.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -55,4 +56,6 @@ BENCHMARK(BM_Label2000Lines)->Arg(1)->Arg(0)->ArgNames({"boxed"})->Unit(benchmar
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runWithFigures(argc, argv, {});
+}

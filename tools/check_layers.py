@@ -16,6 +16,7 @@ Both spellings are read: "board/x.hpp" and <board/x.hpp> (src/ is on the include
 second finds our file too); an angle-bracket include whose first folder is no room of ours (the
 standard library, SDL2/, rapidjson/) is not checked. A folder missing
 from the table is an error too: a new room needs its place in the stack before it is used.
+server/ (telemetry-server, a program of its own) includes its own files and platform/base at most.
 Prints one line per offending include as FILE:LINE: ... and exits 1 when there is any.
 """
 
@@ -89,6 +90,15 @@ def known(room):
     return room in BELOW or strip_rules(room) in BELOW
 
 
+def includes(path):
+    """(line number, included path, whether quoted) of each include in a source file."""
+    for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+        match = INCLUDE.match(line)
+        if match:
+            quoted = match.group(1) is not None
+            yield number, pathlib.PurePosixPath(match.group(1) if quoted else match.group(2)), quoted
+
+
 def check(root):
     src = root / "src"
     problems = []
@@ -100,12 +110,7 @@ def check(root):
         if not known(source):
             problems.append(f"{path.relative_to(root)}:1: folder {rel.parts[0]}/ has no place in the stack")
             continue
-        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
-            match = INCLUDE.match(line)
-            if not match:
-                continue
-            quoted = match.group(1) is not None
-            included = pathlib.PurePosixPath(match.group(1) if quoted else match.group(2))
+        for number, included, quoted in includes(path):
             if quoted and len(included.parts) == 1:
                 continue  # a file next to this one: same room
             if not quoted and included.parts[0] not in ROOMS:
@@ -117,6 +122,31 @@ def check(root):
             reason = refusal(source, target)
             if reason:
                 problems.append(f"{path.relative_to(root)}:{number}: {source} includes {included}: {reason}")
+    return problems + check_server(root)
+
+
+# What a server/ source may include besides its own files (bare names).
+SERVER_MAY_INCLUDE = ["platform/base"]
+
+
+def check_server(root):
+    """server/ stands beside the game: nothing of the game's rooms, at most the platform's base."""
+    server = root / "server"
+    problems = []
+    if not server.is_dir():
+        return problems
+    for path in sorted(server.rglob("*")):
+        if path.suffix not in SOURCES or not path.is_file():
+            continue
+        for number, included, quoted in includes(path):
+            if quoted and (len(included.parts) == 1 or (path.parent / included).is_file()):
+                continue  # the server's own files
+            if not quoted and included.parts[0] not in ROOMS:
+                continue  # the standard library or a system library (boost/, curl/)
+            if any(str(included).startswith(room + "/") for room in SERVER_MAY_INCLUDE):
+                continue
+            problems.append(f"{path.relative_to(root)}:{number}: server includes {included}: "
+                            "telemetry-server takes nothing of the game but platform/base")
     return problems
 
 

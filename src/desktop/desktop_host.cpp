@@ -100,8 +100,14 @@ void DesktopHost::addHandlers() {
         showBanner();
         return none;
     });
-    for (const char* m : {"loadingInitAd", "loadingInitAdNoLoading"})
-        on(APP, m, VOID_SIG, [none](Args) { return none; });
+    on(APP, "loadingInitAd", VOID_SIG, [none](Args) { return none; });
+    // The first start prepares the ads without a loading ad: none is ready for the rest of the run
+    // (a script's `host isLoadingAdReady true` after it still says otherwise).
+    on(APP, "loadingInitAdNoLoading", VOID_SIG, [this, none](Args) {
+        answers_["isLoadingAdReady"] = false;
+        pf::Log::write("desktop host: ads prepared without a loading ad");
+        return none;
+    });
     on(APP, "showLoadingAd", VOID_SIG, [this, none](Args) {
         if (answer("isLoadingAdReady")) showAd("loading", false);
         return none;

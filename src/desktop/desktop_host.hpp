@@ -4,7 +4,8 @@
 // (ad_overlay.hpp): a rewarded ad counts down 3 s and rewards only when watched to the end, an
 // interstitial closes by its button or after 5 s, the banner is a strip along the bottom while
 // shown (hidden while a full-screen ad covers the screen); the ad callbacks follow as a phone's
-// would. Readiness answers are true until set. The leaderboard is local (a file in the writable
+// would. Readiness answers are true until set; "loadingInitAdNoLoading" (the first start) sets the
+// loading ad's to false. The leaderboard is local (a file in the writable
 // directory); sharing copies a line to the clipboard; web addresses open in the browser. Every
 // call is recorded by the table, every callback by the host.
 
@@ -36,7 +37,8 @@ public:
     void install();
     pf::NativeHostTable& table() { return *table_; }
 
-    // The yes/no queries of the ad host and "isAdReady"; all answer true until set.
+    // The yes/no queries of the ad host and "isAdReady"; all answer true until set (the loading ad's
+    // false once the game prepared its ads without one).
     bool setAnswer(const std::string& query, bool value);
     bool answer(const std::string& query) const;
     const std::map<std::string, bool>& answers() const { return answers_; }

@@ -44,18 +44,38 @@ bool LoadingScene::init() {
     }
     if (loadingBar) loadingBar->setPercent(0);
     elapsed = 0;
-
-    // A missing file is the loaders' to report; the screen goes on without it. What this screen
-    // does not show is only registered here; the screen that shows it decodes it.
-    screen_textures::reserveAllBut(screen_textures::Screen::loading);
-    auto& frames = pf::SpriteFrameCache::instance();
-    for (const StartupSheet& sheet : STARTUP_SHEETS)
-        frames.addSheet(sheet.sheet, sheet.texture);
-    for (const char* texture : TEXTURES)
-        pf::TextureCache::instance().get(texture);
-    for (const char* sound : SOUNDS)
-        pf::Audio::preloadEffect(sound);
+    queuePreloads();
     return true;
+}
+
+// The first frame needs the layout's own pictures only; the rest is loaded a piece a step while the
+// bar fills. A missing file is the loaders' to report; the screen goes on without it. What this
+// screen does not show is only registered; the screen that shows it decodes it (so the home
+// screen's pictures never come on top of this one's).
+void LoadingScene::queuePreloads() {
+    preloads_.clear();
+    nextPreload_ = 0;
+    preloads_.push_back([] { screen_textures::reserveAllBut(screen_textures::Screen::loading); });
+    for (const StartupSheet& sheet : STARTUP_SHEETS)
+        preloads_.push_back(
+            [sheet] { pf::SpriteFrameCache::instance().addSheet(sheet.sheet, sheet.texture); });
+    for (const char* texture : TEXTURES)
+        preloads_.push_back([texture] { pf::TextureCache::instance().get(texture); });
+    for (const char* sound : SOUNDS)
+        preloads_.push_back([sound] { pf::Audio::preloadEffect(sound); });
+}
+
+void LoadingScene::preloadNext() {
+    if (nextPreload_ < preloads_.size()) preloads_[nextPreload_++]();
+}
+
+bool LoadingScene::preloadsDone() const {
+    return nextPreload_ >= preloads_.size();
+}
+
+void LoadingScene::preloadRest() {
+    while (!preloadsDone())
+        preloadNext();
 }
 
 void LoadingScene::onShown() {
@@ -78,9 +98,12 @@ void LoadingScene::update(float /*dt*/) {
     elapsed += STEP_S;
     ++steps;
     if (loadingBar) loadingBar->setPercent(std::min(elapsed * 100, 100.0f));
+    preloadNext();
     // No time limit: a host that never gets ready keeps the player here with a full bar.
-    if (elapsed >= ASK_HOST_AFTER_S && isAdReady())
+    if (elapsed >= ASK_HOST_AFTER_S && isAdReady()) {
+        preloadRest(); // only when the list outgrew the bar's steps
         if (auto home = HomeScene::create()) pf::Director::instance().pushScene(home);
+    }
 }
 
 void LoadingScene::onHidden() {

@@ -1,13 +1,18 @@
 #pragma once
 // The first screen: a progress bar over about a second while the art and sounds are loaded and
 // the host prepares its ads, then a wait, with a full bar, for the host to report its start-up ad
-// ready. Then the first home screen is pushed over it; it is never shown again.
+// ready. Then the first home screen is pushed over it; it is never shown again. Its first frame
+// draws the layout's own pictures only: the sheets, textures and sounds are loaded one a step, done
+// well before the 67th step, when the host is first asked.
 
 #include "platform/scene/loading_bar.hpp"
 #include "platform/scene/scene.hpp"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class LoadingScene : public pf::Scene {
 public:
@@ -38,8 +43,12 @@ public:
     };
 
     static std::shared_ptr<LoadingScene> create();
-    // The layout, then the sheets, textures and sounds; false only when the screen itself fails.
+    // The layout, and the list of what its steps load; false only when the screen itself fails.
     bool init();
+    // Nothing left for the steps to load.
+    bool preloadsDone() const;
+    // Loads at once what the steps have not loaded yet.
+    void preloadRest();
 
     void onShown() override;
     void onHidden() override;
@@ -53,4 +62,9 @@ public:
 
 private:
     void startAds();
+    void queuePreloads();
+    void preloadNext();
+
+    std::vector<std::function<void()>> preloads_; // the sheets, textures and sounds, in order
+    std::size_t nextPreload_ = 0;
 };

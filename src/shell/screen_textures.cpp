@@ -26,7 +26,7 @@ constexpr const char* MANAGED[] = {
     HOME_SHEET, HOME_SHEET_MOVE, POPUPS, MAIN,  BACKGROUND,   LOADING_BACKGROUND,
     ITEMS,      LIGHT,           CUBES,  PLANT, COLUMN_PANEL, LOGO};
 // Each biggest first, as MANAGED.
-constexpr const char* LOADING[] = {MAIN, LOADING_BACKGROUND, LOGO};
+constexpr const char* LOADING[] = {LOADING_BACKGROUND, LOGO};
 constexpr const char* HOME[] = {HOME_SHEET, HOME_SHEET_MOVE, MAIN, BACKGROUND, ITEMS, LIGHT, PLANT, LOGO};
 constexpr const char* PLAY[] = {POPUPS, MAIN, BACKGROUND, ITEMS, LIGHT, CUBES, COLUMN_PANEL};
 

@@ -53,7 +53,8 @@ int filledCells(const rapidjson::Value& board) {
 }
 
 // Both modes' first games start with their tutorials; these runs play the games proper.
-const std::string PAST_TUTORIALS = "key isFinishGuide true\nkey isFinishGuide1New true\n";
+// A returning player: past both tutorials and past the first start (which has no loading ad).
+const std::string RETURNING = "key isFirstOpen false\nkey isFinishGuide true\nkey isFinishGuide1New true\n";
 
 using Board = std::vector<std::vector<int>>; // 0 for an empty cell
 
@@ -85,7 +86,7 @@ TEST_F(ScriptedRun, FromLaunchThroughBothModesHomeAndBackAndTheBackground) {
     auto dumpLine = [this](const char* name) { return "dump " + path(name) + "\n"; };
     const std::string home = "tapnode btn_pause\nwait 0.6\ntapnode btn_home\nwait 1.5\n";
     const ChildResult r =
-        run(PAST_TUTORIALS + "wait 0.5\n" + dumpLine("loading.json") + "wait 1.5\n" + dumpLine("home.json") +
+        run(RETURNING + "wait 0.5\n" + dumpLine("loading.json") + "wait 1.5\n" + dumpLine("home.json") +
             "tapnode btn_classic\n"
             "wait 3.5\n" // the entrance, then the loading ad on the first play screen
             "tapnode ad_close\n" +

@@ -9,6 +9,7 @@
 namespace {
 
 using desktop_test::ChildResult;
+using desktop_test::countOf;
 using desktop_test::namedNode;
 using desktop_test::ScriptedRun;
 
@@ -192,6 +193,29 @@ TEST_F(HostAds, BannerShowsAlongTheBottomAndHidesUnderAFullScreenAd) {
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ((*banner)["position"][0].GetDouble(), 0);
     EXPECT_EQ((*banner)["position"][1].GetDouble(), 0);
+}
+
+// The first start prepares the ads without a loading ad, so the first play screen (the first
+// game's tutorial) is not covered by one; from the second start on the loading ad comes as before.
+TEST_F(HostAds, TheFirstStartHasNoLoadingAdForTheWholeRun) {
+    struct Launch {
+        const char* name;
+        bool loadingAd;
+    };
+    for (const Launch& launch : {Launch{"first start", false}, Launch{"second start", true}}) {
+        SCOPED_TRACE(launch.name);
+        const ChildResult r = run("wait 2\n"
+                                  "tapnode btn_classic\n"
+                                  "wait 5\n" // the 1.6 s dialog and the ad would have come by now
+                                  "hostcall showLoadingAd\n"
+                                  "dump " +
+                                  path("dump.json") + "\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto doc = dump("dump.json");
+        EXPECT_STREQ(doc["scene"].GetString(), "GameScene");
+        EXPECT_EQ(countOf(doc["host"]["adsShown"], "loading"), launch.loadingAd ? 1 : 0);
+        EXPECT_EQ(doc["host"]["answers"]["isLoadingAdReady"].GetBool(), launch.loadingAd);
+    }
 }
 
 } // namespace

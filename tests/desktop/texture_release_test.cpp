@@ -96,6 +96,7 @@ TEST_F(TextureRelease, EachScreenHoldsItsOwnBigPictures) {
     // What the loading screen loads, by the loading screen itself.
     const std::shared_ptr<LoadingScene> loading = LoadingScene::create();
     ASSERT_NE(loading, nullptr);
+    loading->preloadRest(); // what its steps load while the bar fills
     struct Case {
         Screen screen;
         const char* holds;

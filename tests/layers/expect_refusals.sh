@@ -12,15 +12,16 @@ fi
 failed=0
 for where in src/board/touch.cpp:2: src/board/rules/bitboard.hpp:3: src/classic/game.cpp:2: \
              src/platform/scene/node.hpp:2: src/platform/rules/draw.hpp:2: src/board/hud.cpp:3: \
-             src/bridge/calls.hpp:2: src/bridge/libgame/entry.cpp:2:; do
+             src/bridge/calls.hpp:2: src/bridge/libgame/entry.cpp:2: server/ingest.cpp:1: \
+             server/ingest.cpp:3:; do
   if ! printf '%s\n' "$out" | grep -q "^$where"; then
     echo "not reported: $where"
     failed=1
   fi
 done
-reported=$(printf '%s\n' "$out" | grep -c '^src/')
-if [ "$reported" -ne 8 ]; then
-  echo "expected 8 refusals, got $reported"
+reported=$(printf '%s\n' "$out" | grep -c -E '^(src|server)/')
+if [ "$reported" -ne 10 ]; then
+  echo "expected 10 refusals, got $reported"
   failed=1
 fi
 exit $failed

@@ -20,7 +20,10 @@ protected:
     }
 };
 
-TEST_F(Loading, LoadsTheSheetsTexturesAndSoundsWithTheBarAtZero) {
+// The first frame draws the layout's own pictures only; the sheets, textures and sounds follow a
+// piece a step, all of them before the host is first asked (the 67th step).
+TEST_F(Loading, LoadsTheSheetsTexturesAndSoundsOverTheBarsStepsBeforeTheHostIsAsked) {
+    adReady = false;
     launch();
     LoadingScene* screen = loading();
     ASSERT_NE(screen, nullptr);
@@ -28,16 +31,15 @@ TEST_F(Loading, LoadsTheSheetsTexturesAndSoundsWithTheBarAtZero) {
     EXPECT_EQ(screen->loadingBar->percent(), 0);
 
     // A frame of each of the six sheets.
-    for (const char* frame : {"cube_1_1.png", "glow.png", "aniad_frame.png", "btn_close.png",
-                              "aniad_classic_001.png", "aniad_subsys_1.png"})
-        EXPECT_TRUE(pf::SpriteFrameCache::instance().contains(frame)) << frame;
-    for (const char* texture :
-         {"res/csb/BG9/9pat_mask.png", "res/csb/BG9/9pat_pan_bg.png", "res/csb/BG9/9pat_pan_bgd.png",
-          "res/csb/BG9/9pat_pan_bot.png", "res/csb/BG9/9pat_pan_top.png", "res/csb/BG9/bg_homeplant.png",
-          "res/csb/BG9/bg_light.png", "res/csb/BG9/BG.png", "res/csb/BG9/col_pan.png",
-          "res/csb/BG9/loading_bg.png", "res/csb/BG9/logo.png", "res/csb/BG9/pan_9.png",
-          "res/csb/BG9/warning.png"})
-        EXPECT_TRUE(pf::TextureCache::instance().contains(texture)) << texture;
+    const char* const frames[] = {"cube_1_1.png",          "glow.png",
+                                  "aniad_frame.png",       "btn_close.png",
+                                  "aniad_classic_001.png", "aniad_subsys_1.png"};
+    const char* const textures[] = {
+        "res/csb/BG9/9pat_mask.png",    "res/csb/BG9/9pat_pan_bg.png",  "res/csb/BG9/9pat_pan_bgd.png",
+        "res/csb/BG9/9pat_pan_bot.png", "res/csb/BG9/9pat_pan_top.png", "res/csb/BG9/bg_homeplant.png",
+        "res/csb/BG9/bg_light.png",     "res/csb/BG9/BG.png",           "res/csb/BG9/col_pan.png",
+        "res/csb/BG9/loading_bg.png",   "res/csb/BG9/logo.png",         "res/csb/BG9/pan_9.png",
+        "res/csb/BG9/warning.png"};
     const std::vector<std::string> sounds = {
         "res/sound/blockchoose.mp3",
         "res/sound/streak_1.mp3",
@@ -48,10 +50,30 @@ TEST_F(Loading, LoadsTheSheetsTexturesAndSoundsWithTheBarAtZero) {
         "res/sound/restart.mp3",
         "res/sound/bgm1.mp3",
     };
-    EXPECT_EQ(pf::Audio::record().preloaded, sounds);
+    auto& frameCache = pf::SpriteFrameCache::instance();
+    auto& textureCache = pf::TextureCache::instance();
+    // The first frame: the layout's background and logo, nothing of the other screens.
+    h.frame();
+    EXPECT_TRUE(textureCache.contains("res/csb/BG9/loading_bg.png"));
+    EXPECT_TRUE(textureCache.contains("res/csb/BG9/logo.png"));
+    for (const char* frame : frames)
+        EXPECT_FALSE(frameCache.contains(frame)) << frame;
+    for (const char* texture : {"res/csb/BG9/BG.png", "res/csb/BG9/9pat_mask.png", "res/csb/popup.png"})
+        EXPECT_FALSE(textureCache.contains(texture)) << texture;
+    EXPECT_TRUE(pf::Audio::record().preloaded.empty());
     EXPECT_EQ(calls("loadingInitAd") + calls("loadingInitAdNoLoading"), 0) << "ads start 0.1 s after showing";
     h.advance(0.1f);
     EXPECT_EQ(calls("loadingInitAdNoLoading"), 1);
+
+    while (screen->steps < 66)
+        h.frame();
+    EXPECT_EQ(calls("isAdReady"), 0);
+    for (const char* frame : frames)
+        EXPECT_TRUE(frameCache.contains(frame)) << frame;
+    for (const char* texture : textures)
+        EXPECT_TRUE(textureCache.contains(texture)) << texture;
+    EXPECT_EQ(pf::Audio::record().preloaded, sounds);
+    EXPECT_TRUE(screen->preloadsDone());
 }
 
 // The bar moves by 1/60 a step in single precision: full on the 61st, the host first asked on the

@@ -396,7 +396,10 @@ void SdlRenderer::drawQuad(const Quad& quad) {
         px.at[i] = director.worldToPixel(quad.corners[i]);
     const SDL_Color color{quad.color.r, quad.color.g, quad.color.b, quad.color.a};
     const int pieces = batchSdl_ ? piecesPerSide(px) : 1;
-    if (pieces == 1) {
+    if ((pieces > 1 && copyUpright(px, {u0, v0, u1, v1}, color)) ||
+        (software_ && !quad.texture && fillUpright(px, color))) {
+        // done: one copy or one fill
+    } else if (pieces == 1) {
         addQuad(px, {u0, v0, u1, v1}, color, true);
     } else {
         // Corners run bottom-left, bottom-right, top-right, top-left; the quad is a parallelogram.
@@ -411,6 +414,61 @@ void SdlRenderer::drawQuad(const Quad& quad) {
             }
     }
     ++quads_;
+}
+
+// The screen rectangle of a quad drawn upright (neither turned nor mirrored); false for any other.
+bool SdlRenderer::uprightRect(const Corners& px, SDL_FRect& out) {
+    constexpr float EPS = 0.01f;
+    const Vec2 bl = px.at[0], br = px.at[1], tr = px.at[2], tl = px.at[3];
+    const bool upright = std::abs(bl.y - br.y) < EPS && std::abs(tl.y - tr.y) < EPS &&
+                         std::abs(bl.x - tl.x) < EPS && std::abs(br.x - tr.x) < EPS && br.x > bl.x &&
+                         bl.y > tl.y; // pixel rows run downward
+    if (upright) out = {tl.x, tl.y, br.x - bl.x, bl.y - tl.y};
+    return upright;
+}
+
+// A big picture drawn upright (a full-screen background) goes to the software renderer as one
+// rectangle copy, as a bare SDL program draws it: the pieces below would each be rasterized as
+// triangles, many times slower. An opaque picture drawn opaque is copied without blending.
+bool SdlRenderer::copyUpright(const Corners& px, const UvRect& uv, SDL_Color color) {
+    SDL_FRect to{};
+    if (!uprightRect(px, to)) return false;
+    int wide = 0, tall = 0;
+    Uint32 format = 0;
+    SDL_Texture* texture = batchSdl_->sdl();
+    SDL_QueryTexture(texture, &format, nullptr, &wide, &tall);
+    const SDL_Rect from{int(std::lround(uv.u0 * float(wide))), int(std::lround(uv.v0 * float(tall))),
+                        int(std::lround((uv.u1 - uv.u0) * float(wide))),
+                        int(std::lround((uv.v1 - uv.v0) * float(tall)))};
+    if (from.w <= 0 || from.h <= 0) return false;
+    flush();
+    const auto start = std::chrono::steady_clock::now();
+    const bool opaque = color.a == 255 && !SDL_ISPIXELFORMAT_ALPHA(format);
+    if (opaque) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    const bool ok = SDL_RenderCopyF(renderer_, texture, &from, &to) == 0;
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    if (opaque) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    sdlSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++batches_;
+    return ok;
+}
+
+// An opaque filled rectangle drawn upright, on the software renderer: one fill without blending.
+bool SdlRenderer::fillUpright(const Corners& px, SDL_Color color) {
+    SDL_FRect to{};
+    if (color.a != 255 || !uprightRect(px, to)) return false;
+    flush();
+    const auto start = std::chrono::steady_clock::now();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    const bool ok = SDL_RenderFillRectF(renderer_, &to) == 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    sdlSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++batches_;
+    return ok;
 }
 
 // SDL's software rasterizer (2.26 to 2.28) multiplies a texel coordinate by the triangle's doubled

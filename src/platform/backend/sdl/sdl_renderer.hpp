@@ -95,6 +95,9 @@ private:
     // `mayCopy`: the renderer may draw it as an upright rectangle copy when it is one.
     void addQuad(const Corners& px, const UvRect& uv, SDL_Color color, bool mayCopy);
     int piecesPerSide(const Corners& px) const;
+    static bool uprightRect(const Corners& px, SDL_FRect& out);
+    bool copyUpright(const Corners& px, const UvRect& uv, SDL_Color color);
+    bool fillUpright(const Corners& px, SDL_Color color);
     void flush();
     // Text is rendered at the view's magnification (never below 1), so labels stay sharp.
     float textScale() const;

@@ -1,0 +1,93 @@
+#include "batcher.hpp"
+
+#include <cstdio>
+#include <vector>
+
+namespace ts {
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Batcher::Batcher(Store& store, BatchSettings settings)
+    : store_(store), settings_(settings), nextExpiry_(std::chrono::steady_clock::now()),
+      thread_([this] { run(); }) {}
+
+Batcher::~Batcher() {
+    stop();
+}
+
+void Batcher::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+bool Batcher::submit(Report report, Done done) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || queue_.size() >= settings_.maxPending) return false;
+        queue_.push_back({std::move(report), std::move(done), std::chrono::steady_clock::now()});
+    }
+    wake_.notify_one();
+    return true;
+}
+
+void Batcher::expire() {
+    if (settings_.retentionDays <= 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextExpiry_) return;
+    nextExpiry_ = now + std::chrono::minutes(10);
+    store_.deleteBefore(nowMs() - settings_.retentionDays * 86400000);
+}
+
+void Batcher::run() {
+    std::vector<Report> rows;
+    std::vector<Done> answers;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                if (stopping_) return;
+                lock.unlock();
+                store_.tick();
+                expire();
+                continue;
+            }
+            // Wait for company: until the window has passed since the oldest report came (those that
+            // came while the last batch was written have waited already), or a full batch.
+            wake_.wait_until(lock, queue_.front().arrived + settings_.window,
+                             [&] { return stopping_ || queue_.size() >= settings_.maxRows; });
+            const std::size_t n = std::min(queue_.size(), settings_.maxRows);
+            rows.clear();
+            answers.clear();
+            for (std::size_t i = 0; i < n; ++i) {
+                rows.push_back(std::move(queue_.front().report));
+                answers.push_back(std::move(queue_.front().done));
+                queue_.pop_front();
+            }
+        }
+        std::string error;
+        const bool stored = store_.write(rows, error) == WriteOutcome::Stored;
+        ++batches_;
+        if (!stored) {
+            ++failed_;
+            if (error != lastError_)
+                std::fprintf(stderr, "telemetry-server: batch not stored: %s\n", error.c_str());
+            lastError_ = error;
+        } else {
+            lastError_.clear();
+        }
+        for (Done& done : answers)
+            done(stored);
+        expire();
+    }
+}
+
+} // namespace ts

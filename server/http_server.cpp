@@ -1,0 +1,320 @@
+#include "http_server.hpp"
+
+#include "dashboard.hpp"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <cstdio>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <optional>
+#include <random>
+
+namespace ts {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+std::string keyedHash(const std::string& key, const std::string& value) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    HMAC(EVP_sha256(), key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(value.data()),
+         value.size(), digest, &size);
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < size; ++i) {
+        out += HEX[digest[i] >> 4];
+        out += HEX[digest[i] & 15];
+    }
+    return out;
+}
+
+Ingest::Ingest(Batcher* batcher, std::string idfaKey, bool keepIdfa)
+    : batcher_(batcher), idfaKey_(std::move(idfaKey)), keepIdfa_(keepIdfa) {
+    // The high half differs from process to process, so several servers writing to one store
+    // never give two reports the same id; the low half counts.
+    std::random_device random;
+    idBase_ = (std::uint64_t(random()) & 0x7FFFFFFF) << 32;
+}
+
+std::string Ingest::protectIdfa(const std::string& idfa) const {
+    return keepIdfa_ ? idfa : keyedHash(idfaKey_, idfa);
+}
+
+bool Ingest::accept(Report report, Batcher::Done done) {
+    report.id = idBase_ | (next_++ & 0xFFFFFFFF);
+    if (report.idfa) report.idfa = protectIdfa(*report.idfa);
+    if (!batcher_) {
+        done(true);
+        return true;
+    }
+    return batcher_->submit(std::move(report), std::move(done));
+}
+
+struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
+    Impl(asio::io_context& io_, HttpSettings s, Limits l, Ingest& i, Store* st, Counters& c)
+        : io(io_), settings(std::move(s)), limits(l), ingest(i), store(st), counters(c), acceptor(io_) {}
+
+    void accept();
+
+    asio::io_context& io;
+    HttpSettings settings;
+    Limits limits;
+    Ingest& ingest;
+    Store* store;
+    Counters& counters;
+    tcp::acceptor acceptor;
+    asio::thread_pool queries{2}; // dashboard queries, off the network threads
+    std::atomic<bool> stopped{false};
+};
+
+namespace {
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket&& socket, std::shared_ptr<HttpServer::Impl> server)
+        : stream_(std::move(socket)), server_(std::move(server)),
+          buffer_(server_->settings.maxUrlBytes + server_->settings.maxHeaderBytes + 4096) {
+        ++server_->counters.connections;
+    }
+    ~Session() { --server_->counters.connections; }
+
+    void start() {
+        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->awaitRequest(); });
+    }
+
+private:
+    const HttpSettings& settings() const { return server_->settings; }
+
+    // A kept-alive connection may wait the idle time for its next request; once a request has
+    // begun, all of it must come within the request time (a slow client is cut off).
+    void awaitRequest() {
+        parser_.emplace();
+        parser_->header_limit(std::uint32_t(settings().maxUrlBytes + settings().maxHeaderBytes + 64));
+        parser_->body_limit(0);
+        if (buffer_.size() > 0) {
+            readRequest();
+            return;
+        }
+        stream_.expires_after(settings().idleTimeout);
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    if (ec) return self->close();
+                                    self->buffer_.commit(n);
+                                    self->readRequest();
+                                });
+    }
+
+    void readRequest() {
+        stream_.expires_after(settings().requestTimeout);
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    }
+
+    // Whether the request line alone is past the URL cap (414) rather than the headers (431).
+    bool requestLineTooLong() const {
+        const auto data = buffer_.data();
+        const std::string_view text(static_cast<const char*>(data.data()), data.size());
+        const std::size_t end = text.find("\r\n");
+        const std::size_t line = end == std::string_view::npos ? text.size() : end;
+        return line > settings().maxUrlBytes + 16; // method, spaces and "HTTP/1.1" around the target
+    }
+
+    void onRead(beast::error_code ec) {
+        if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == beast::error::timeout ||
+            ec == asio::error::operation_aborted || ec == asio::error::connection_reset)
+            return close();
+        if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+            ++server_->counters.malformed;
+            close_ = true;
+            if (requestLineTooLong()) return reply(http::status::uri_too_long, "address too long\n");
+            return reply(http::status::request_header_fields_too_large, "headers too large\n");
+        }
+        if (ec) {
+            ++server_->counters.malformed;
+            close_ = true;
+            // A request with a body is refused before its header is handed over: answer by its method.
+            const auto method = parser_->get().method();
+            if (method != http::verb::unknown && method != http::verb::get && method != http::verb::head)
+                return reply(http::status::method_not_allowed, "only GET and HEAD\n",
+                             "text/plain; charset=utf-8", true);
+            if (ec == http::error::body_limit || ec == http::error::unexpected_body)
+                return reply(http::status::bad_request, "reports carry no body\n");
+            return reply(http::status::bad_request, "malformed request\n");
+        }
+        handle(parser_->get());
+    }
+
+    void handle(const http::request<http::empty_body>& req) {
+        close_ = !req.keep_alive();
+        head_ = req.method() == http::verb::head;
+        if (req.method() != http::verb::get && !head_) {
+            ++server_->counters.malformed;
+            return reply(http::status::method_not_allowed, "only GET and HEAD\n", "text/plain; charset=utf-8",
+                         true);
+        }
+        const std::string_view target(req.target().data(), req.target().size());
+        if (target.size() > settings().maxUrlBytes) {
+            ++server_->counters.malformed;
+            close_ = true;
+            return reply(http::status::uri_too_long, "address too long\n");
+        }
+        std::size_t headerBytes = 0;
+        for (const auto& field : req)
+            headerBytes += field.name_string().size() + field.value().size() + 4; // ": " and CRLF
+        if (headerBytes > settings().maxHeaderBytes) {
+            ++server_->counters.malformed;
+            close_ = true;
+            return reply(http::status::request_header_fields_too_large, "headers too large\n");
+        }
+        const auto [path, query] = splitTarget(target);
+        const std::string& base = settings().basePath;
+        if (path.size() > base.size() && path.compare(0, base.size(), base) == 0) {
+            if (const auto kind = kindOfPath(path.substr(base.size()))) return report(*kind, query);
+        }
+        if (path == "/dashboard" || path == "/dashboard/" || path.rfind("/api/", 0) == 0)
+            return query_(std::string(path), std::string(query));
+        if (path == "/") return reply(http::status::found, "see /dashboard\n");
+        ++server_->counters.notFound;
+        reply(http::status::not_found, "no such report\n");
+    }
+
+    void report(Kind kind, std::string_view query) {
+        Parsed parsed = parseReport(kind, query, server_->limits);
+        if (!parsed.report) {
+            ++server_->counters.rejected;
+            return reply(http::status::bad_request, parsed.reason + "\n");
+        }
+        parsed.report->receivedMs = nowMs();
+        auto self = shared_from_this();
+        const bool queued = server_->ingest.accept(std::move(*parsed.report), [self, kind](bool stored) {
+            asio::post(self->stream_.get_executor(), [self, kind, stored] {
+                if (stored) {
+                    ++self->server_->counters.stored[int(kind)];
+                    self->reply(http::status::ok, "ok\n");
+                } else {
+                    ++self->server_->counters.unavailable;
+                    self->reply(http::status::service_unavailable, "not stored, try again\n");
+                }
+            });
+        });
+        if (!queued) {
+            ++server_->counters.unavailable;
+            reply(http::status::service_unavailable, "busy, try again\n");
+        }
+    }
+
+    void query_(std::string path, std::string query) {
+        auto self = shared_from_this();
+        asio::post(server_->queries, [self, path = std::move(path), query = std::move(query)] {
+            const Page page = renderPage(path, query, self->server_->store, self->server_->counters);
+            asio::post(self->stream_.get_executor(),
+                       [self, page] { self->reply(http::status(page.status), page.body, page.contentType); });
+        });
+    }
+
+    void reply(http::status status, std::string body, const char* type = "text/plain; charset=utf-8",
+               bool allowHeader = false) {
+        http::response<http::string_body> res{status, 11};
+        if (status == http::status::found) res.set(http::field::location, "/dashboard");
+        res.set(http::field::server, "telemetry-server");
+        res.set(http::field::content_type, type);
+        res.set(http::field::cache_control, "no-store");
+        if (std::string_view(type).rfind("text/html", 0) == 0)
+            res.set("Content-Security-Policy",
+                    "default-src 'none'; style-src 'unsafe-inline'; img-src data:; form-action 'self'");
+        if (allowHeader) res.set(http::field::allow, "GET, HEAD");
+        res.keep_alive(!close_);
+        res.body() = std::move(body);
+        res.prepare_payload();
+        if (head_) res.body().clear();
+        res_ = std::move(res);
+        stream_.expires_after(settings().requestTimeout);
+        http::async_write(stream_, res_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec || self->close_) return self->close();
+            self->awaitRequest();
+        });
+    }
+
+    void close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.close();
+    }
+
+    beast::tcp_stream stream_;
+    std::shared_ptr<HttpServer::Impl> server_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::empty_body>> parser_;
+    http::response<http::string_body> res_;
+    bool close_ = false, head_ = false;
+};
+
+} // namespace
+
+void HttpServer::Impl::accept() {
+    acceptor.async_accept(
+        asio::make_strand(io), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+            if (self->stopped) return;
+            if (!ec) {
+                if (self->counters.connections >= self->settings.maxConnections) {
+                    beast::error_code ignored;
+                    socket.close(ignored); // past the cap: refused at once rather than starving the rest
+                } else {
+                    std::make_shared<Session>(std::move(socket), self)->start();
+                }
+            } else if (ec == asio::error::no_descriptors) {
+                std::fprintf(stderr, "telemetry-server: out of file descriptors; refusing connections\n");
+            }
+            self->accept();
+        });
+}
+
+HttpServer::HttpServer(asio::io_context& io, HttpSettings settings, Limits limits, Ingest& ingest,
+                       Store* store)
+    : impl_(std::make_shared<Impl>(io, std::move(settings), limits, ingest, store, counters_)) {}
+
+HttpServer::~HttpServer() {
+    stop();
+    impl_->queries.join();
+}
+
+bool HttpServer::listen(std::string& error) {
+    beast::error_code ec;
+    const auto address = asio::ip::make_address(impl_->settings.address, ec);
+    if (ec) {
+        error = "not an address: " + impl_->settings.address;
+        return false;
+    }
+    const tcp::endpoint endpoint(address, impl_->settings.port);
+    auto& a = impl_->acceptor;
+    if (a.open(endpoint.protocol(), ec) || a.set_option(asio::socket_base::reuse_address(true), ec) ||
+        a.bind(endpoint, ec) || a.listen(asio::socket_base::max_listen_connections, ec)) {
+        error = "cannot listen on " + impl_->settings.address + ":" + std::to_string(impl_->settings.port) +
+                ": " + ec.message();
+        return false;
+    }
+    impl_->accept();
+    return true;
+}
+
+unsigned short HttpServer::port() const {
+    beast::error_code ec;
+    return impl_->acceptor.local_endpoint(ec).port();
+}
+
+void HttpServer::stop() {
+    impl_->stopped = true;
+    asio::post(impl_->acceptor.get_executor(), [impl = impl_] {
+        beast::error_code e;
+        impl->acceptor.close(e);
+    });
+}
+
+} // namespace ts

@@ -1,0 +1,382 @@
+#include "sqlite_store.hpp"
+
+#include "sqlite_util.hpp"
+
+#include <limits>
+#include <sqlite3.h>
+
+namespace ts {
+namespace {
+
+constexpr std::int64_t DAY_MS = 86400000;
+constexpr int WAL_RESTART_FRAMES = 4096; // pages: 16 MB of WAL at the default page size
+
+// Each step brings the schema from version i to i + 1; never edit one that has shipped.
+const char* const MIGRATIONS[] = {
+    // 1: a table per report kind.
+    "CREATE TABLE device (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+    " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, system_type INTEGER NOT NULL,"
+    " frame_width REAL NOT NULL, frame_height REAL NOT NULL, idfa TEXT);"
+    "CREATE TABLE game_time (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+    " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+    " open_time INTEGER NOT NULL, update_time INTEGER NOT NULL);"
+    "CREATE TABLE ad_show (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+    " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+    " ad_type INTEGER NOT NULL);"
+    "CREATE TABLE ad_click (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+    " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+    " ad_type INTEGER NOT NULL);"
+    "CREATE TABLE level_retention (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+    " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+    " level INTEGER NOT NULL);"
+    "CREATE TABLE event_count (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+    " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+    " event_id TEXT NOT NULL);",
+    // 2: the server's own values, and the receive time indexed for the date filter and retention.
+    "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE INDEX device_received ON device (received_ms);"
+    "CREATE INDEX game_time_received ON game_time (received_ms);"
+    "CREATE INDEX game_time_session ON game_time (virtual_device_id, open_time);"
+    "CREATE INDEX ad_show_received ON ad_show (received_ms);"
+    "CREATE INDEX ad_click_received ON ad_click (received_ms);"
+    "CREATE INDEX level_retention_device ON level_retention (virtual_device_id, level);"
+    "CREATE INDEX event_count_received ON event_count (received_ms);",
+};
+static_assert(sizeof MIGRATIONS / sizeof *MIGRATIONS == SqliteStore::SCHEMA_VERSION);
+
+const char* const INSERTS[KIND_COUNT] = {
+    "INSERT INTO device VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+    "INSERT INTO game_time VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+    "INSERT INTO ad_show VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+    "INSERT INTO ad_click VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+    "INSERT INTO level_retention VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+    "INSERT INTO event_count VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+};
+
+std::string message(sqlite3* db, const char* what) {
+    return std::string(what) + ": " + sqlite3_errmsg(db);
+}
+
+bool migrate(sqlite3* db, std::string& error) {
+    sql::Statement version(db, "PRAGMA user_version");
+    if (!version || version.step() != SQLITE_ROW) {
+        error = message(db, "reading the schema version");
+        return false;
+    }
+    const std::int64_t have = version.integer(0);
+    version = {};
+    if (have > SqliteStore::SCHEMA_VERSION) {
+        error = "the database has schema version " + std::to_string(have) + ", newer than this server's " +
+                std::to_string(SqliteStore::SCHEMA_VERSION);
+        return false;
+    }
+    for (std::int64_t v = have; v < SqliteStore::SCHEMA_VERSION; ++v) {
+        const std::string step = std::string("BEGIN IMMEDIATE;") + MIGRATIONS[v] +
+                                 "PRAGMA user_version = " + std::to_string(v + 1) + ";COMMIT;";
+        if (sql::exec(db, step.c_str()) != SQLITE_OK) {
+            error = message(db, ("migrating to schema version " + std::to_string(v + 1)).c_str());
+            sql::exec(db, "ROLLBACK");
+            return false;
+        }
+    }
+    return true;
+}
+
+void bindFilter(sql::Statement& s, const Filter& f) {
+    s.bind(":from_ms", f.fromDay ? *f.fromDay * DAY_MS : std::numeric_limits<std::int64_t>::min());
+    s.bind(":to_ms", f.toDay ? (*f.toDay + 1) * DAY_MS : std::numeric_limits<std::int64_t>::max());
+    s.bind(":from_day", f.fromDay ? *f.fromDay : std::numeric_limits<std::int64_t>::min());
+    s.bind(":to_day", f.toDay ? *f.toDay : std::numeric_limits<std::int64_t>::max());
+    if (f.version)
+        s.bind(":version", *f.version);
+    else
+        s.bindNull(":version");
+}
+
+#define FILTERED                                                                                             \
+    " received_ms >= :from_ms AND received_ms < :to_ms AND (:version IS NULL OR version = :version) "
+
+std::string sessionSql() {
+    std::string cases = "CASE";
+    const auto& buckets = sessionBuckets();
+    for (std::size_t i = buckets.size(); i-- > 1;)
+        cases += " WHEN len >= " + std::to_string(buckets[i].fromSeconds) + " THEN " + std::to_string(i);
+    cases += " ELSE 0 END";
+    return "SELECT " + cases +
+           " AS b, COUNT(*) FROM (SELECT MAX(update_time) - open_time AS len FROM game_time WHERE" FILTERED
+           "GROUP BY virtual_device_id, open_time) GROUP BY b";
+}
+
+} // namespace
+
+struct SqliteStore::Statements {
+    sql::Statement insert[KIND_COUNT];
+    sql::Statement begin, commit, rollback;
+};
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busyTimeoutMs,
+                                               std::string& error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    // WAL: readers (the dashboard) never stop the writer; FULL: a committed batch survives power loss too.
+    sql::Statement wal(db, "PRAGMA journal_mode = WAL");
+    if (!wal || wal.step() != SQLITE_ROW || wal.text(0) != "wal") {
+        error = "cannot use " + path + " in WAL mode: " + sqlite3_errmsg(db);
+        wal = {};
+        sqlite3_close(db);
+        return nullptr;
+    }
+    wal = {};
+    if (sql::exec(db, "PRAGMA synchronous = FULL") != SQLITE_OK ||
+        sql::exec(db, "PRAGMA wal_autocheckpoint = 0") != SQLITE_OK || !migrate(db, error)) {
+        if (error.empty()) error = message(db, "setting up the database");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<SqliteStore> store(new SqliteStore(db, path, busyTimeoutMs));
+    for (int k = 0; k < KIND_COUNT; ++k) {
+        store->statements_->insert[k] = sql::Statement(db, INSERTS[k]);
+        if (!store->statements_->insert[k]) {
+            error = message(db, "preparing an insert");
+            return nullptr;
+        }
+    }
+    return store;
+}
+
+SqliteStore::SqliteStore(sqlite3* db, std::string path, int busyTimeoutMs)
+    : db_(db), path_(std::move(path)), busyTimeoutMs_(busyTimeoutMs), statements_(new Statements) {
+    statements_->begin = sql::Statement(db_, "BEGIN IMMEDIATE");
+    statements_->commit = sql::Statement(db_, "COMMIT");
+    statements_->rollback = sql::Statement(db_, "ROLLBACK");
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<SqliteStore*>(self)->walFrames_ = frames;
+            return SQLITE_OK;
+        },
+        this);
+    checkpointer_ = std::thread([this] { checkpoints(); });
+}
+
+void SqliteStore::checkpoints() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    std::unique_lock lock(checkpointMutex_);
+    while (!stopping_) {
+        checkpointWake_.wait_for(lock, std::chrono::milliseconds(500));
+        lock.unlock();
+        // PASSIVE: copies what no reader needs, never waits for the writer nor stops it.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+    sqlite3_close(db);
+}
+
+SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_one();
+    if (checkpointer_.joinable()) checkpointer_.join();
+    statements_.reset();
+    sqlite3_close(db_);
+}
+
+WriteOutcome SqliteStore::write(const std::vector<Report>& batch, std::string& error) {
+    Statements& s = *statements_;
+    auto fail = [&](const char* what) {
+        error = message(db_, what);
+        s.rollback.reset();
+        if (!sqlite3_get_autocommit(db_)) s.rollback.step();
+        s.rollback.reset();
+        return WriteOutcome::Unavailable;
+    };
+    s.begin.reset();
+    if (s.begin.step() != SQLITE_DONE) return fail("starting a batch");
+    for (const Report& r : batch) {
+        sql::Statement& ins = s.insert[int(r.kind)];
+        ins.reset();
+        ins.bind(1, std::int64_t(r.id));
+        ins.bind(2, r.receivedMs);
+        ins.bind(3, std::string_view(r.deviceId));
+        ins.bind(4, r.appType);
+        switch (r.kind) {
+        case Kind::Device:
+            ins.bind(5, r.systemType);
+            ins.bind(6, r.frameWidth);
+            ins.bind(7, r.frameHeight);
+            if (r.idfa)
+                ins.bind(8, std::string_view(*r.idfa));
+            else
+                ins.bindNull(8);
+            break;
+        case Kind::GameTime:
+            ins.bind(5, std::string_view(r.version));
+            ins.bind(6, r.openTime);
+            ins.bind(7, r.updateTime);
+            break;
+        case Kind::AdShow:
+        case Kind::AdClick:
+            ins.bind(5, std::string_view(r.version));
+            ins.bind(6, r.adType);
+            break;
+        case Kind::LevelRetention:
+            ins.bind(5, std::string_view(r.version));
+            ins.bind(6, r.level);
+            break;
+        case Kind::EventCount:
+            ins.bind(5, std::string_view(r.version));
+            ins.bind(6, std::string_view(r.eventId));
+            break;
+        }
+        if (ins.step() != SQLITE_DONE) {
+            ins.reset();
+            return fail("storing a report");
+        }
+    }
+    s.commit.reset();
+    if (s.commit.step() != SQLITE_DONE) return fail("committing a batch");
+    // The checkpointer copies the WAL back while batches keep coming, so it never quite catches up
+    // and the WAL would grow for ever. Between two batches the writer finishes the copy (the few
+    // frames since the checkpointer's last pass); the next batch then starts the WAL afresh.
+    if (walFrames_ > WAL_RESTART_FRAMES)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return WriteOutcome::Stored;
+}
+
+void SqliteStore::deleteBefore(std::int64_t cutoffMs) {
+    for (int k = 0; k < KIND_COUNT; ++k) {
+        sql::Statement del(db_, std::string("DELETE FROM ") + kindName(Kind(k)) + " WHERE received_ms < ?1");
+        if (!del) continue;
+        del.bind(1, cutoffMs);
+        del.step();
+    }
+}
+
+sqlite3* SqliteStore::reader(std::string& error) const {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        error = "cannot read " + path_ + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs_);
+    return db;
+}
+
+bool SqliteStore::dashboard(const Filter& filter, Dashboard& out, std::string& error) {
+    sqlite3* db = reader(error);
+    if (!db) return false;
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{db};
+    out = {};
+    // One read transaction: every chart sees the same moment.
+    sql::exec(db, "BEGIN");
+    auto run = [&](const std::string& text, auto&& row) {
+        sql::Statement s(db, text);
+        if (!s) {
+            error = message(db, "preparing a dashboard query");
+            return false;
+        }
+        bindFilter(s, filter);
+        int rc;
+        while ((rc = s.step()) == SQLITE_ROW)
+            row(s);
+        if (rc != SQLITE_DONE) {
+            error = message(db, "running a dashboard query");
+            return false;
+        }
+        return true;
+    };
+    std::vector<std::pair<std::int64_t, std::int64_t>> maxima;
+    std::vector<std::int64_t> levels;
+    out.sessions.clear();
+    for (const auto& b : sessionBuckets())
+        out.sessions.push_back({b.label, 0});
+    const bool ok =
+        run("WITH act AS (SELECT virtual_device_id AS d, received_ms / 86400000 AS day FROM game_time"
+            " WHERE (:version IS NULL OR version = :version) GROUP BY 1, 2),"
+            " firsts AS (SELECT d, MIN(day) AS f FROM act GROUP BY d)"
+            " SELECT a.day, SUM(a.day = f.f), SUM(a.day > f.f) FROM act a JOIN firsts f ON a.d = f.d"
+            " WHERE a.day BETWEEN :from_day AND :to_day GROUP BY a.day ORDER BY a.day",
+            [&](sql::Statement& s) {
+                out.devices.push_back({s.integer(0), s.integer(1), s.integer(2)});
+            }) &&
+        run("SELECT received_ms / 86400000, COUNT(*) FROM game_time WHERE" FILTERED
+            "AND open_time = update_time GROUP BY 1 ORDER BY 1",
+            [&](sql::Statement& s) {
+                out.launches.push_back({s.integer(0), s.integer(1)});
+            }) &&
+        run(sessionSql(),
+            [&](sql::Statement& s) {
+                const auto i = std::size_t(s.integer(0));
+                if (i < out.sessions.size()) out.sessions[i].count = s.integer(1);
+            }) &&
+        run("SELECT ad_type, SUM(shown), SUM(clicked) FROM (SELECT ad_type, 1 AS shown, 0 AS clicked"
+            " FROM ad_show WHERE" FILTERED "UNION ALL SELECT ad_type, 0, 1 FROM ad_click WHERE" FILTERED
+            ") GROUP BY ad_type ORDER BY ad_type",
+            [&](sql::Statement& s) {
+                out.ads.push_back({s.integer(0), s.integer(1), s.integer(2)});
+            }) &&
+        run("SELECT m, COUNT(*) FROM (SELECT MAX(level) AS m FROM level_retention WHERE" FILTERED
+            "GROUP BY virtual_device_id) GROUP BY m",
+            [&](sql::Statement& s) { maxima.emplace_back(s.integer(0), s.integer(1)); }) &&
+        run("SELECT DISTINCT level FROM level_retention WHERE" FILTERED "ORDER BY 1 LIMIT 10000",
+            [&](sql::Statement& s) { levels.push_back(s.integer(0)); }) &&
+        run("SELECT received_ms / 86400000, event_id, COUNT(*) FROM event_count WHERE" FILTERED
+            "GROUP BY 1, 2 ORDER BY 1, 2",
+            [&](sql::Statement& s) {
+                out.events.push_back({s.integer(0), s.text(1), s.integer(2)});
+            }) &&
+        run("SELECT DISTINCT version FROM game_time ORDER BY 1 LIMIT 200",
+            [&](sql::Statement& s) { out.versions.push_back(s.text(0)); });
+    sql::exec(db, "COMMIT");
+    out.levels = funnelFromMaxima(maxima, levels);
+    return ok;
+}
+
+bool SqliteStore::counts(std::int64_t (&perKind)[KIND_COUNT], std::string& error) {
+    sqlite3* db = reader(error);
+    if (!db) return false;
+    bool ok = true;
+    for (int k = 0; k < KIND_COUNT && ok; ++k) {
+        sql::Statement s(db, std::string("SELECT COUNT(*) FROM ") + kindName(Kind(k)));
+        ok = s && s.step() == SQLITE_ROW;
+        if (ok) perKind[k] = s.integer(0);
+    }
+    if (!ok) error = message(db, "counting reports");
+    sqlite3_close(db);
+    return ok;
+}
+
+std::string SqliteStore::meta(const std::string& key) {
+    sql::Statement s(db_, "SELECT value FROM meta WHERE key = ?1");
+    if (!s) return "";
+    s.bind(1, std::string_view(key));
+    return s.step() == SQLITE_ROW ? s.text(0) : "";
+}
+
+bool SqliteStore::setMeta(const std::string& key, const std::string& value) {
+    sql::Statement s(db_, "INSERT OR REPLACE INTO meta VALUES (?1, ?2)");
+    if (!s) return false;
+    s.bind(1, std::string_view(key));
+    s.bind(2, std::string_view(value));
+    return s.step() == SQLITE_DONE;
+}
+
+} // namespace ts

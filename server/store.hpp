@@ -1,0 +1,80 @@
+#pragma once
+// Where the reports are kept, and the numbers the dashboard shows, behind one interface: the
+// embedded SQLite store and the ClickHouse one answer the same questions.
+
+#include "report.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+// What the writer thread is told about a batch.
+enum class WriteOutcome {
+    Stored,      // committed: every report in it may be answered 200
+    Unavailable, // disk full, database locked, store unreachable: 503, nothing of it kept
+};
+
+struct DayDevices {
+    std::int64_t day = 0, fresh = 0, returning = 0;
+};
+struct DayCount {
+    std::int64_t day = 0, count = 0;
+};
+struct Bucket {
+    std::string label;
+    std::int64_t count = 0;
+};
+struct AdRow {
+    std::int64_t adType = 0, shown = 0, clicked = 0;
+};
+struct LevelRow {
+    std::int64_t level = 0, devices = 0; // devices that reached at least this level
+};
+struct EventDay {
+    std::int64_t day = 0;
+    std::string eventId;
+    std::int64_t count = 0;
+};
+
+struct Dashboard {
+    std::vector<DayDevices> devices;
+    std::vector<DayCount> launches;
+    std::vector<Bucket> sessions;
+    std::vector<AdRow> ads;
+    std::vector<LevelRow> levels;
+    std::vector<EventDay> events;
+    std::vector<std::string> versions; // every version seen, for the filter
+};
+
+// Session lengths are put in these buckets (seconds, lower bound included).
+struct SessionBucket {
+    const char* label;
+    std::int64_t fromSeconds;
+};
+const std::vector<SessionBucket>& sessionBuckets();
+
+class Store {
+public:
+    virtual ~Store() = default;
+    // Called from the writer thread only: all of `batch` in one transaction, or none of it.
+    virtual WriteOutcome write(const std::vector<Report>& batch, std::string& error) = 0;
+    // Deletes reports received before `cutoffMs`; from the writer thread.
+    virtual void deleteBefore(std::int64_t cutoffMs) = 0;
+    // From any thread, at the same time as writes.
+    virtual bool dashboard(const Filter& filter, Dashboard& out, std::string& error) = 0;
+    // Rows kept per kind (tests and the health page).
+    virtual bool counts(std::int64_t (&perKind)[KIND_COUNT], std::string& error) = 0;
+    // From the writer thread when it has had nothing to write for a while.
+    virtual void tick() {}
+};
+
+// The funnel from each device's highest level ({level, devices whose highest it is}): for every
+// level reported, the devices that reached it or went past it.
+std::vector<LevelRow> funnelFromMaxima(const std::vector<std::pair<std::int64_t, std::int64_t>>& devicesAtMax,
+                                       const std::vector<std::int64_t>& levelsReported);
+
+} // namespace ts

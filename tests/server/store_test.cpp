@@ -1,0 +1,261 @@
+// The SQLite store on its own: the schema brought up to date, a batch all or nothing, and the
+// dashboard's numbers on a small fixture worked out by hand.
+
+#include "dashboard.hpp"
+#include "server_process.hpp"
+#include "sqlite_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+using namespace ts;
+using server_test::TempDir;
+
+constexpr std::int64_t DAY_MS = 86400000;
+
+Report at(Kind kind, std::int64_t day, const std::string& device, const std::string& version = "1.0") {
+    Report r;
+    r.kind = kind;
+    r.receivedMs = day * DAY_MS + 3600000;
+    r.deviceId = device;
+    r.appType = 43;
+    r.version = version;
+    return r;
+}
+Report launch(std::int64_t day, const std::string& device, std::int64_t open, std::int64_t update,
+              const std::string& version = "1.0") {
+    Report r = at(Kind::GameTime, day, device, version);
+    r.openTime = open;
+    r.updateTime = update;
+    return r;
+}
+Report ad(Kind kind, std::int64_t day, int type) {
+    Report r = at(kind, day, "a");
+    r.adType = type;
+    return r;
+}
+Report level(std::int64_t day, const std::string& device, int n) {
+    Report r = at(Kind::LevelRetention, day, device);
+    r.level = n;
+    return r;
+}
+Report event(std::int64_t day, const std::string& id) {
+    Report r = at(Kind::EventCount, day, "a");
+    r.eventId = id;
+    return r;
+}
+
+int userVersion(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
+    const int v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return v;
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        store = SqliteStore::open(dir.file("s.db"), 1000, error);
+        ASSERT_TRUE(store) << error;
+    }
+    void write(const std::vector<Report>& batch) {
+        std::string error;
+        ASSERT_EQ(store->write(batch, error), WriteOutcome::Stored) << error;
+    }
+    Dashboard dashboard(Filter f = {}) {
+        Dashboard d;
+        std::string error;
+        EXPECT_TRUE(store->dashboard(f, d, error)) << error;
+        return d;
+    }
+    TempDir dir;
+    std::unique_ptr<SqliteStore> store;
+};
+
+const std::int64_t D0 = *parseDay("2027-01-10"), D1 = D0 + 1;
+const std::int64_t T = 1799539200; // an open time; only the differences matter
+
+// Three devices over two days: A and B new on the first, C new and B back on the second.
+std::vector<Report> fixture() {
+    return {
+        launch(D0, "A", T, T),
+        launch(D0, "A", T, T + 120), // A's session: 2 minutes
+        launch(D0, "B", T, T),
+        launch(D1, "B", T + 90000, T + 90000),
+        launch(D1, "B", T + 90000, T + 94000), // B's second: over an hour
+        launch(D1, "C", T + 95000, T + 95000, "2.0"),
+        ad(Kind::AdShow, D0, 1),
+        ad(Kind::AdShow, D0, 1),
+        ad(Kind::AdShow, D1, 1),
+        ad(Kind::AdShow, D1, 2),
+        ad(Kind::AdClick, D1, 1),
+        level(D0, "A", 1),
+        level(D0, "A", 2),
+        level(D1, "A", 3),
+        level(D0, "B", 1),
+        level(D1, "C", 1),
+        event(D0, "loadingAd"),
+        event(D0, "loadingAd"),
+        event(D0, "gameOverAd"),
+        event(D1, "backgroundAd"),
+    };
+}
+
+TEST_F(StoreTest, TheDashboardsNumbersAreThoseOfTheReports) {
+    write(fixture());
+    const Dashboard d = dashboard();
+    ASSERT_EQ(d.devices.size(), 2u);
+    EXPECT_EQ(d.devices[0].day, D0);
+    EXPECT_EQ(d.devices[0].fresh, 2);
+    EXPECT_EQ(d.devices[0].returning, 0);
+    EXPECT_EQ(d.devices[1].fresh, 1);
+    EXPECT_EQ(d.devices[1].returning, 1);
+    ASSERT_EQ(d.launches.size(), 2u);
+    EXPECT_EQ(d.launches[0].count, 2);
+    EXPECT_EQ(d.launches[1].count, 2);
+    // Sessions by length: two of 0 s, one of 2 min, one of 4000 s.
+    std::map<std::string, std::int64_t> sessions;
+    for (const auto& b : d.sessions)
+        sessions[b.label] = b.count;
+    EXPECT_EQ(sessions["under 1 min"], 2);
+    EXPECT_EQ(sessions["1-5 min"], 1);
+    EXPECT_EQ(sessions["1 h and more"], 1);
+    EXPECT_EQ(sessions["5-15 min"], 0);
+    ASSERT_EQ(d.ads.size(), 2u);
+    EXPECT_EQ(d.ads[0].adType, 1);
+    EXPECT_EQ(d.ads[0].shown, 3);
+    EXPECT_EQ(d.ads[0].clicked, 1);
+    EXPECT_EQ(d.ads[1].shown, 1);
+    EXPECT_EQ(d.ads[1].clicked, 0);
+    // Highest levels A 3, B 1, C 1: three devices reached 1, one reached 2 (no one's highest) and 3.
+    ASSERT_EQ(d.levels.size(), 3u);
+    EXPECT_EQ(d.levels[0].devices, 3);
+    EXPECT_EQ(d.levels[1].level, 2);
+    EXPECT_EQ(d.levels[1].devices, 1);
+    EXPECT_EQ(d.levels[2].level, 3);
+    EXPECT_EQ(d.levels[2].devices, 1);
+    ASSERT_EQ(d.events.size(), 3u);
+    EXPECT_EQ(d.events[0].eventId, "gameOverAd");
+    EXPECT_EQ(d.events[1].eventId, "loadingAd");
+    EXPECT_EQ(d.events[1].count, 2);
+    EXPECT_EQ(d.events[2].day, D1);
+    EXPECT_EQ(d.versions, (std::vector<std::string>{"1.0", "2.0"}));
+    // The same numbers as JSON.
+    const std::string json = dashboardJson(d, "ads");
+    EXPECT_EQ(json, "[{\"ad_type\":1,\"name\":\"interstitial\",\"shown\":3,\"clicked\":1,\"ctr\":0.3333},"
+                    "{\"ad_type\":2,\"name\":\"rewarded\",\"shown\":1,\"clicked\":0,\"ctr\":0.0000}]");
+}
+
+TEST_F(StoreTest, DateRangeAndVersionNarrowEveryChart) {
+    write(fixture());
+    Filter firstDay;
+    firstDay.toDay = D0;
+    const Dashboard a = dashboard(firstDay);
+    ASSERT_EQ(a.launches.size(), 1u);
+    EXPECT_EQ(a.launches[0].count, 2);
+    ASSERT_EQ(a.ads.size(), 1u);
+    EXPECT_EQ(a.ads[0].shown, 2);
+    EXPECT_EQ(a.ads[0].clicked, 0);
+    EXPECT_EQ(a.events.size(), 2u);
+
+    Filter second;
+    second.fromDay = D1;
+    second.version = "2.0";
+    const Dashboard b = dashboard(second);
+    ASSERT_EQ(b.devices.size(), 1u);
+    EXPECT_EQ(b.devices[0].fresh, 1);
+    EXPECT_EQ(b.devices[0].returning, 0);
+    ASSERT_EQ(b.launches.size(), 1u);
+    EXPECT_EQ(b.launches[0].count, 1);
+    EXPECT_TRUE(b.ads.empty());
+
+    std::string reason;
+    Filter parsed;
+    EXPECT_TRUE(parseFilter("from=2027-01-10&to=2027-01-11&version=2.0", parsed, reason));
+    EXPECT_EQ(parsed.fromDay, D0);
+    EXPECT_EQ(parsed.toDay, D1);
+    EXPECT_FALSE(parseFilter("from=2027-01-11&to=2027-01-10", parsed, reason));
+    EXPECT_EQ(reason, "from is after to");
+}
+
+TEST_F(StoreTest, ValuesAreKeptAsSentEvenWhenTheyLookLikeSql) {
+    Report r = event(D0, "'); DROP TABLE event_count; --");
+    r.deviceId = "\" OR \"1\"=\"1";
+    write({r});
+    const Dashboard d = dashboard();
+    ASSERT_EQ(d.events.size(), 1u);
+    EXPECT_EQ(d.events[0].eventId, "'); DROP TABLE event_count; --");
+    EXPECT_EQ(server_test::rows(dir.file("s.db"), "event_count"), 1);
+}
+
+TEST_F(StoreTest, RetentionDeletesOnlyOlderRows) {
+    write(fixture());
+    store->deleteBefore(D1 * DAY_MS);
+    const Dashboard d = dashboard();
+    ASSERT_EQ(d.launches.size(), 1u);
+    EXPECT_EQ(d.launches[0].day, D1);
+    EXPECT_EQ(server_test::rows(dir.file("s.db"), "event_count"), 1);
+}
+
+TEST(StoreSchema, AnOlderDatabaseIsMigratedKeepingItsRowsAndANewerOneIsRefused) {
+    TempDir dir;
+    const std::string path = dir.file("old.db");
+    {
+        // A database as the first schema left it, with a report in it.
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(
+            db,
+            "CREATE TABLE device (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+            " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, system_type INTEGER NOT NULL,"
+            " frame_width REAL NOT NULL, frame_height REAL NOT NULL, idfa TEXT);"
+            "CREATE TABLE game_time (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+            " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+            " open_time INTEGER NOT NULL, update_time INTEGER NOT NULL);"
+            "CREATE TABLE ad_show (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+            " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+            " ad_type INTEGER NOT NULL);"
+            "CREATE TABLE ad_click AS SELECT * FROM ad_show;"
+            "CREATE TABLE level_retention (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+            " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+            " level INTEGER NOT NULL);"
+            "CREATE TABLE event_count (report_id INTEGER NOT NULL, received_ms INTEGER NOT NULL,"
+            " virtual_device_id TEXT NOT NULL, app_type INTEGER NOT NULL, version TEXT NOT NULL,"
+            " event_id TEXT NOT NULL);"
+            "INSERT INTO game_time VALUES (1, 0, 'old', 43, '0.9', 5, 5);"
+            "PRAGMA user_version = 1;",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    std::string error;
+    {
+        auto store = SqliteStore::open(path, 1000, error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_TRUE(store->setMeta("k", "v")); // the table the second version added
+    }
+    EXPECT_EQ(userVersion(path), 2);
+    EXPECT_EQ(server_test::rows(path, "game_time"), 1);
+
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_FALSE(SqliteStore::open(path, 1000, error));
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+
+    // Not a database at all.
+    const std::string junk = dir.file("junk.db");
+    FILE* f = std::fopen(junk.c_str(), "wb");
+    std::fputs("this is not a database, only some text long enough to be read as a header........", f);
+    std::fclose(f);
+    EXPECT_FALSE(SqliteStore::open(junk, 1000, error));
+}
+
+} // namespace
