@@ -48,12 +48,13 @@ def tray_slot():
 
 
 def rotate_button(on):
+    """At rest a live purple button; on, orange in a glowing gold ring, so on never reads as off."""
     if on:
         gid, gdef = radial([(0.78, "#fff3a0", 0), (0.9, "#fff3a0", 0.85), (1, "#fff3a0", 0)])
         return (defs(gdef) + circle(75, 75, 75, fill="url(#%s)" % gid)
+                + circle(75, 75, 69, fill="none", stroke=GOLD, stroke_width=6)
                 + group(round_button(128, ORANGE, ICONS["rotate"]()), transform="translate(11,11)"))
-    return group(round_button(128, "#6f7bb0", ICONS["rotate"]().replace('fill="#ffffff"', 'fill="#d8ddf0"')
-                              .replace('stroke="#ffffff"', 'stroke="#d8ddf0"')), transform="translate(11,11)")
+    return group(round_button(128, PURPLE, ICONS["rotate"]()), transform="translate(11,11)")
 
 
 def rotate_ad_button():

@@ -5,7 +5,7 @@ import math
 from artkit import (BLUE, CREAM, GOLD, GRAY, GREEN, INK, ORANGE, PURPLE, RED, add_picture, cap_height, circle,
                     darker, defs, fitted_width, group, label_button, lighter, linear, path, polygon, rect,
                     round_button, star_points, text, title_text)
-from icons import ICONS
+from icons import ICONS, crown
 
 PANEL_EDGE = "#5b4fd0"
 
@@ -108,6 +108,20 @@ def record_banner():
     return "".join(out)
 
 
+def best_card():
+    """The result panel's best score after a game without a record: a card with a crown and BEST;
+    the number is the panel's own label."""
+    return (rect(2, 2, 536, 196, 40, fill="#ece7ff", stroke=PANEL_EDGE, stroke_width=4, stroke_opacity=0.35)
+            + group(crown(64), transform="translate(158,14)")
+            + text("BEST", 236, 66, 46, fill=PANEL_EDGE, anchor="start"))
+
+
+def record_card():
+    """The card the cup stands on after a record; it covers the best card in the same place."""
+    gid, gdef = linear([(0, "#fff7d6"), (1, "#ffe394")])
+    return (defs(gdef) + rect(2, 2, 536, 196, 40, fill="url(#%s)" % gid, stroke=darker(GOLD, 0.3), stroke_width=4))
+
+
 def spinner():
     out = []
     for i in range(8):
@@ -119,6 +133,9 @@ def spinner():
 
 def _register():
     add_picture("popup", "pan_big.png", 860, 1100, lambda: panel(860, 1100))
+    add_picture("popup", "pan_result.png", 860, 980, lambda: panel(860, 980))
+    add_picture("popup", "go_best_card.png", 540, 200, best_card)
+    add_picture("popup", "go_record_card.png", 540, 200, record_card)
     add_picture("popup", "pan_mid.png", 860, 800, lambda: panel(860, 800))
     add_picture("popup", "pan_small.png", 780, 480, lambda: panel(780, 480))
     add_picture("popup", "pan_title.png", 680, 130, ribbon)

@@ -10,6 +10,7 @@ constexpr float HAND_SCALE = 1.2f;
 constexpr pf::Vec2 HAND_ANCHOR{0.05f, 0.82f}; // the fingertip
 constexpr int HAND_Z = 52;
 constexpr float HAND_MOVE_S = 1.5f;
+constexpr const char* HAND_WHILE_HELD = "handWhileHeld";
 } // namespace
 
 void PlayScene::showPointingHand(pf::Vec2 from, pf::Vec2 to) {
@@ -24,6 +25,9 @@ void PlayScene::showPointingHand(pf::Vec2 from, pf::Vec2 to) {
     hand->setTag(POINTING_HAND_TAG);
     root->addChild(hand, HAND_Z);
     hand->runAction(pf::repeatForever(pf::sequence(pf::place(start), pf::moveTo(HAND_MOVE_S, end))));
+    // Out of the way of the piece the player holds: the finger is showing the move already.
+    pf::Sprite* shown = hand.get();
+    hand->schedule([this, shown](float) { shown->setVisible(!holdBlock()); }, 0.0f, HAND_WHILE_HELD);
 }
 
 void PlayScene::removePointingHand() {

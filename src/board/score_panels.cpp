@@ -60,6 +60,10 @@ void ScorePanels::hide() {
 
 void ScorePanels::showTurn(const rules::TurnScore& turn, int lines) {
     const std::string points = withSign('+', turn.points);
+    // A drop's panel takes the place of one an earlier drop left rising: one drop's words at a time.
+    if (turn.panel != rules::TurnPanel::None)
+        for (ui::Panel* earlier : {&combo_, &points_, &praise_})
+            if (earlier->node) earlier->node->setVisible(false);
     switch (turn.panel) {
     case rules::TurnPanel::Combo:
         setText(pf::findNode(combo_.node, "BitmapFontLabel_1"), withSign('x', turn.comboShown));

@@ -88,6 +88,7 @@ void GameScene::buildModeUI() {
     if (rotateButton_) rotateButton_->addClickEventListener([this](pf::Button&) { pressRotate(); });
     stockLabel_ = dynamic_cast<pf::Label*>(findNode(root, "BitmapFontLabel_2"));
     costLabel_ = dynamic_cast<pf::Label*>(findNode(root, "BitmapFontLabel_reduce"));
+    restStockLabel_ = dynamic_cast<pf::Label*>(findNode(root, "btn_r_stock"));
     if (costLabel_) costLabel_->setString("");
 }
 

@@ -125,6 +125,7 @@ private:
     pf::Button* refillButton_ = nullptr;
     pf::Label* stockLabel_ = nullptr;
     pf::Label* costLabel_ = nullptr;
+    pf::Label* restStockLabel_ = nullptr; // the stock on the button at rest (switched on, stockLabel_)
     std::array<pf::Node*, TRAY_SLOTS> markers_{};
     std::array<pf::TimelinePtr, TRAY_SLOTS> markerTimelines_{};
     Panel tutorialPopup_;

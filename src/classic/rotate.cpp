@@ -156,6 +156,9 @@ void GameScene::refreshBtn() {
             setLabel(stockLabel_, std::to_string(rotationsLeft_));
             show(costLabel_, true);
         }
+        // The button at rest says how many turns are left, so it never looks spent.
+        setLabel(restStockLabel_, std::to_string(rotationsLeft_));
+        show(restStockLabel_, !rotateMode_);
         setRotateTextures(rotateMode_);
         isShowRefresh(rotateMode_);
     } else {

@@ -38,6 +38,7 @@ const std::map<std::string, CommandShape, std::less<>>& numericCommands() {
         {"cell", {Op::Cell, 2, true}},
         {"dragpiece", {Op::DragPiece, 3, true}},
         {"background", {Op::Background, 1, false}},
+        {"stop", {Op::Stop, 0, false}},
         {"quit", {Op::Quit, 0, false}},
     };
     return table;

@@ -5,7 +5,7 @@
 //
 //   seed N · wait S · down X Y · move X Y · up X Y · cancel · tap X Y · drag X1 Y1 X2 Y2 S
 //   tapnode NAME · slot N · cell R C · dragpiece N R C · host NAME VALUE · callback NAME [ARG]
-//   background S · key NAME VALUE · hostcall NAME · screenshot FILE · dump FILE · quit
+//   background S · key NAME VALUE · hostcall NAME · screenshot FILE · dump FILE · stop · quit
 // Start-up lines, before any other command, set the run up as the command line would (and win
 // over it): seed N (seeds the launch, as --seed), scene NAME (--scene), size WxH (--size).
 
@@ -38,6 +38,7 @@ enum class Op {
     Size,
     Screenshot,
     Dump,
+    Stop,
     Quit
 };
 

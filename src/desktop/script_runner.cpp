@@ -5,13 +5,16 @@
 #include "desktop/desktop_host.hpp"
 #include "desktop/finger.hpp"
 #include "desktop/recorder.hpp"
+#include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
+#include "platform/base/log.hpp"
 #include "platform/base/number_text.hpp"
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
 
 #include <cmath>
+#include <csignal>
 #include <ostream>
 
 namespace desktop {
@@ -168,6 +171,13 @@ std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
     case Op::Scene:
     case Op::Size:
         return ""; // start-up lines, applied before the launch
+    case Op::Stop:
+        // The game holds still at this moment of its time, its saves on disk, for a test to kill
+        // it there or let it go on (SIGCONT).
+        pf::FileWriter::instance().flush();
+        pf::Log::write("script: stopped, every save on disk");
+        std::raise(SIGSTOP);
+        return "";
     case Op::Quit:
         quit = true;
         return "";

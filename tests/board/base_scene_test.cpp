@@ -3,6 +3,8 @@
 
 #include "board/base_scene.hpp"
 #include "bridge/bridge.hpp"
+#include "platform/base/kvstore.hpp"
+#include "support/frames.hpp"
 #include "support/harness.hpp"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,23 @@ TEST_F(AdBreaks, LoadingAdIsPolledEveryFifthOfASecondOnlyWhileShownAndTriggeredO
     h.advance(1.0f);
     EXPECT_EQ(count("isLoadingAdReady"), asked);
     EXPECT_EQ(count("showLoadingAd"), 1);
+}
+
+// The request of the loading ad is a step of the new-user funnel on the first two launches.
+TEST_F(AdBreaks, LoadingAdRequestIsFunnelStepFiveOnTheFirstTwoLaunches) {
+    answer("isLoadingAdReady", true);
+    for (int launches : {1, 2, 3}) {
+        SCOPED_TRACE(launches);
+        pf::KeyValueStore::instance().setInt("openAppTimes11", launches);
+        BaseScene::loadingShowed() = false;
+        pf::Log::clearRecent();
+        auto screen = std::make_shared<BaseScene>();
+        h.run(screen);
+        h.advance(2.0f);
+        ASSERT_TRUE(BaseScene::loadingShowed());
+        EXPECT_EQ(testing_support::logged("newUserProcess open " + std::to_string(launches) + " step 5"),
+                  launches <= 2);
+    }
 }
 
 TEST_F(AdBreaks, BackgroundAdBreakShowsItsDialogThenRequestsTheAdWithoutIt) {

@@ -222,3 +222,78 @@ TEST_F(PlayScreen, RestartKeepsTheCombo) {
     EXPECT_EQ(dumpOf(s)["combo"].GetInt(), 2);
     EXPECT_EQ(labelIn(gameRoot(s)->getChildByName("ani_pan_comb"), "BitmapFontLabel_1"), "x1");
 }
+
+namespace {
+
+// Where a node shows something, in world space: a label's text as drawn (centred in its box, at
+// the box's scale), a picture's whole box.
+pf::Rect drawnBox(const pf::Node& node) {
+    const pf::Rect box = node.worldBoundingBox();
+    const auto* label = dynamic_cast<const pf::Label*>(&node);
+    if (!label || !label->texture() || node.contentSize().width <= 0 || node.contentSize().height <= 0)
+        return box;
+    const float w = float(label->texture()->width) * box.size.width / node.contentSize().width;
+    const float h = float(label->texture()->height) * box.size.height / node.contentSize().height;
+    return {box.midX() - w / 2, box.midY() - h / 2, w, h};
+}
+
+} // namespace
+
+// A praise, then at once a combo: each frame of the words' animations, nothing one drop shows
+// lies over anything else shown, the earlier drop's panel included, with the longest numbers a
+// drop can score (six lines and nine cells: "+219").
+TEST_F(PlayScreen, PraiseComboAndPointsNeverOverlap) {
+    const char* words[][2] = {{"ani_pan_good", "pan_soc_txt_good"},  {"ani_pan_good", "BitmapFontLabel"},
+                              {"ani_pan_comb", "comb_word"},         {"ani_pan_comb", "BitmapFontLabel_1"},
+                              {"ani_pan_comb", "BitmapFontLabel_2"}, {"ani_score", "lb_score"}};
+    std::vector<const pf::Node*> shown;
+    for (const auto& [panel, name] : words) {
+        pf::Node* holder = gameRoot(s)->getChildByName(panel);
+        ASSERT_NE(holder, nullptr) << panel;
+        const pf::Node* node = PlayScene::findNode(holder, name);
+        ASSERT_NE(node, nullptr) << panel << " " << name;
+        shown.push_back(node);
+    }
+    auto expectApart = [&](const char* when) {
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                const pf::Node *a = shown[i], *b = shown[j];
+                if (!a->isVisibleInTree() || !b->isVisibleInTree() || !a->opacity() || !b->opacity())
+                    continue;
+                EXPECT_FALSE(drawnBox(*a).intersects(drawnBox(*b)))
+                    << when << ": " << a->name() << " over " << b->name();
+            }
+    };
+    struct Drop {
+        int shape, row, col;
+    };
+    const std::vector<std::string> nineLines = {".....111", ".....111", ".....111", ".....111",
+                                                ".....111", "11111...", "11111...", "11111..."};
+    struct Case {
+        const char* what;
+        std::vector<std::string> board;
+        std::vector<Drop> drops; // one after the other, at once
+    } cases[] = {
+        {"a praise, then a combo",
+         {"1111111.", "", "", "", "", "", "1111111.", "1111111."},
+         {{2, 7, 7}, {0, 0, 7}}},
+        {"points, then a combo of three lines",
+         {"1111111.", "", "", "", "", "11111...", "11111...", "11111..."},
+         {{0, 0, 7}, {24, 7, 6}}},
+        {"six lines and nine cells", nineLines, {{24, 7, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setBoard(c.board);
+        setTray(0, c.drops[0].shape, c.drops.size() > 1 ? c.drops[1].shape : EMPTY);
+        dragTo(0, 3, 0); // a turn without lines: no combo carried in
+        h.advance(1.5f);
+        for (std::size_t d = 0; d < c.drops.size(); ++d)
+            dragTo(int(d) + 1, c.drops[d].row, c.drops[d].col);
+        for (int f = 0; f < 80; ++f) {
+            expectApart(("frame " + std::to_string(f)).c_str());
+            h.frame();
+        }
+        h.advance(1.0f);
+    }
+}

@@ -5,6 +5,7 @@
 #include "screen_reading.hpp"
 #include "screen_ui_fixture.hpp"
 
+#include <cmath>
 #include <set>
 
 using namespace board_test;
@@ -212,6 +213,67 @@ TEST_F(ScreenUi, RealOverGreysTheBoardAndPlayAgainStartsAFreshGame) {
     EXPECT_FALSE(shown(s->gameEnd().results()));
     EXPECT_FALSE(s->gameEnd().resultsLeaving());
     EXPECT_EQ(s->score(), 50);
+}
+
+// The new-best popup shows once a game: the game over forgets it, so the next game that reaches
+// the best (now the last game's score) shows it again.
+TEST_F(ScreenUi, TheNewBestPopupShowsAgainInTheGameAfterTheOneThatShowedIt) {
+    const char* newBestSound = "res/sound/highscore.mp3";
+    store().setInt("gameLevel11", 2);
+    store().setInt("recordCoin", 5);
+    s->initWithLevel(1);
+    setBoard({"1111111."});
+    setTray(0, 0, 0);
+    dragTo(0, 0, 7); // 11 points: past the best of 5
+    ASSERT_EQ(played(newBestSound), 1);
+    h.advance(2.5f);
+
+    s->realOver();
+    EXPECT_FALSE(store().getBool("isShowNewBest", true));
+    h.advance(3.5f);
+    ASSERT_TRUE(shown(s->resultPanel()));
+    tapButton(s->resultPanel().node, "btn_result");
+    h.advance(0.5f);
+    ASSERT_EQ(s->bestScore(), 11);
+    setBoard({"1111111."});
+    setTray(0, 0, 0);
+    dragTo(0, 0, 7); // 11 again: level with the best
+    EXPECT_EQ(played(newBestSound), 2);
+    EXPECT_TRUE(store().getBool("isShowNewBest"));
+}
+
+// The roll waits 1.0 s after the panel's "0": one frame before it nothing has moved or sounded,
+// one frame after it the first step shows.
+TEST_F(ScreenUi, ResultRollStartsOneSecondAfterThePanel) {
+    PlaySceneTestAccess::setScore(*s, 1000);
+    s->startScoreRoll();
+    const int second = int(std::lround(1.0f / testing_support::FRAME));
+    h.frames(second - 1);
+    EXPECT_EQ(text(s->resultPanel().node, "BitmapFontLabel_4"), "0");
+    EXPECT_EQ(played("res/sound/scrollCore.mp3"), 0);
+    h.frames(2);
+    EXPECT_EQ(played("res/sound/scrollCore.mp3"), 1);
+    EXPECT_NE(text(s->resultPanel().node, "BitmapFontLabel_4"), "0");
+}
+
+// Each cell of a lost board turns grey over its own time drawn from [0, 1.5) s: with 64 cells
+// some are still on their way at 1.2 s, and all are grey by 1.5 s.
+TEST_F(ScreenUi, GreyingALostBoardTakesUpToOneAndAHalfSeconds) {
+    setBoard(std::vector<std::string>(8, "12345612"));
+    s->realOver();
+    const pf::Color3B grey{100, 100, 100};
+    auto greyCells = [&] {
+        int n = 0;
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                n += s->board()[r][c]->color() == grey;
+        return n;
+    };
+    h.advance(1.2f);
+    EXPECT_LT(greyCells(), 64);
+    EXPECT_GT(greyCells(), 0);
+    h.advance(0.35f);
+    EXPECT_EQ(greyCells(), 64);
 }
 
 // Every timer pending on the screen, at each moment of a game from a clear to the next game, is

@@ -8,6 +8,7 @@
 #include "platform/scene/sprite.hpp"
 #include "screen_ui_fixture.hpp"
 
+#include <cmath>
 #include <rapidjson/document.h>
 
 using namespace board_test;
@@ -131,6 +132,47 @@ TEST_F(ScreenUi, RestartFromTheSettingsStartsAFreshGameAndOffersAnAdBreak) {
     EXPECT_EQ(s->getChildByName("adbreak"), nullptr);
     EXPECT_EQ(callCount("showBackgroundAd"), 1);
     EXPECT_FALSE(shown(s->settings().panel()));
+}
+
+// A background ad break pending when the player restarts from the settings goes with the old
+// game, even when no new ad is ready to take its place.
+TEST_F(ScreenUi, RestartFromTheSettingsRemovesAPendingAdBreakWithNoAdReady) {
+    answer("isBackgroundAdReady", true);
+    tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
+    h.advance(0.4f);
+    s->showBackgroundAd();
+    ASSERT_NE(s->getChildByName("adbreak"), nullptr);
+    answer("isBackgroundAdReady", false);
+    tapButton(s->settingsPopup().node, "btn_restart");
+    EXPECT_EQ(s->getChildByName("adbreak"), nullptr);
+    h.advance(1.7f);
+    EXPECT_EQ(s->getChildByName("adbreak"), nullptr);
+    EXPECT_EQ(callCount("showBackgroundAd"), 0);
+}
+
+// On a full board the first sparkle comes 8 s after the screen is shown and the next 8 s later.
+TEST_F(ScreenUi, SparkleComesEveryEightSecondsFirstAfterEight) {
+    auto screen = GameScene::create();
+    ASSERT_NE(screen, nullptr);
+    h.run(screen);
+    s = screen.get();
+    setBoard(std::vector<std::string>(8, "12345612"));
+    auto stars = [&] {
+        int n = 0;
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                n += s->board()[r][c]->getChildByName("ani_star") != nullptr;
+        return n;
+    };
+    const int eight = int(std::lround(8.0f / testing_support::FRAME));
+    h.frames(eight - 1);
+    EXPECT_EQ(stars(), 0) << "none before 8 s";
+    h.frames(2);
+    EXPECT_GT(stars(), 0) << "just after 8 s";
+    h.frames(eight - 3); // a star starts within 2 s and plays 0.62 s: all gone before 16 s
+    EXPECT_EQ(stars(), 0) << "none again before 16 s";
+    h.frames(2);
+    EXPECT_GT(stars(), 0) << "at 16 s";
 }
 
 TEST_F(ScreenUi, NewRecordBannerIsCentredAtEveryWidth) {

@@ -248,3 +248,25 @@ TEST_F(Rotate, SwitchingOffTestsForTheEndOfTheGame0_76sLaterAndNotWhileRotating)
     h.advance(0.1f);
     EXPECT_EQ(s->playState(), PlayScene::GAME_OVER);
 }
+
+// At rest the button carries the turns left, so it never reads as spent while some are left;
+// switched on, the stock label takes over; with none left the refill button shows instead.
+TEST_F(Rotate, AtRestTheButtonShowsTheTurnsLeft) {
+    enterGame(3);
+    clearBoard();
+    setTray(3, 0, 0);
+    EXPECT_TRUE(shown("btn_r_stock"));
+    EXPECT_EQ(text("btn_r_stock"), "3");
+    switchRotate();
+    EXPECT_FALSE(shown("btn_r_stock"));
+    EXPECT_EQ(text("BitmapFontLabel_2"), "3");
+    tapSlot(0);
+    dragTo(0, 4, 4); // the turn is charged
+    ASSERT_FALSE(s->rotateMode());
+    EXPECT_TRUE(shown("btn_r_stock"));
+    EXPECT_EQ(text("btn_r_stock"), "2");
+
+    enterGame(0);
+    EXPECT_TRUE(shown("btn_r_ad"));
+    EXPECT_FALSE(shown("btn_r_stock"));
+}

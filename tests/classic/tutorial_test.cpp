@@ -97,6 +97,33 @@ TEST_F(Tutorial, FirstLaunchShowsGuideZeroWithTheHandAndTakesOnlyTheMiddlePieceO
     EXPECT_EQ(shapeIn(1), EMPTY);
 }
 
+// The hand steps aside while the player holds the piece, whether the touch ends in a return, a
+// cancel or a drop elsewhere, and shows again once the piece is back in the tray.
+TEST_F(Tutorial, TheHandIsHiddenWhileAPieceIsHeld) {
+    enter();
+    ASSERT_NE(hand(), nullptr);
+    const pf::Vec2 grab = *s->slotWorldPosition(1);
+    const pf::Vec2 elsewhere = grab + pf::Vec2{0, 300} + (s->cellCenters()[1][1] - s->cellCenters()[7][3]);
+    for (const char* ending : {"let go over the tray", "cancelled", "let go off the target"}) {
+        SCOPED_TRACE(ending);
+        EXPECT_TRUE(hand()->isVisible());
+        h.down(grab);
+        ASSERT_NE(s->holdBlock(), nullptr);
+        h.frame();
+        EXPECT_FALSE(hand()->isVisible()) << "picked up";
+        h.move(elsewhere);
+        h.advance(0.5f);
+        EXPECT_FALSE(hand()->isVisible()) << "dragged";
+        if (std::string(ending) == "cancelled")
+            h.cancel();
+        else
+            h.up(std::string(ending) == "let go over the tray" ? grab : elsewhere);
+        h.advance(0.1f);
+        ASSERT_EQ(s->holdBlock(), nullptr);
+        EXPECT_TRUE(hand()->isVisible()) << "back in the tray";
+    }
+}
+
 TEST_F(Tutorial, ThirdPlacementShowsTheRotateButtonThenTheTrayAndPopupAndOkStartsTheGameAtZero) {
     enter();
     dragTo(1, 5, 3);

@@ -123,7 +123,8 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         // Kills land anywhere from the loading screen to deep in a game: saves, key writes,
         // shifts, popups and ads.
         const double killAfter = std::uniform_real_distribution<double>(0.2, 1.4)(random);
-        const std::string before = fs::exists(file) ? savedgame::summary(readFile(file)) : std::string();
+        const bool hadFile = fs::exists(file);
+        const std::string before = hadFile ? savedgame::summary(readFile(file)) : std::string();
         desktop_test::Child child(BLOCKGAME_EXE,
                                   {"--headless", "--bot", "1000000", "--mode", mode, "--journal", journal,
                                    "--data-dir", data, "--res-dir", BLOCKGAME_BUILD_RES_DIR, "--seed",
@@ -165,7 +166,10 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         // The saved game: the last save or the one before it, and it parses whole.
         bool haveSave = false;
         if (!fs::exists(file)) {
-            EXPECT_TRUE(saveAt.empty()) << "a game was saved but no file is there";
+            // Nothing landed yet, or this run's only save was cut short on a folder without one.
+            EXPECT_TRUE(saveAt.empty() || (runSaves <= 1 && !hadFile))
+                << "a game was saved but no file is there";
+            if (!saveAt.empty()) ++cutSaves;
         } else {
             const std::string text = readFile(file);
             const std::string summary = savedgame::summary(text); // what the journal holds of a save
@@ -194,8 +198,10 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         // kill may have cut (the last line of its run). This covers every key written before the
         // save on disk, and more: a write that returned is never lost.
         if (!runEvents.empty()) inFlight.insert(events.size() - 1);
+        // A kill before the game made its folder (a slow start on a busy machine) leaves none.
+        const bool folder = fs::exists(data);
         std::map<std::string, std::string> stored;
-        {
+        if (folder) {
             pf::KeyValueStore store(data + "/store.sqlite");
             for (const auto& [key, value] : store.all())
                 stored[key] = valueText(value);
@@ -221,7 +227,7 @@ TEST_P(BotKill, EveryRestartResumesTheLastSaveAndKeepsEveryKeyWrittenBeforeIt) {
         // remove it once it is a minute old (a younger one may be another process's write).
         std::set<std::string> writers;
         int strays = 0, stale = 0;
-        for (const auto& entry : fs::directory_iterator(data)) {
+        for (const auto& entry : folder ? fs::directory_iterator(data) : fs::directory_iterator()) {
             const std::string name = entry.path().filename().string();
             if (!name.starts_with(profile.savedGameFile + ".tmp.")) continue;
             ++strays;

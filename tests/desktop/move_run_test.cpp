@@ -205,24 +205,12 @@ std::vector<std::string> savesIn(const std::string& log) {
     return saves;
 }
 
-// Holds a child stopped and lets it run for less than a frame at a time, so that the test can
-// stop it at a moment of game time however busy the machine is.
-void stop(pid_t pid) {
-    ::kill(pid, SIGSTOP);
-    int status = 0;
-    ::waitpid(pid, &status, WUNTRACED);
-}
-void nudge(pid_t pid) {
-    ::kill(pid, SIGCONT);
-    ::usleep(300);
-    stop(pid);
-}
-
 } // namespace
 
 // The last piece of a tray starts the slide; 0.15 s later the game is saved with the cells on
-// their new squares; the process is killed there, 0.55 s before the slide would have brought the
-// tray. The next launch resumes the whole slid board and deals the tray.
+// their new squares; the game stops itself 0.3 s after the drop with that save on disk and is
+// killed there, 0.4 s before the slide would have brought the tray. The next launch resumes the
+// whole slid board and deals the tray.
 TEST_F(MoveRun, KilledWhileTheBoardSlidesItResumesEveryCell) {
     {
         std::filesystem::create_directories(path("data")); // the tutorial done: the launch deals a game
@@ -243,27 +231,26 @@ TEST_F(MoveRun, KilledWhileTheBoardSlidesItResumesEveryCell) {
     }
     const Move last = fillingMove(s);
     ASSERT_GE(last.slot, 0);
-    script += "dump " + path("before.json") + "\n" + dragLine(last) + "wait 5\nquit\n";
+    // The game stops itself 0.3 s after the last drop: past the slide's save (0.15 s) and before
+    // the tray it brings (0.7 s), with that save on disk.
+    script += "dump " + path("before.json") + "\n" + dragLine(last) + "wait 0.3\nstop\nwait 5\nquit\n";
     const std::string file = path("data") + "/specialqrnblockgame.json";
 
     desktop_test::Child game(BLOCKGAME_EXE, args(script), kQuiet);
     const pid_t pid = game.pid();
-    stop(pid);
-    std::string log;
-    // Through the slide's start to the save inside it, and until that save is on the disk.
-    for (int step = 0; step < 200000; ++step) {
-        nudge(pid);
-        log = game.errSoFar();
-        const std::size_t slide = log.find("moveDirection");
-        if (slide == std::string::npos) continue;
-        const std::vector<std::string> during = savesIn(log.substr(slide));
-        if (!during.empty() && savedgame::summary(readFile(file)) == during.front()) break;
-    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before its stop:\n" << game.errSoFar();
+    const std::string log = game.errSoFar();
     ::kill(pid, SIGKILL);
     const ChildResult killed = game.wait();
     ASSERT_EQ(killed.signal, SIGKILL) << killed.err;
-    ASSERT_NE(log.find("moveDirection"), std::string::npos) << log;
-    EXPECT_EQ(savesIn(log.substr(log.find("moveDirection"))).size(), 1u) << "no refill yet";
+    ASSERT_NE(log.find("script: stopped, every save on disk"), std::string::npos) << log;
+    const std::size_t slide = log.find("moveDirection");
+    ASSERT_NE(slide, std::string::npos) << log;
+    const std::vector<std::string> during = savesIn(log.substr(slide));
+    ASSERT_EQ(during.size(), 1u) << "no refill yet";
+    EXPECT_EQ(savedgame::summary(readFile(file)), during.front()) << "the file holds the save announced";
 
     const Screen before = readDump(path("before.json"));
     ASSERT_EQ(before.board, s.board) << "the run played the moves it was given";

@@ -8,6 +8,8 @@
 #include "move_screen_fixture.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/files.hpp"
+#include "platform/base/http.hpp"
+#include "support/frames.hpp"
 #include "support/read_file.hpp"
 
 #include <fstream>
@@ -114,6 +116,20 @@ TEST_F(MoveScreenUi, RecordsAndGamesAreTheModesOwnTheRecordCountIsShared) {
     EXPECT_EQ(store().getInt("breakScoreCount", -1), 2);
     EXPECT_EQ(store().getInt("recordCoinNew", -1), 80);
     EXPECT_EQ(store().getInt("gameLevel11New", -1), 2);
+}
+
+// A new move-mode game number is brought level with the one last seen, but never reported: the
+// level reports are the classic game's.
+TEST_F(MoveScreenUi, ANewGameNumberIsKeptLevelButNotReported) {
+    store().setInt("gameLevel11New", 3);
+    store().setInt("curLevel11New", 2);
+    pf::Log::clearRecent();
+    pf::HttpClient::instance().clearSent();
+    s->initWithLevel(1);
+    EXPECT_EQ(store().getInt("curLevel11New", -1), 3);
+    EXPECT_FALSE(testing_support::logged("levelRetention"));
+    for (const std::string& url : pf::HttpClient::instance().sent())
+        EXPECT_EQ(url.find("LevelRetention"), std::string::npos) << url;
 }
 
 // An ad closed with no revive pending pays for nothing here: there is no rotate refill.

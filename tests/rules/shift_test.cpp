@@ -96,3 +96,20 @@ TEST(Shift, DirectionDrawIsUniformAndTheTutorialAlwaysShiftsRight) {
     EXPECT_EQ(drawDirection(untouched, std::span<const int>{}, false), DirectionNone);
     EXPECT_EQ(untouched(), reference());
 }
+
+// The draw's index picks from the list 1, 2, ..., 8 in that order: the lowest eighth of the
+// engine's range is up (1), the highest down-right (8). Each value is k/8 of the range plus k, so
+// a multiply-and-shift, a division or a remainder all read index k from it.
+TEST(Shift, DirectionDrawIndexNamesTheDirectionsInTheirOrder) {
+    struct Fixed {
+        using result_type = std::uint32_t;
+        static constexpr result_type min() { return 0; }
+        static constexpr result_type max() { return 0xffffffffu; }
+        result_type operator()() { return value; }
+        result_type value;
+    };
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        Fixed engine{(k << 29) + k};
+        EXPECT_EQ(drawDirection(engine, kDirectionList, false), int(k) + 1) << "index " << k;
+    }
+}

@@ -45,9 +45,13 @@ TEST_F(Launch, CountsTheFirstThreeLaunchesAndFollowsTheFirstTwoThroughTheFunnel)
         h.host().clearCalls();
         launch();
         EXPECT_EQ(pf::KeyValueStore::instance().getInt("openAppTimes11"), e.counter);
+        const std::string open = " open " + std::to_string(e.counter);
+        ASSERT_NE(h.sceneAs<LoadingScene>(), nullptr);
+        h.frame();
+        EXPECT_EQ(logged("newUserProcess" + open + " step 2"), e.funnel) << "while the loading screen shows";
+        EXPECT_FALSE(logged("newUserProcess" + open + " step 3")) << "only once it is left";
         ASSERT_TRUE(stepUntil<HomeScene>());
         h.frame();
-        const std::string open = " open " + std::to_string(e.counter);
         for (int step : {1, 2, 3})
             EXPECT_EQ(logged("newUserProcess" + open + " step " + std::to_string(step)), e.funnel) << step;
         EXPECT_FALSE(logged("newUserProcess open 3")) << "the funnel stops after two launches";
