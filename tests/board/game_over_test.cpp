@@ -231,10 +231,10 @@ TEST_F(ScreenUi, TheNewBestPopupShowsAgainInTheGameAfterTheOneThatShowedIt) {
     s->realOver();
     EXPECT_FALSE(store().getBool("isShowNewBest", true));
     h.advance(3.5f);
-    ASSERT_TRUE(shown(s->resultPanel()));
-    tapButton(s->resultPanel().node, "btn_result");
+    ASSERT_TRUE(shown(s->gameEnd().results()));
+    tapButton(s->gameEnd().results().node, "btn_result");
     h.advance(0.5f);
-    ASSERT_EQ(s->bestScore(), 11);
+    ASSERT_EQ(s->scoreBoard().best(), 11);
     setBoard({"1111111."});
     setTray(0, 0, 0);
     dragTo(0, 0, 7); // 11 again: level with the best
@@ -249,11 +249,11 @@ TEST_F(ScreenUi, ResultRollStartsOneSecondAfterThePanel) {
     s->startScoreRoll();
     const int second = int(std::lround(1.0f / testing_support::FRAME));
     h.frames(second - 1);
-    EXPECT_EQ(text(s->resultPanel().node, "BitmapFontLabel_4"), "0");
+    EXPECT_EQ(text(s->gameEnd().results().node, "BitmapFontLabel_4"), "0");
     EXPECT_EQ(played("res/sound/scrollCore.mp3"), 0);
     h.frames(2);
     EXPECT_EQ(played("res/sound/scrollCore.mp3"), 1);
-    EXPECT_NE(text(s->resultPanel().node, "BitmapFontLabel_4"), "0");
+    EXPECT_NE(text(s->gameEnd().results().node, "BitmapFontLabel_4"), "0");
 }
 
 // Each cell of a lost board turns grey over its own time drawn from [0, 1.5) s: with 64 cells

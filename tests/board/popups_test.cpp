@@ -143,7 +143,7 @@ TEST_F(ScreenUi, RestartFromTheSettingsRemovesAPendingAdBreakWithNoAdReady) {
     s->showBackgroundAd();
     ASSERT_NE(s->getChildByName("adbreak"), nullptr);
     answer("isBackgroundAdReady", false);
-    tapButton(s->settingsPopup().node, "btn_restart");
+    tapButton(s->settings().panel().node, "btn_restart");
     EXPECT_EQ(s->getChildByName("adbreak"), nullptr);
     h.advance(1.7f);
     EXPECT_EQ(s->getChildByName("adbreak"), nullptr);
