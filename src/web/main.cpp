@@ -13,6 +13,7 @@
 #include "platform/base/random.hpp"
 #include "platform/scene/director.hpp"
 #include "shell/game_application.hpp"
+#include "shell/launch.hpp"
 #include "web/web_host.hpp"
 #include "web/web_page.hpp"
 
@@ -25,15 +26,13 @@
 
 namespace {
 
-constexpr double MAX_CATCH_UP_SECONDS = 0.25; // after a stall the game slows down, it does not race
-
 struct Tab {
     std::unique_ptr<pf::SdlWindow> window;
     std::unique_ptr<pf::SdlInput> input;
     std::shared_ptr<pf::SdlAudio> audio;
     std::shared_ptr<web::WebHost> host;
     double last = 0;
-    double pending = 0;
+    shell::FramePacer pacer;
     bool hidden = false;
 };
 Tab* tab = nullptr;
@@ -72,22 +71,18 @@ void frame() {
     pump();
     web::deliverHostCallbacks();
     const double now = emscripten_get_now() / 1000;
-    tab->pending += tab->last == 0 ? pf::FRAME_INTERVAL : now - tab->last;
+    const double passed = tab->last == 0 ? pf::FRAME_INTERVAL : now - tab->last;
     tab->last = now;
-    pf::Director& director = pf::Director::instance();
     if (tab->input->inBackground()) {
-        tab->pending = 0;
+        tab->pacer.drop(); // time away is not made up
         return;
     }
     const double started = emscripten_get_now();
-    tab->pending = std::min(tab->pending, MAX_CATCH_UP_SECONDS);
-    const double interval = std::max(1.0 / 240, director.animationInterval());
-    while (tab->pending >= interval) {
-        director.step(float(interval));
-        tab->pending -= interval;
+    tab->pacer.add(passed);
+    while (tab->pacer.stepOnce()) {
     }
     if (!web::contextLost()) {
-        director.draw(*tab->window->renderer());
+        pf::Director::instance().draw(*tab->window->renderer());
         tab->window->renderer()->present();
     }
     web::frameDrawn(emscripten_get_now() - started);
@@ -128,23 +123,14 @@ int main() {
         web::showProblem("This browser cannot draw the game (no WebGL): " + error);
         return 1;
     }
-    pf::Director& director = pf::Director::instance();
-    director.setRenderer(state.window->renderer());
+    pf::Director::instance().setRenderer(state.window->renderer());
     pf::SdlWindow* window = state.window.get();
     state.input = std::make_unique<pf::SdlInput>([window] {
         return pf::WindowGeometry{window->pointSize(), window->pixelSize()};
     });
 
-    auto app = std::make_unique<GameApplication>();
-    GameApplication* current = app.get();
-    pf::Application::install(std::move(app));
-    auto view = std::make_shared<pf::View>();
-    view->name = "blockgame";
-    view->frameSize = state.window->pixelSize();
-    director.setView(view);
-    current->initSurfaceAttributes();
-    pf::applyFrameSize(state.window->pixelSize());
-    if (!current->applicationDidFinishLaunching()) {
+    if (!shell::launchApplication(std::make_unique<GameApplication>(), state.window->pixelSize(),
+                                  "blockgame")) {
         web::showProblem("The game did not start.");
         return 1;
     }
