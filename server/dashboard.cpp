@@ -79,52 +79,49 @@ const char* adTypeName(std::int64_t type) {
     return type == 1 ? "interstitial" : type == 2 ? "rewarded" : "other";
 }
 
-std::string jsonDevices(const Dashboard& d) {
+// One JSON array of objects, an object a row.
+template <class Rows, class Object> std::string jsonArray(const Rows& rows, Object object) {
     std::string out = "[";
-    for (const auto& r : d.devices)
-        out += std::string(out.size() > 1 ? "," : "") + "{\"day\":\"" + dayText(r.day) +
-               "\",\"new\":" + n(r.fresh) + ",\"returning\":" + n(r.returning) + "}";
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out += (i ? ",{" : "{") + object(rows[i], i) + "}";
     return out + "]";
+}
+
+std::string jsonDevices(const Dashboard& d) {
+    return jsonArray(d.devices, [](const auto& r, std::size_t) {
+        return "\"day\":\"" + dayText(r.day) + "\",\"new\":" + n(r.fresh) +
+               ",\"returning\":" + n(r.returning);
+    });
 }
 std::string jsonLaunches(const Dashboard& d) {
-    std::string out = "[";
-    for (const auto& r : d.launches)
-        out += std::string(out.size() > 1 ? "," : "") + "{\"day\":\"" + dayText(r.day) +
-               "\",\"launches\":" + n(r.count) + "}";
-    return out + "]";
+    return jsonArray(d.launches, [](const auto& r, std::size_t) {
+        return "\"day\":\"" + dayText(r.day) + "\",\"launches\":" + n(r.count);
+    });
 }
 std::string jsonSessions(const Dashboard& d) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < d.sessions.size(); ++i)
-        out += std::string(i ? "," : "") + "{\"bucket\":" + jsonString(d.sessions[i].label) +
-               ",\"from_seconds\":" + n(sessionBuckets()[i].fromSeconds) +
-               ",\"sessions\":" + n(d.sessions[i].count) + "}";
-    return out + "]";
+    return jsonArray(d.sessions, [](const auto& r, std::size_t i) {
+        return "\"bucket\":" + jsonString(r.label) +
+               ",\"from_seconds\":" + n(sessionBuckets()[i].fromSeconds) + ",\"sessions\":" + n(r.count);
+    });
 }
 std::string jsonAds(const Dashboard& d) {
-    std::string out = "[";
-    for (const auto& r : d.ads) {
+    return jsonArray(d.ads, [](const auto& r, std::size_t) {
         char ctr[32];
         std::snprintf(ctr, sizeof ctr, "%.4f", r.shown ? double(r.clicked) / double(r.shown) : 0.0);
-        out += std::string(out.size() > 1 ? "," : "") + "{\"ad_type\":" + n(r.adType) + ",\"name\":\"" +
-               adTypeName(r.adType) + "\",\"shown\":" + n(r.shown) + ",\"clicked\":" + n(r.clicked) +
-               ",\"ctr\":" + ctr + "}";
-    }
-    return out + "]";
+        return "\"ad_type\":" + n(r.adType) + ",\"name\":\"" + adTypeName(r.adType) +
+               "\",\"shown\":" + n(r.shown) + ",\"clicked\":" + n(r.clicked) + ",\"ctr\":" + ctr;
+    });
 }
 std::string jsonLevels(const Dashboard& d) {
-    std::string out = "[";
-    for (const auto& r : d.levels)
-        out += std::string(out.size() > 1 ? "," : "") + "{\"level\":" + n(r.level) +
-               ",\"devices\":" + n(r.devices) + "}";
-    return out + "]";
+    return jsonArray(d.levels, [](const auto& r, std::size_t) {
+        return "\"level\":" + n(r.level) + ",\"devices\":" + n(r.devices);
+    });
 }
 std::string jsonEvents(const Dashboard& d) {
-    std::string out = "[";
-    for (const auto& r : d.events)
-        out += std::string(out.size() > 1 ? "," : "") + "{\"day\":\"" + dayText(r.day) +
-               "\",\"event_id\":" + jsonString(r.eventId) + ",\"count\":" + n(r.count) + "}";
-    return out + "]";
+    return jsonArray(d.events, [](const auto& r, std::size_t) {
+        return "\"day\":\"" + dayText(r.day) + "\",\"event_id\":" + jsonString(r.eventId) +
+               ",\"count\":" + n(r.count);
+    });
 }
 
 std::string jsonStats(const Counters& c) {
