@@ -48,6 +48,42 @@ test('the page loads: the bar fills, the home screen follows, no console errors'
   await context.close();
 });
 
+// The loading screen comes from its own small package: it is drawn while the rest is held back
+// by the server, its bar holding at the start, the page's strip still showing the download; the
+// home screen follows once the rest is in.
+test('the loading screen is drawn before the rest of the resources is down', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+  const page = await context.newPage();
+  const console_ = watchConsole(page);
+  await page.goto(shared.base + 'hold/?seed=7');
+  await page.waitForFunction(() => window.Module && (Module.page.frames || 0) >= 30, null, { timeout: 30000 });
+  const d = await dump(page);
+  assert.equal(d.scene, 'LoadingScene');
+  assert.equal(d.screen.percent, 0, 'the bar holds');
+  assert.equal(await page.evaluate(() => Module.page.restArrived), false);
+  assert.ok(await page.isVisible('#loading'), 'the download still shows');
+  // The loading screen's pictures are on the canvas: far from one flat colour.
+  const shot = await page.screenshot({ clip: { x: 0, y: 0, width: 492, height: 875 } });
+  const colours = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, img.width, img.height).data;
+    const seen = new Set();
+    for (let i = 0; i < px.length; i += 4 * 97) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+    return seen.size;
+  }, shot.toString('base64'));
+  assert.ok(colours > 50, 'colours on the canvas: ' + colours);
+  shared.release();
+  await waitForScene(page, 'HomeScene');
+  assert.equal(await page.isVisible('#loading'), false);
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
+
 test('classic: a dragged piece lands; a reload resumes the board and tray; sound stays off', { skip }, async () => {
   const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
   let { page, console_ } = await open(context);
