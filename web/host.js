@@ -356,14 +356,9 @@
     window.addEventListener(kind, unlockAudio, { capture: true, passive: true });
 
   // ---- start ---------------------------------------------------------------------------------------
-  function hasWebGL() {
-    try {
-      const c = document.createElement('canvas');
-      return !!(c.getContext('webgl2') || c.getContext('webgl'));
-    } catch (err) {
-      return false;
-    }
-  }
+  // Only whether the browser has WebGL at all: a context made here to ask would cost the start
+  // as much as the game's own. One that is switched off fails the game's window, which says so.
+  const hasWebGL = () => typeof WebGLRenderingContext !== 'undefined';
 
   const canvas = $('canvas');
   canvas.addEventListener('webglcontextlost', (e) => {
