@@ -91,6 +91,27 @@
     wrap('rmdir', (a) => [a[0]]);
   }
 
+  // The database IDBFS asks for, opened as IDBFS opens it (its version 21, one store with a
+  // timestamp index) while the program downloads; IDBFS takes it instead of waiting for its own.
+  // Any trouble here leaves IDBFS to open it, and to report what goes wrong.
+  const earlyDatabase = new Promise((done) => {
+    try {
+      if (typeof indexedDB === 'undefined' || !indexedDB) return done(null);
+      const request = indexedDB.open(WRITABLE_DIR, 21);
+      request.onupgradeneeded = () => {
+        const db = request.result;
+        const store = db.objectStoreNames.contains('FILE_DATA') ? request.transaction.objectStore('FILE_DATA')
+                                                                 : db.createObjectStore('FILE_DATA');
+        if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      request.onsuccess = () => done(request.result);
+      request.onerror = (e) => { e.preventDefault(); done(null); };
+      request.onblocked = () => done(null);
+    } catch (err) {
+      done(null);
+    }
+  });
+
   // Loads what IndexedDB holds into the file system before the game starts. A refused or
   // damaged database leaves an empty folder: the game starts afresh and says so once.
   function mountStorage() {
@@ -109,20 +130,23 @@
     addRunDependency('blockgame-storage');
     let done = false;
     const finish = () => { if (!done) { done = true; removeRunDependency('blockgame-storage'); } };
-    try {
-      FS.syncfs(true, (err) => {
-        if (err) {
-          storage.kept = !/Security|Invalid|NotAllowed|Unknown/.test(String(err && err.name));
-          sayOnce('load', 'what this browser kept of the game could not be read (' + ((err && err.name) || err) +
-                  '): it starts afresh');
-        }
+    earlyDatabase.then((db) => {
+      if (db && !IDBFS.dbs[WRITABLE_DIR]) IDBFS.dbs[WRITABLE_DIR] = db;
+      try {
+        FS.syncfs(true, (err) => {
+          if (err) {
+            storage.kept = !/Security|Invalid|NotAllowed|Unknown/.test(String(err && err.name));
+            sayOnce('load', 'what this browser kept of the game could not be read (' + ((err && err.name) || err) +
+                    '): it starts afresh');
+          }
+          finish();
+        });
+      } catch (err) {
+        storage.kept = false;
+        sayOnce('load', 'what this browser kept of the game could not be read (' + (err.message || err) + '): it starts afresh');
         finish();
-      });
-    } catch (err) {
-      storage.kept = false;
-      sayOnce('load', 'what this browser kept of the game could not be read (' + (err.message || err) + '): it starts afresh');
-      finish();
-    }
+      }
+    });
     // A database that never answers (blocked by another tab) must not keep the game from starting.
     setTimeout(() => {
       if (!done) sayOnce('slow', 'the browser\'s storage did not answer: the game starts without what it kept');
