@@ -95,7 +95,7 @@ server.close();
 const native = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../build/bench/bench/bench_play_frame');
 if (existsSync(native)) {
   const { execFileSync } = await import('node:child_process');
-  const out = execFileSync(native, ['--benchmark_filter=BM_DragOverAFullBoard'], { encoding: 'utf8', env: { ...process.env, BLOCKGAME_TELEMETRY_URL: '' } });
+  const out = execFileSync(native, ['--benchmark_filter=BM_DragOverAFullBoard'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], env: { ...process.env, BLOCKGAME_TELEMETRY_URL: '' } });
   const line = out.split('\n').find((l) => l.startsWith('FIGURE frame on this build while a piece is dragged'));
   const m = line && /median ([\d.]+) ms/.exec(line);
   if (m) {
