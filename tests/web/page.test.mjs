@@ -2,7 +2,7 @@
 // on the canvas, the board read through the page's dump hook (the desktop dump's JSON).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode }
+import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode, pictureDiff }
   from './harness.mjs';
 
 const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
@@ -62,21 +62,14 @@ test('the loading screen is drawn before the rest of the resources is down', { s
   assert.equal(d.screen.percent, 0, 'the bar holds');
   assert.equal(await page.evaluate(() => Module.page.restArrived), false);
   assert.ok(await page.isVisible('#loading'), 'the download still shows');
-  // The loading screen's pictures are on the canvas: far from one flat colour.
-  const shot = await page.screenshot({ clip: { x: 0, y: 0, width: 492, height: 875 } });
-  const colours = await page.evaluate(async (b64) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = new OffscreenCanvas(img.width, img.height);
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, img.width, img.height).data;
-    const seen = new Set();
-    for (let i = 0; i < px.length; i += 4 * 97) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
-    return seen.size;
-  }, shot.toString('base64'));
-  assert.ok(colours > 50, 'colours on the canvas: ' + colours);
+  // The loading screen's pictures are on the canvas: most of it differs from the bare page.
+  const CLIP = { clip: { x: 0, y: 0, width: 492, height: 875 } };
+  const shot = await page.screenshot(CLIP);
+  await page.evaluate(() => { for (const id of ['canvas', 'loading']) document.getElementById(id).style.visibility = 'hidden'; });
+  const bare = await page.screenshot(CLIP);
+  await page.evaluate(() => { for (const id of ['canvas', 'loading']) document.getElementById(id).style.visibility = ''; });
+  const drawn = await pictureDiff(page, shot, bare, { levels: 8 });
+  assert.ok(drawn.share > 0.5, 'the canvas differs from the bare page on ' + drawn.share);
   shared.release();
   await waitForScene(page, 'HomeScene');
   assert.equal(await page.isVisible('#loading'), false);
