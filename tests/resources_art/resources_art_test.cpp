@@ -2,6 +2,7 @@
 // texture without overlaps, every picture the game or the layouts look up is in some sheet, and
 // every texture, sound and font is there and well formed.
 
+#include "platform/base/picture_check.hpp"
 #include "support/read_file.hpp"
 
 #include <algorithm>
@@ -223,10 +224,12 @@ TEST(ResourcesArt, TexturesAndFontsArePresent) {
         fs::path file = kRes / "csb" / "BG9" / name;
         EXPECT_TRUE(imageSize(file)) << file;
     }
+    // Stored smaller (smooth gradients), they are drawn at the design size their PNG gives.
     for (const char* name : {"BG.png", "loading_bg.png"}) {
-        std::optional<ImageSize> size = imageSize(kRes / "csb" / "BG9" / name);
+        const std::string png = readFile(kRes / "csb" / "BG9" / name);
+        std::optional<pf::PictureSize> size = pf::drawnSize(png);
         ASSERT_TRUE(size);
-        EXPECT_TRUE(size->width == 984 && size->height == 1750) << name << " is not at the design size";
+        EXPECT_TRUE(size->width == 984 && size->height == 1750) << name << " is not drawn at the design size";
     }
     for (const char* name : {"fonts/score.ttf", "fonts/text.ttf", "fonts/LICENSE-DejaVu.txt"}) {
         std::error_code ec;

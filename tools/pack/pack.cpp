@@ -4,10 +4,12 @@
 //
 // The list file has one directive a line ('#' starts a comment):
 //   sheet PATH            the sheet JSON to write
-//   texture PATH          the texture image to write (.png, or .jpg for an opaque sheet)
+//   texture PATH          the texture image to write (.png, or .jpg or .bmp for an opaque sheet;
+//                         a .bmp is for an encoder of its own to turn into the JPEG)
 //   texture_name TEXT     what the sheet's "texture" member says
 //   background R G B      opaque colour under the pictures (JPEG sheets)
-//   drawn_scale F         frames are drawn F times their pixel size (pictures stored smaller)
+//   drawn_scale F         the frames listed after it are drawn F times their pixel size (pictures
+//                         stored smaller)
 //   no_trim               frames keep their transparent borders (pictures laid on a fixed grid)
 //   frame NAME PATH       a picture; NAME is the frame name in the sheet, PATH the rest of the line
 //
@@ -47,6 +49,7 @@ struct Frame {
     int y = 0;
     int fullW = 0, fullH = 0; // the picture before trimming
     int trimX = 0, trimY = 0; // where the trimmed image sat in it
+    double drawnScale = 1;
 };
 
 struct Job {
@@ -99,6 +102,7 @@ Job readJob(const char* listFile) {
                 fail("bad drawn_scale on line " + std::to_string(lineNo));
         } else if (key == "frame") {
             Frame frame;
+            frame.drawnScale = job.drawnScale;
             words >> frame.name >> std::ws;
             std::getline(words, frame.path);
             if (frame.name.empty() || frame.path.empty()) fail("bad frame on line " + std::to_string(lineNo));
@@ -110,7 +114,7 @@ Job readJob(const char* listFile) {
     if (job.sheet.empty() || job.texture.empty() || job.frames.empty())
         fail("sheet, texture and frames are required");
     if (job.textureName.empty()) job.textureName = job.texture.substr(job.texture.find_last_of('/') + 1);
-    job.opaque = endsWith(job.texture, ".jpg");
+    job.opaque = endsWith(job.texture, ".jpg") || endsWith(job.texture, ".bmp");
     return job;
 }
 
@@ -310,8 +314,8 @@ void writeSheet(const Job& job) {
             out << "    \"" << jsonEscape(f.name) << "\": {\"rect\": [" << f.x << ", " << f.y << ", "
                 << f.image->w << ", " << f.image->h << "]";
             const bool trimmed = f.image->w != f.fullW || f.image->h != f.fullH;
-            if (trimmed || job.drawnScale != 1) {
-                const double k = job.drawnScale;
+            if (trimmed || f.drawnScale != 1) {
+                const double k = f.drawnScale;
                 out << ", \"size\": [" << f.fullW * k << ", " << f.fullH * k << "], \"placed\": ["
                     << f.trimX * k << ", " << f.trimY * k << ", " << f.image->w * k << ", " << f.image->h * k
                     << "]";
@@ -340,7 +344,9 @@ void writeTexture(const Job& job, int width, int height) {
     int rc = 0;
     if (job.opaque) {
         Surface rgb(SDL_ConvertSurfaceFormat(atlas.get(), SDL_PIXELFORMAT_RGB24, 0));
-        rc = rgb ? IMG_SaveJPG(rgb.get(), tmp.c_str(), 90) : -1;
+        rc = !rgb                            ? -1
+             : endsWith(job.texture, ".bmp") ? SDL_SaveBMP(rgb.get(), tmp.c_str())
+                                             : IMG_SaveJPG(rgb.get(), tmp.c_str(), 90);
     } else {
         rc = IMG_SavePNG(atlas.get(), tmp.c_str());
     }
