@@ -52,8 +52,8 @@ constexpr const char* MANAGED[] = {HOME_SHEET,
 constexpr const char* LOADING[] = {LOADING_BACKGROUND, LOGO};
 constexpr const char* HOME[] = {HOME_SHEET, HOME_SHEET_MOVE, MAIN_HOME,  PLANT,
                                 LOGO,       LIGHT,           BACKGROUND, ITEMS_HOME};
-constexpr const char* PLAY[] = {POPUPS,       MAIN,  ITEMS,      MAIN_HOME, CUBES,
-                                COLUMN_PANEL, LIGHT, BACKGROUND, ITEMS_HOME};
+// The light behind a new record is decoded when one shows, as the panels are.
+constexpr const char* PLAY[] = {POPUPS, MAIN, ITEMS, MAIN_HOME, CUBES, COLUMN_PANEL, BACKGROUND, ITEMS_HOME};
 
 bool shows(Screen screen, std::string_view name) {
     const auto list = shownOn(screen);
