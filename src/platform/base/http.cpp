@@ -54,16 +54,13 @@ constexpr std::size_t MAX_SENT_KEPT = 512;
 // How long past the grace an exiting process waits for a worker that has not stopped.
 constexpr long WORKER_SLACK_MS = 250;
 
-// Every call of the library in `file`, or null with the reason in `error`.
 std::shared_ptr<const CurlCalls> openCurl(const std::string& file, std::string& error) {
-    SharedLibrary library(file);
-    auto calls = std::make_shared<CurlCalls>();
-    bool ok = library.open();
-#define PF_CURL_BIND(name) ok = ok && library.bind(calls->name, "curl_" #name);
-    PF_CURL_CALLS(PF_CURL_BIND)
+    return openCalls<CurlCalls>(file, error, [](SharedLibrary& library, CurlCalls& calls) {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a member's name, not an expression
+#define PF_CURL_BIND(name) &&library.bind(calls.name, "curl_" #name)
+        return true PF_CURL_CALLS(PF_CURL_BIND);
 #undef PF_CURL_BIND
-    if (!ok) error = library.error();
-    return ok ? calls : nullptr;
+    });
 }
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* user) {

@@ -5,6 +5,7 @@
 // by name into a table the caller keeps.
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace pf {
@@ -32,5 +33,17 @@ private:
     std::string error_;
     void* handle_ = nullptr;
 };
+
+// The table of functions `Calls` from the library in `file`, each looked up by
+// `bindAll(library, table)`; null, with the reason in `error`, when the file or a function is
+// missing.
+template <class Calls, class BindAll>
+std::shared_ptr<const Calls> openCalls(const std::string& file, std::string& error, BindAll bindAll) {
+    SharedLibrary library(file);
+    auto calls = std::make_shared<Calls>();
+    if (library.open() && bindAll(library, *calls)) return calls;
+    error = library.error();
+    return nullptr;
+}
 
 } // namespace pf

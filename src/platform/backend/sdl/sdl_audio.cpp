@@ -42,24 +42,22 @@ struct MixerCalls {
 
 namespace {
 
-// Every call of the library in `file`, or null with the reason in `error`. The browser build
-// links SDL_mixer in and opens nothing.
+// The browser build links SDL_mixer in and opens nothing.
 std::shared_ptr<const MixerCalls> openMixer([[maybe_unused]] const std::string& file,
                                             [[maybe_unused]] std::string& error) {
-    auto calls = std::make_shared<MixerCalls>();
 #ifdef __EMSCRIPTEN__
+    auto calls = std::make_shared<MixerCalls>();
 #define PF_MIXER_LINK(name) calls->name = &Mix_##name;
     PF_MIXER_CALLS(PF_MIXER_LINK)
 #undef PF_MIXER_LINK
     return calls;
 #else
-    SharedLibrary library(file);
-    bool ok = library.open();
-#define PF_MIXER_BIND(name) ok = ok && library.bind(calls->name, "Mix_" #name);
-    PF_MIXER_CALLS(PF_MIXER_BIND)
+    return openCalls<MixerCalls>(file, error, [](SharedLibrary& library, MixerCalls& calls) {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a member's name, not an expression
+#define PF_MIXER_BIND(name) &&library.bind(calls.name, "Mix_" #name)
+        return true PF_MIXER_CALLS(PF_MIXER_BIND);
 #undef PF_MIXER_BIND
-    if (!ok) error = library.error();
-    return ok ? calls : nullptr;
+    });
 #endif
 }
 
