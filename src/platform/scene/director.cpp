@@ -186,6 +186,8 @@ void Director::step(float dt) {
         for (auto& work : std::exchange(afterFirstFrame_, {}))
             work();
     applyPendingScene();
+    // The network's library opens once the first frame is out (drawn after the first step).
+    if (state_.frames == 2) HttpClient::instance().start();
     HttpClient::instance().pollCompleted();
     FileWriter::instance().pollCompleted();
 
