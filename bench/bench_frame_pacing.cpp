@@ -223,7 +223,7 @@ int main() {
             session.frame();
             continue;
         }
-        const auto move = rules::chooseBotMove(screen->boardBits(), trayShapes(*screen));
+        const auto move = rules::chooseBotMove(screen->model().bits(), trayShapes(*screen));
         if (!move) {
             if (++waits < GAME_OVER_FRAMES) {
                 session.frame(waits == 1 ? "no move: game over" : "");

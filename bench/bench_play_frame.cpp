@@ -180,7 +180,7 @@ private:
                 bool hole = false;
                 for (const auto& h : holes)
                     hole = hole || (h[0] == r && h[1] == c);
-                if (!hole && !rules::occupied(screen->boardBits(), r, c))
+                if (!hole && !rules::occupied(screen->model().bits(), r, c))
                     screen->putBoardCell(r, c, 30 + (r + c) % 6);
             }
         screen->flushPreblock(0, 0); // single cell
@@ -189,12 +189,12 @@ private:
         frame(*renderer_);
 
         drag(*renderer_, 0, 5, 7, 12, true);
-        if (rules::occupied(screen->boardBits(), 5, 0)) fail("the first drop cleared nothing");
+        if (rules::occupied(screen->model().bits(), 5, 0)) fail("the first drop cleared nothing");
         // The counter waits 0.9 s after a clear; the second drop lands as it begins to roll.
         for (int i = 0; i < 41; ++i)
             frame(*renderer_);
         drag(*renderer_, 1, 7, 1, 12, true);
-        if (rules::occupied(screen->boardBits(), 6, 0)) fail("the second drop cleared nothing");
+        if (rules::occupied(screen->model().bits(), 6, 0)) fail("the second drop cleared nothing");
         drag(*renderer_, 2, 6, 4, 6, false);
         if (const char* shot = std::getenv("BENCH_PLAY_FRAME_SHOT")) {
             std::string error;

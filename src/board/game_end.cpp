@@ -10,6 +10,7 @@
 
 #include "board/game_end.hpp"
 
+#include "board/board_looks.hpp"
 #include "board/keys.hpp"
 #include "board/play_scene.hpp"
 #include "board/timer_keys.hpp"
@@ -38,8 +39,6 @@ constexpr float PANEL_DELAY_S = 1.7f;
 constexpr float PANEL_AFTER_RECORD_S = 3.2f;
 constexpr float ROLL_START_S = 1.0f;
 constexpr float RESULT_ROLL_TICK_S = 1.0f / 60; // the result panel's roll, every frame
-constexpr float GREY_MAX_S = 1.5f;
-constexpr pf::Color3B GREY{100, 100, 100};
 
 void setText(pf::Node* root, const char* name, const std::string& text) {
     if (auto* label = dynamic_cast<pf::Label*>(pf::findNode(root, name))) label->setText(text);
@@ -289,7 +288,7 @@ void PlayScene::realOver() {
     keys::set(k.shownNewBest, false);
     for (Block* preview : state_.previews())
         if (preview) preview->setVisible(false);
-    greyBoard();
+    board_looks::grey(state_.board());
 }
 
 void PlayScene::showResults(bool record, bool rateDue) {
@@ -297,15 +296,6 @@ void PlayScene::showResults(bool record, bool rateDue) {
     showPanel(end_.results());
     if (pf::Node* cup = findNode(end_.results().node, "ani_bnr_cup")) cup->setVisible(record);
     startScoreRoll();
-}
-
-void PlayScene::greyBoard() {
-    for (int r = 0; r < BoardGeometry::SIZE; ++r)
-        for (int c = 0; c < BoardGeometry::SIZE; ++c)
-            if (UBlock* cell = state_.board()[r][c]) {
-                cell->setCascadeColorEnabled(true);
-                cell->runAction(pf::tintTo(pf::Random::realIn(0, GREY_MAX_S), GREY));
-            }
 }
 
 void PlayScene::startScoreRoll() {

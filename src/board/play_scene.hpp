@@ -109,11 +109,6 @@ public:
     void moveBoardCells(int dRows, int dColumns);            // wrapping around the edges, at once
     // The same on the board at once, on screen: rest `waitS`, jump to `entry`, slide in `slideS`.
     void slideBoardCells(int dRows, int dColumns, pf::Vec2 entry, float waitS, float slideS);
-    static void highlightLines(const BoardGrid& grid, int highlightCode); // others unlit
-    static int highlightType(const Block* piece); // the piece's last cell's type (1 without one)
-    rules::Bitboard boardBits() const { return model().bits(); }
-    bool fitsAtCell(const Block* piece, int row, int column) const;
-    bool fitsAnywhere(const Block* piece) const;
 
     // ---- clearing and scoring (scoring.cpp) ----
     void check();                              // after a drop: marks, scores and clears the complete lines
@@ -213,7 +208,6 @@ private:
     Tray::Fit grayUnplaceable();
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
     static constexpr float pitch() { return BoardGeometry::PITCH_PX; }
-    void restoreBoardLooks();
     void refillAndCheck(float checkDelay); // after the release: refill when empty, then the check
     void endTurn();                        // the release: drop or return, then refill and check
     bool dropHeld(Block* piece);           // it fits, inside the tutorial's target when one
@@ -232,7 +226,6 @@ private:
     void playAgain();
     void answerContinue(bool watchAd);
     void showResults(bool record, bool rateDue);
-    void greyBoard();
 
     StateWriter state_;
     rules::Turn turn_; // decides every event; keeps the pause, an owed check, the rotate press

@@ -4,6 +4,7 @@
 // press, its 20 px move); a release before that is a tap that turns it. Each step reports its event to the
 // turn (rules/turn.hpp holds the table).
 
+#include "board/board_looks.hpp"
 #include "board/play_scene.hpp"
 #include "board/rules/tray_rules.hpp"
 #include "board/timer_keys.hpp"
@@ -78,7 +79,7 @@ void PlayScene::onTouchMoved(pf::Touch& touch) {
         return;
     }
     PieceDrag::showPreview(preview, std::nullopt);
-    restoreBoardLooks();
+    board_looks::restore(board());
 }
 
 void PlayScene::tryChangeColor() {
@@ -91,7 +92,7 @@ void PlayScene::tryChangeColor() {
         for (int c = 0; c < Block::GRID; ++c)
             if (piece->cells[r][c] && rules::onBoard(at.row + r, at.column + c))
                 preview[at.row + r][at.column + c] = piece->cells[r][c];
-    highlightLines(preview, highlightType(piece) * 10 + UBlock::LOOK_COMPLETE);
+    board_looks::highlightLines(preview, board_looks::highlightType(piece) * 10 + UBlock::LOOK_COMPLETE);
 }
 
 void PlayScene::onTouchEnded(pf::Touch&) {
@@ -129,11 +130,5 @@ void PlayScene::returnToSlot(Block* piece) {
     if (holdBlock() == piece) state_.release();
     // A preview left showing from the drag goes with the return.
     if (Block* preview = trayPreviews()[piece->slot]) preview->setVisible(false);
-    restoreBoardLooks();
-}
-
-void PlayScene::restoreBoardLooks() {
-    for (const auto& row : board())
-        for (UBlock* cell : row)
-            if (cell) cell->setOriginColor();
+    board_looks::restore(board());
 }

@@ -1,6 +1,7 @@
 // The end of a game on the real classic screen: the continue offer, the revive, the records with
 // the banner, the rating invitation and the game-over ad, and the result panel's rolling score.
 
+#include "board/piece_fit.hpp"
 #include "board/timer_keys.hpp"
 #include "screen_reading.hpp"
 #include "screen_ui_fixture.hpp"
@@ -68,7 +69,7 @@ TEST_F(ScreenUi, ReviveByRewardedAdThenTheNextLossGoesStraightToTheResults) {
     std::set<int> shapes = dealtShapes();
     EXPECT_EQ(shapes.size(), 3u);
     for (const Block* piece : s->trayBlocks())
-        EXPECT_TRUE(s->fitsAnywhere(piece));
+        EXPECT_TRUE(piece_fit::anywhere(s->model().bits(), piece));
     bridge::rewardedClosed(true); // a repeated callback revives nothing more
     h.advance(0.6f);
     EXPECT_EQ(store().getInt("reLifeCount"), 1);

@@ -1,6 +1,7 @@
 // Placement on the real play screen: the drag test at the board's strict edges, its agreement with
 // the pure rules, and the highlight of the lines a drop (or a dragged piece) completes.
 
+#include "board/piece_fit.hpp"
 #include "board/rules/board_frame.hpp"
 #include "play_screen_fixture.hpp"
 #include "support/fit_edges.hpp"
@@ -47,7 +48,7 @@ TEST_F(PlayScreen, ScreenFitAgreesWithThePureRules) {
             for (char& ch : row)
                 if (filled(engine)) ch = '3';
         setBoard(rows);
-        const rules::Bitboard bits = s->boardBits();
+        const rules::Bitboard bits = s->model().bits();
         for (int shape = 0; shape < rules::kShapeCount; ++shape) {
             SCOPED_TRACE(shape);
             BlockPtr p = piece(shape);
@@ -55,9 +56,9 @@ TEST_F(PlayScreen, ScreenFitAgreesWithThePureRules) {
                 for (int c = 0; c < 8; ++c) {
                     const bool screen = s->canDropBlock(p.get(), s->cellCenters()[r][c]);
                     ASSERT_EQ(screen, rules::shapeFitsAtOrigin(bits, shape, r, c)) << r << "," << c;
-                    ASSERT_EQ(screen, s->fitsAtCell(p.get(), r, c)) << r << "," << c;
+                    ASSERT_EQ(screen, piece_fit::atCell(s->model().bits(), p.get(), r, c)) << r << "," << c;
                 }
-            ASSERT_EQ(s->fitsAnywhere(p.get()), rules::fitsAnywhere(bits, shape));
+            ASSERT_EQ(piece_fit::anywhere(s->model().bits(), p.get()), rules::fitsAnywhere(bits, shape));
             for (int i = 0; i < 60; ++i) {
                 // Every third point sits exactly on a grid line, where pixels and anchors part.
                 float x = xs(engine), y = ys(engine);

@@ -1,6 +1,7 @@
 // Picking up, dragging and letting go on the real play screen, and what the screen tells a scripted
 // run: the state dump and the positions of slots, cells and the dragged piece.
 
+#include "board/piece_fit.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/scene/dump_writer.hpp"
 #include "play_screen_fixture.hpp"
@@ -217,7 +218,7 @@ TEST_F(PlayScreen, ReleaseWhereOnlyThePerCellTestSaysItFitsSendsThePieceBack) {
         for (int step = 0; step < 64 && !spot; ++step, x = std::nextafter(x, 0.0f)) {
             const pf::Vec2 p{x, centre.y};
             const MapVec2 m = s->convertToMapPosition(p);
-            if (s->canDropBlock(piece, p) && !s->fitsAtCell(piece, m.y, m.x)) spot = p;
+            if (s->canDropBlock(piece, p) && !piece_fit::atCell(s->model().bits(), piece, m.y, m.x)) spot = p;
         }
     }
     if (!spot) GTEST_SKIP() << "the two tests agree everywhere on this board geometry";

@@ -1,6 +1,7 @@
 // The tray on the real play screen: which deals are shown, where and how big pieces sit, graying of
 // pieces that fit nowhere, and the revive deal of pieces sure to fit.
 
+#include "board/piece_fit.hpp"
 #include "pieces/rules/weights.hpp"
 #include "platform/rules/draw.hpp"
 #include "play_screen_fixture.hpp"
@@ -194,7 +195,7 @@ TEST_F(PlayScreen, ReviveDealsThreeDifferentShapesThatAllFit) {
             const std::set<int> shapes = dealtShapes();
             for (int slot = 0; slot < 3; ++slot) {
                 ASSERT_NE(s->trayBlocks()[slot], nullptr);
-                EXPECT_TRUE(s->fitsAnywhere(s->trayBlocks()[slot]));
+                EXPECT_TRUE(piece_fit::anywhere(s->model().bits(), s->trayBlocks()[slot]));
                 EXPECT_FALSE(s->trayBlocks()[slot]->gray);
                 EXPECT_FALSE(s->trayGhosts()[slot]->isVisible());
             }

@@ -60,7 +60,7 @@ TEST_F(MoveScreen, AFullBoardStaysFullAndNoDirectionLeavesEveryCellInPlace) {
     setBoard(full);
     s->moveDirection(DirectionUpRight);
     h.advance(SHIFT_S);
-    EXPECT_EQ(s->boardBits(), ~Bitboard{0});
+    EXPECT_EQ(s->model().bits(), ~Bitboard{0});
     EXPECT_EQ(boardRows()[7], "21234561") << "row 0 moved up-right: (0, c) is now (7, c + 1)";
 
     setBoard(kCorners);
@@ -164,12 +164,12 @@ TEST_F(MoveScreen, AnEmptyBoardSlidesAndTheTrayStillComesBack) {
     dragTo(1, 0, 6);
     h.advance(0.5f);
     dragTo(2, 0, 7);
-    EXPECT_EQ(s->boardBits(), Bitboard{0});
+    EXPECT_EQ(s->model().bits(), Bitboard{0});
     h.advance(0.68f);
     EXPECT_EQ(trayCount(), 0);
     h.advance(0.04f);
     EXPECT_EQ(trayCount(), 3);
-    EXPECT_EQ(s->boardBits(), Bitboard{0});
+    EXPECT_EQ(s->model().bits(), Bitboard{0});
 }
 
 // Holes no two side by side: after the slide only a single cell could fit anywhere. The new tray

@@ -2,6 +2,7 @@
 // play but always to the right and with no tray after them, then the banner, a tray judged on the
 // whole board and a save that holds every cell, although the last slide is still running.
 
+#include "board/piece_fit.hpp"
 #include "board/saved_game.hpp"
 #include "move_screen_fixture.hpp"
 #include "movemode/rules/shift.hpp"
@@ -95,7 +96,7 @@ TEST_F(MoveTutorial, ThreeGuidedPlacementsThenTheBannerAndAGameThatGoesOn) {
     EXPECT_EQ(saved->game.blocks.size(), 3u);
     h.advance(0.3f);
     for (const Block* piece : s->trayBlocks())
-        EXPECT_EQ(piece->gray, !s->fitsAnywhere(piece)) << "shape " << piece->shapeId;
+        EXPECT_EQ(piece->gray, !piece_fit::anywhere(s->model().bits(), piece)) << "shape " << piece->shapeId;
     EXPECT_EQ(pf::KeyValueStore::instance().getInt("coinNew", -1), s->score())
         << "the tutorial's points stay, stored for a resume";
 

@@ -9,6 +9,7 @@
 
 #include "board/keys.hpp"
 #include "board/mode_profile.hpp"
+#include "board/piece_fit.hpp"
 #include "board/play_scene.hpp"
 #include "platform/base/host_calls.hpp"
 #include "platform/scene/director.hpp"
@@ -118,7 +119,7 @@ void pickUp(PlayScene& screen) {
         if (!piece) continue;
         for (int row = 0; row < rules::kBoardSize; ++row)
             for (int column = 0; column < rules::kBoardSize; ++column) {
-                if (!screen.fitsAtCell(piece, row, column)) continue;
+                if (!piece_fit::atCell(screen.model().bits(), piece, row, column)) continue;
                 const auto from = screen.slotWorldPosition(slot);
                 if (!from) continue;
                 p.row = row;
