@@ -12,6 +12,7 @@
 #include "board/design_size.hpp"
 #include "board/keys.hpp"
 #include "board/play_scene.hpp"
+#include "board/script_probe.hpp"
 #include "desktop/app_factory.hpp"
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/context.hpp"
@@ -89,12 +90,12 @@ void frame(pf::SdlRenderer& renderer, float dt = STEP) {
 pf::Vec2 drag(pf::SdlRenderer& renderer, int slot, int row, int column, int frames, bool release) {
     PlayScene* screen = playScreen();
     pf::TouchDispatcher& touches = pf::Director::instance().touches();
-    pf::Vec2 finger = *screen->slotWorldPosition(slot);
+    pf::Vec2 finger = *PlayScreenProbe(*screen).slotWorldPosition(slot);
     touches.began(0, finger);
     frame(renderer);
-    const pf::Vec2 cell = *screen->cellWorldPosition(row, column);
+    const pf::Vec2 cell = *PlayScreenProbe(*screen).cellWorldPosition(row, column);
     for (int i = 0; i < frames; ++i) {
-        const auto origin = screen->draggedPieceOrigin();
+        const auto origin = PlayScreenProbe(*screen).draggedPieceOrigin();
         if (!origin)
             fail("slot " + std::to_string(slot) + ": no piece picked up" +
                  (!pf::Director::instance().overlay().children().empty() ? " (something lies over the screen)"

@@ -179,22 +179,3 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     out.endArray();
     writePopupsDump(out);
 }
-
-std::optional<pf::Vec2> PlayScene::slotWorldPosition(int slot) const {
-    if (slot < 0 || slot >= TRAY_SLOTS) return std::nullopt;
-    // Where the hit square of the slot's piece is centred; an empty slot answers its anchor.
-    if (const Block* piece = trayBlocks()[slot])
-        return piece->worldPosition() + pf::Vec2{0, rules::kTrayScale * UBlock::SIZE};
-    return trayAnchors()[slot];
-}
-
-std::optional<pf::Vec2> PlayScene::cellWorldPosition(int row, int col) const {
-    if (!rules::onBoard(row, col)) return std::nullopt;
-    return cellCenters()[row][col];
-}
-
-std::optional<pf::Vec2> PlayScene::draggedPieceOrigin() const {
-    const Block* held = holdBlock();
-    if (!held) return std::nullopt;
-    return held->position(); // the board layer's space is world space
-}

@@ -22,7 +22,6 @@
 #include "board/rules/turn.hpp"
 #include "board/score_board.hpp"
 #include "board/score_panels.hpp"
-#include "board/script_probe.hpp"
 #include "board/settings_popup.hpp"
 #include "board/state_writer.hpp"
 #include "board/tray.hpp"
@@ -41,7 +40,7 @@
 
 using MapVec2 = rules::MapCell; // a board cell: x the column, y the row
 
-class PlayScene : public BaseScene, public PlayScreenProbe, public PlayHooks {
+class PlayScene : public BaseScene, public PlayHooks {
 public:
     static constexpr int BOARD_STORAGE = StateWriter::STORAGE;
     static constexpr int TRAY_SLOTS = rules::kTraySlots;
@@ -166,11 +165,8 @@ public:
     void listenForRewards();
     void onRewardedClosed(bool earned);
 
-    // ---- scripted runs (play_scene.cpp) ----
+    // ---- scripted runs (play_scene.cpp; where a scripted finger goes: script_probe.hpp) ----
     void writeDump(pf::DumpWriter& out) const override;
-    std::optional<pf::Vec2> slotWorldPosition(int slot) const override;
-    std::optional<pf::Vec2> cellWorldPosition(int row, int col) const override;
-    std::optional<pf::Vec2> draggedPieceOrigin() const override;
 
 protected:
     bool initBoardUI(); // the board's part of the build

@@ -3,6 +3,7 @@
 #include "board/mode_profile.hpp"
 #include "board/play_scene.hpp"
 #include "board/rules/bot_policy.hpp"
+#include "board/script_probe.hpp"
 #include "desktop/desktop_host.hpp"
 #include "desktop/finger.hpp"
 #include "desktop/script_runner.hpp"
@@ -350,7 +351,8 @@ bool Bot::playMove(PlayScene& screen) {
         frame();
         return true;
     }
-    if (dragPiece(*counter_, screen, move->slot, move->row, move->column) != DragResult::Released)
+    if (dragPiece(*counter_, PlayScreenProbe(screen), move->slot, move->row, move->column) !=
+        DragResult::Released)
         return true;
     if (screen.model().slots[move->slot].filled() && screen.model().bits() == before.bits())
         ++totals_.misses;
@@ -365,7 +367,7 @@ bool Bot::tutorialMove(PlayScene& screen) {
     if (step < 0 || step >= int(steps.size())) return false; // the last steps take no piece
     const GuidedStep& s = steps[std::size_t(step)];
     if (!screen.model().slots[std::size_t(s.slot)].filled()) return false; // the next board is coming
-    const DragResult result = dragPiece(*counter_, screen, s.slot, s.row, s.column);
+    const DragResult result = dragPiece(*counter_, PlayScreenProbe(screen), s.slot, s.row, s.column);
     const bool landed = result == DragResult::Released && screen.guideStep() != step;
     if (landed) ++totals_.tutorialSteps;
     trace("tutorial step " + std::to_string(step) + ": slot " + std::to_string(s.slot) + " to " +

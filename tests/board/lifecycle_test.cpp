@@ -4,6 +4,7 @@
 
 #include "board/keys.hpp"
 #include "board/saved_game.hpp"
+#include "board/script_probe.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
@@ -336,7 +337,7 @@ protected:
             shapes[slot] == EMPTY ? screen->clearSlot(slot) : screen->flushPreblock(slot, shapes[slot]);
         h.advance(0.35f);
     }
-    pf::Vec2 grab(int slot) { return *screen->slotWorldPosition(slot); }
+    pf::Vec2 grab(int slot) { return *PlayScreenProbe(*screen).slotWorldPosition(slot); }
     void take(std::vector<std::string>& into) { into = std::exchange(screen->calls, {}); }
 
     testing_support::Harness h;

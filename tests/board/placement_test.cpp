@@ -3,6 +3,7 @@
 
 #include "board/piece_fit.hpp"
 #include "board/rules/board_frame.hpp"
+#include "board/script_probe.hpp"
 #include "play_screen_fixture.hpp"
 #include "support/fit_edges.hpp"
 
@@ -127,7 +128,7 @@ TEST_F(PlayScreen, DraggedPieceLightsTheRowItWouldCompleteItsOwnCellsIncluded) {
     setTray(1, 0, 0); // a lying domino: cells at matrix (4, 1) and (4, 2)
     Block* held = s->trayBlocks()[0];
     const int type = held->cells[4][1]->getType();
-    const pf::Vec2 grab = *s->slotWorldPosition(0);
+    const pf::Vec2 grab = *PlayScreenProbe(*s).slotWorldPosition(0);
     // Origin over (3, 4): the domino covers (3, 3) and (3, 4), the gap in row 3.
     const pf::Vec2 over = fingerFor(0, s->cellCenters()[3][4]);
     h.down(grab);

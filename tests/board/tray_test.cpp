@@ -2,6 +2,7 @@
 // pieces that fit nowhere, and the revive deal of pieces sure to fit.
 
 #include "board/piece_fit.hpp"
+#include "board/script_probe.hpp"
 #include "pieces/rules/weights.hpp"
 #include "platform/rules/draw.hpp"
 #include "play_screen_fixture.hpp"
@@ -175,7 +176,7 @@ TEST_F(PlayScreen, NoPieceFittingEndsTheGameAfterTheLastRelease) {
     EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
     EXPECT_TRUE(s->trayBlocks()[1]->gray);
     EXPECT_TRUE(s->trayBlocks()[2]->gray);
-    h.down(*s->slotWorldPosition(1));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(1));
     EXPECT_EQ(s->holdBlock(), nullptr) << "no touches once the game is over";
 }
 

@@ -4,6 +4,7 @@
 
 #include "board/piece_fit.hpp"
 #include "board/saved_game.hpp"
+#include "board/script_probe.hpp"
 #include "move_screen_fixture.hpp"
 #include "movemode/rules/shift.hpp"
 #include "platform/base/files.hpp"
@@ -18,9 +19,9 @@ protected:
     // Picks up the piece of `slot` if the tutorial lets it; true when it is held (then let go).
     bool mayPickUp(int slot) {
         if (!s->trayBlocks()[slot]) return false;
-        h.down(*s->slotWorldPosition(slot));
+        h.down(*PlayScreenProbe(*s).slotWorldPosition(slot));
         const bool held = s->holdBlock() != nullptr;
-        h.up(*s->slotWorldPosition(slot));
+        h.up(*PlayScreenProbe(*s).slotWorldPosition(slot));
         h.advance(0.1f);
         return held;
     }

@@ -11,6 +11,7 @@
 #include "board/mode_profile.hpp"
 #include "board/piece_fit.hpp"
 #include "board/play_scene.hpp"
+#include "board/script_probe.hpp"
 #include "platform/base/host_calls.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/find_node.hpp"
@@ -120,7 +121,7 @@ void pickUp(PlayScene& screen) {
         for (int row = 0; row < rules::kBoardSize; ++row)
             for (int column = 0; column < rules::kBoardSize; ++column) {
                 if (!piece_fit::atCell(screen.model().bits(), piece, row, column)) continue;
-                const auto from = screen.slotWorldPosition(slot);
+                const auto from = PlayScreenProbe(screen).slotWorldPosition(slot);
                 if (!from) continue;
                 p.row = row;
                 p.column = column;
@@ -141,8 +142,8 @@ void pickUp(PlayScene& screen) {
 // Steers the finger until the held piece's origin is over the chosen cell, then lets go.
 void steer(PlayScene& screen) {
     Probe& p = probe();
-    const auto origin = screen.draggedPieceOrigin();
-    const auto cell = screen.cellWorldPosition(p.row, p.column);
+    const auto origin = PlayScreenProbe(screen).draggedPieceOrigin();
+    const auto cell = PlayScreenProbe(screen).cellWorldPosition(p.row, p.column);
     if (!origin || !cell) return finish("the touch picked no piece up");
     const int step = p.dragFrames++;
     const bool aimed = (*cell - *origin).length() <= AIM_TOLERANCE;
