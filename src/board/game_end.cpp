@@ -55,12 +55,22 @@ void GameEnd::buildPopups(pf::Node* root, const std::string& resultLayout, std::
     results_ = ui::attachPanel(root, resultLayout, 0, {});
     banner_ = ui::attachPanel(root, RECORD_LAYOUT, 0, {});
     offer_ = ui::attachPanel(root, CONTINUE_LAYOUT, 0, {});
-    onRelease(offer_.node, "btn_close", [answer] { answer(false); });
-    onRelease(offer_.node, "btn_n_ad", [answer] { answer(true); });
+    for (const bool watchAd : {false, true})
+        onRelease(offer_.node, watchAd ? "btn_n_ad" : "btn_close", [this, answer, watchAd] {
+            if (!answerOffer()) return;
+            buttonSound();
+            if (watchAd) pendingReward_ = REWARD_REVIVE;
+            answer(watchAd);
+            closeOffer();
+        });
 }
 
 void GameEnd::buildButtons(pf::Node* top, std::function<void()> playAgain, std::function<int()> best) {
-    onRelease(results_.node, "btn_result", std::move(playAgain));
+    onRelease(results_.node, "btn_result", [this, playAgain = std::move(playAgain)] {
+        if (!leaveResults()) return;
+        buttonSound();
+        playAgain();
+    });
     onRelease(results_.node, "btn_rank", [] {
         buttonSound();
         showLeaderBoard();
@@ -129,6 +139,12 @@ void GameEnd::reset(const std::string& resultLayout, std::function<void()> ranOu
             results_.node->setVisible(false);
             leaving_ = Leaving::None;
         });
+}
+
+void GameEnd::showResults(bool record, bool rateDue) {
+    if (rateDue) showPanel(rating_);
+    showPanel(results_);
+    if (pf::Node* cup = pf::findNode(results_.node, "ani_bnr_cup")) cup->setVisible(record);
 }
 
 bool GameEnd::answerOffer() {
@@ -219,18 +235,6 @@ void PlayScene::gameOver() {
         CONTINUE_DELAY_S, timers::CONTINUE_OFFER);
 }
 
-void PlayScene::answerContinue(bool watchAd) {
-    if (!end_.answerOffer()) return;
-    SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
-    if (watchAd) {
-        end_.setPendingReward(REWARD_REVIVE);
-        showRewarded();
-    } else {
-        realOver();
-    }
-    end_.closeOffer();
-}
-
 void PlayScene::relife(float /*dt*/) {
     turn_.on(rules::TurnEvent::Start);
     end_.setReviveCount(end_.reviveCount() + 1);
@@ -272,7 +276,12 @@ void PlayScene::realOver() {
             },
             BANNER_DELAY_S, timers::RECORD_BANNER);
     const float panelDelay = record ? PANEL_AFTER_RECORD_S : PANEL_DELAY_S;
-    scheduleOnce([this, record, rateDue] { showResults(record, rateDue); }, panelDelay, timers::RESULT_PANEL);
+    scheduleOnce(
+        [this, record, rateDue] {
+            end_.showResults(record, rateDue);
+            startScoreRoll();
+        },
+        panelDelay, timers::RESULT_PANEL);
     scheduleOnce(
         [rateDue] {
             if (!rateDue) showGameOverAd();
@@ -289,13 +298,6 @@ void PlayScene::realOver() {
     for (Block* preview : state_.previews())
         if (preview) preview->setVisible(false);
     board_looks::grey(state_.board());
-}
-
-void PlayScene::showResults(bool record, bool rateDue) {
-    if (rateDue) showPanel(end_.rating());
-    showPanel(end_.results());
-    if (pf::Node* cup = findNode(end_.results().node, "ani_bnr_cup")) cup->setVisible(record);
-    startScoreRoll();
 }
 
 void PlayScene::startScoreRoll() {
@@ -316,15 +318,12 @@ void PlayScene::flushOverScore(float dt) {
 }
 
 void PlayScene::playAgain() {
-    if (end_.resultsLeaving()) return;
     // A roll still to come would zero the score of the new game.
     unschedule(timers::RESULT_ROLL_START);
     unschedule(timers::RESULT_ROLL);
-    SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
     scores_.setScore(0);
     keys::set(profile_.keys.score, 0);
     keys::set(profile_.keys.newGame, true);
-    end_.leaveResults();
     if (root_.timeline) root_.timeline->play("in", false);
     state_.attach(findNode(this, "game_root"));
     if (pf::Node* layer = state_.layer(); layer && layer->parent())

@@ -37,7 +37,8 @@ void PlayScene::resetUI() {
     if (pf::Node* layer = state_.layer()) layer->setVisible(true);
     if (root_.timeline) root_.timeline->play("in", false);
     panels_.hide();
-    bindPopupTimelines();
+    settings_.reset();
+    end_.reset(profile_.gameOverLayout, [this] { realOver(); });
 }
 
 void PlayScene::restart() {

@@ -213,15 +213,8 @@ private:
     void startNewGame();
     void resumeGame();
 
-    void buildGameOverUI();
-    void buildButtons();
-    void bindPopupTimelines();
-    void openSettings();
-    void closeSettings();
-    void restartFromSettings();
+    void restartFromSettings(); // the popups' new games: the settings popup's and play again
     void playAgain();
-    void answerContinue(bool watchAd);
-    void showResults(bool record, bool rateDue);
 
     StateWriter state_;
     rules::Turn turn_; // decides every event; keeps the pause, an owed check, the rotate press

@@ -26,26 +26,25 @@ using ui::onRelease;
 } // namespace
 
 bool PlayScene::initUI() {
-    buildGameOverUI();
+    end_.buildPopups(root_.node, profile_.gameOverLayout, [this](bool watchAd) {
+        if (watchAd)
+            showRewarded(); // the revive when it is watched to the end
+        else
+            realOver();
+    });
     if (!initBoardUI()) return false;
     buildModeUI();
-    buildButtons();
-    return true;
-}
-
-void PlayScene::buildGameOverUI() {
-    end_.buildPopups(root_.node, profile_.gameOverLayout, [this](bool watchAd) { answerContinue(watchAd); });
-}
-
-void PlayScene::buildButtons() {
-    onRelease(root_.node, "btn_pause", [this] { openSettings(); });
-
+    using rules::TurnEvent;
     settings_.build(
-        root_.node, profile_.music, [this] { closeSettings(); }, [this] { restartFromSettings(); });
-
+        root_.node, profile_.music,
+        {.mayOpen = [this] { return turn_.can(TurnEvent::Pause) && !game_.noviceGuide && mayPause(); },
+         .opened = [this] { turn_.on(TurnEvent::Pause); },
+         .closed = [this] { turn_.on(TurnEvent::Resume); },
+         .restart = [this] { restartFromSettings(); }});
     end_.buildButtons(
         this, [this] { playAgain(); }, [this] { return scores_.best(); });
     placePopups();
+    return true;
 }
 
 void PlayScene::placePopups() {
@@ -53,41 +52,17 @@ void PlayScene::placePopups() {
     settings_.place();
 }
 
-void PlayScene::bindPopupTimelines() {
-    settings_.reset();
-    end_.reset(profile_.gameOverLayout, [this] { realOver(); });
-}
-
-void PlayScene::openSettings() {
-    // Not while the popup is still leaving: its "in" would cut the "out" short, whose end unlocks it.
-    if (!turn_.can(rules::TurnEvent::Pause) || settings_.leaving() || game_.noviceGuide || !mayPause())
-        return;
-    buttonSound();
-    turn_.on(rules::TurnEvent::Pause);
-    settings_.open();
-}
-
-void PlayScene::closeSettings() {
-    if (settings_.leaving()) return;
-    buttonSound();
-    settings_.leave();
-    turn_.on(rules::TurnEvent::Resume);
-}
-
 void PlayScene::restartFromSettings() {
-    if (settings_.leaving()) return;
     unschedule(adbreak::TIMER_KEY);
     while (pf::Node* dialog = getChildByName(adbreak::BACKGROUND_DIALOG_NAME))
         dialog->removeFromParent();
     resetBoosters();
-    buttonSound();
     scores_.setScore(0);
     keys::set(profile_.keys.newGame, true);
     keys::set(profile_.keys.score, 0);
     end_.setReviveCount(0);
     keys::set(profile_.keys.revives, 0);
     restart();
-    settings_.leave();
     showBackgroundAd();
 }
 
