@@ -25,4 +25,9 @@ bool anywhere(rules::Bitboard board, const Block* piece) {
     return false;
 }
 
+// A tray or held piece is spaced at the board pitch, so its cells sit where the rule puts them.
+bool atPoint(rules::Bitboard board, const Block* piece, const rules::BoardFrame& frame, pf::Vec2 p) {
+    return piece && rules::fitsAtPoint(board, piece->shapeBits(), frame, p.x, p.y);
+}
+
 } // namespace piece_fit

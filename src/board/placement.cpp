@@ -1,6 +1,7 @@
 // Placement: the drag test in pixel space, the drop and the highlight of the lines it completes.
 
 #include "board/board_looks.hpp"
+#include "board/piece_fit.hpp"
 #include "board/play_scene.hpp"
 #include "platform/scene/actions.hpp"
 
@@ -8,9 +9,8 @@ MapVec2 PlayScene::convertToMapPosition(pf::Vec2 p) const {
     return geometry_.cellAt(p);
 }
 
-// A tray or held piece is spaced at the board pitch, so its cells sit where the rule puts them.
 bool PlayScene::canDropBlock(const Block* piece, pf::Vec2 pos) const {
-    return piece && rules::fitsAtPoint(model().bits(), piece->shapeBits(), frame(), pos.x, pos.y);
+    return piece_fit::atPoint(model().bits(), piece, frame(), pos);
 }
 
 bool PlayScene::dropBlock(Block* piece, pf::Vec2 pos) {

@@ -128,10 +128,6 @@ public:
 
     // ---- touch (touch.cpp; the piece under the finger in piece_drag.hpp) ----
     void initListener(); // one touch listener: picks, drags, drops or returns a tray piece
-    bool onTouchBegan(pf::Touch& touch);
-    void onTouchMoved(pf::Touch& touch);
-    void onTouchEnded(pf::Touch& touch);
-    void onTouchCancelled(pf::Touch& touch);
 
     // ---- the end of a turn, hints, the per-frame step (turn.cpp) ----
     void checkGameOver();    // grays what fits nowhere; none fits: game over (unless the gate refuses)
@@ -191,7 +187,6 @@ protected:
 
     void popUpPressingBlock(); // the held piece at drag size, above the finger
     void tryChangeColor();     // over a fitting spot: the lines the drop would complete light up
-    void returnToSlot(Block* piece);
     void onResized(pf::Size size) override;
     void placeBoardLayer(); // the root in its in-game pose, the board layer, the tray anchors
     void showNewBest();
@@ -223,10 +218,10 @@ private:
     GameCounters counters_;
     GameValues game_;
     ScorePanels panels_;
-    Panel root_;     // the root layout, with the in-game pose of its timeline
-    PieceDrag drag_; // the screen's touch listener
+    Panel root_; // the root layout, with the in-game pose of its timeline
     GameEnd end_;
     SettingsPopup settings_;
     const ModeProfile& profile_;
     Tray tray_{state_, geometry_, this}; // the slots' pieces as shown: deal, pop-in, graying
+    PieceDrag drag_{state_, turn_, geometry_, tray_, *this}; // the piece under the finger
 };

@@ -28,7 +28,7 @@ void PlayScene::endTurn() {
             if (!guided) onDropFunnel();
         } else {
             turn_.on(TurnEvent::Return);
-            returnToSlot(piece);
+            drag_.returnHome(piece);
         }
     } else {
         turn_.on(TurnEvent::Return); // a drag whose piece was taken away (a restart) ends here
