@@ -210,7 +210,7 @@ void PlayScene::onRewardedClosed(bool earned) {
         if (reward != 0) pf::Log::write("rewardedClosed: the play screen is not showing; no reward");
         return;
     }
-    if (reward == REWARD_REVIVE) {
+    if (reward == GameEnd::REWARD_REVIVE) {
         if (earned)
             scheduleOnce([this] { relife(RELIFE_DELAY_S); }, RELIFE_DELAY_S, timers::REVIVE);
         else

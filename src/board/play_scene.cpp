@@ -112,9 +112,9 @@ void PlayScene::onResized(pf::Size) {
         if (!piece) continue;
         piece->homePosition = trayHomePosition(s, piece->getColumnCount(), piece->getRowCount());
         if (piece == holdBlock()) continue;
-        if (pf::Action* back = piece->getActionByTag(RETURN_TAG))
+        if (pf::Action* back = piece->getActionByTag(PieceDrag::RETURN_TAG))
             back->step(tunables::RETURN_S * 2); // ends the return
-        piece->stopActionByTag(RETURN_TAG);
+        piece->stopActionByTag(PieceDrag::RETURN_TAG);
         piece->setPosition(piece->homePosition);
     }
     panels_.place();

@@ -16,47 +16,26 @@
 #include "board/panel.hpp"
 #include "board/piece_drag.hpp"
 #include "board/play_hooks.hpp"
-#include "board/rules/bitboard.hpp"
-#include "board/rules/board_frame.hpp"
-#include "board/rules/play_model.hpp"
 #include "board/rules/turn.hpp"
 #include "board/score_board.hpp"
 #include "board/score_panels.hpp"
 #include "board/settings_popup.hpp"
 #include "board/state_writer.hpp"
 #include "board/tray.hpp"
-#include "board/tunables.hpp"
 #include "pieces/block.hpp"
 #include "pieces/ublock.hpp"
 #include "platform/scene/layout.hpp"
-#include "platform/scene/scene.hpp"
-#include "platform/scene/timeline.hpp"
-#include "platform/scene/touch.hpp"
 
-#include <array>
-#include <optional>
 #include <string>
-#include <vector>
 
 using MapVec2 = rules::MapCell; // a board cell: x the column, y the row
 
 class PlayScene : public BaseScene, public PlayHooks {
 public:
-    static constexpr int BOARD_STORAGE = StateWriter::STORAGE;
     static constexpr int TRAY_SLOTS = rules::kTraySlots;
-    static constexpr rules::PlayState PLAYING = rules::PLAYING;
-    static constexpr rules::PlayState GAME_OVER = rules::GAME_OVER;
-    static constexpr rules::PlayState NOT_PLAYING = rules::NOT_PLAYING;
     static constexpr int SHAKE_TAG = 0x5348414b;
-    static constexpr int RETURN_TAG = PieceDrag::RETURN_TAG;
-    static constexpr int REWARD_REVIVE = GameEnd::REWARD_REVIVE;
-
     using BoardGrid = StateWriter::Grid; // [row][column]; only 0..7 are used
     using TraySlots = StateWriter::Slots;
-    using CellGrid = BoardGeometry::CellGrid;
-    using RectGrid = BoardGeometry::RectGrid;
-
-    using Panel = ui::Panel;
 
     explicit PlayScene(const ModeProfile& profile);
     ~PlayScene() override;
@@ -90,8 +69,8 @@ public:
     const ScoreBoard& scoreBoard() const { return scores_; }
     int score() const { return scores_.score(); }
     int combo() const { return scores_.combo(); }
-    const CellGrid& cellCenters() const { return geometry_.centres(); }
-    const RectGrid& cellRects() const { return geometry_.rects(); }
+    const BoardGeometry::CellGrid& cellCenters() const { return geometry_.centres(); }
+    const BoardGeometry::RectGrid& cellRects() const { return geometry_.rects(); }
     const rules::BoardFrame& frame() const { return geometry_.frame(); }
     const BoardGeometry::Anchors& trayAnchors() const { return geometry_.trayAnchors(); }
     pf::Node* boardLayer() const { return state_.layer(); }
@@ -218,7 +197,7 @@ private:
     GameCounters counters_;
     GameValues game_;
     ScorePanels panels_;
-    Panel root_; // the root layout, with the in-game pose of its timeline
+    ui::Panel root_; // the root layout, with the in-game pose of its timeline
     GameEnd end_;
     SettingsPopup settings_;
     const ModeProfile& profile_;

@@ -68,7 +68,7 @@ void PlayScene::restartFromSettings() {
 
 namespace {
 
-void writePopup(pf::DumpWriter& out, const char* role, const PlayScene::Panel& popup) {
+void writePopup(pf::DumpWriter& out, const char* role, const ui::Panel& popup) {
     if (!popup.node || !popup.node->isVisible()) return;
     out.beginObject();
     out.key("popup").string(role);

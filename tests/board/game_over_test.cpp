@@ -23,7 +23,7 @@ TEST_F(ScreenUi, ContinueOfferAnsweredByButtonOrCountdownEndsTheGameOnce) {
         const int losesBefore = played("res/sound/lose.mp3");
         const int ticksBefore = played("res/sound/time_count.mp3");
         loseWithOffer();
-        EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
+        EXPECT_EQ(s->playState(), rules::GAME_OVER);
         EXPECT_EQ(played("res/sound/time_count.mp3") - ticksBefore, 1); // the countdown's first tick
         if (c.byButton) {
             h.advance(0.5f);
@@ -60,9 +60,9 @@ TEST_F(ScreenUi, ReviveByRewardedAdThenTheNextLossGoesStraightToTheResults) {
     h.advance(0.5f);
     bridge::rewardedClosed(true);
     h.advance(0.4f);
-    EXPECT_EQ(s->playState(), GameScene::GAME_OVER); // the revive comes 0.5 s after the ad
+    EXPECT_EQ(s->playState(), rules::GAME_OVER); // the revive comes 0.5 s after the ad
     h.advance(0.2f);
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     EXPECT_EQ(store().getInt("reLifeCount"), 1);
     EXPECT_EQ(store().getInt("gameLevel11", 1), 1); // the same game
     EXPECT_EQ(s->score(), 120);
@@ -87,7 +87,7 @@ TEST_F(ScreenUi, RevivingAdClosedEarlyEndsTheGame) {
     tapButton(s->gameEnd().offer().node, "btn_n_ad");
     bridge::rewardedClosed(false);
     EXPECT_EQ(store().getInt("gameLevel11"), 2);
-    EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
+    EXPECT_EQ(s->playState(), rules::GAME_OVER);
 }
 
 TEST_F(ScreenUi, AnAdAnsweredAfterTheScreenWasLeftGrantsNothing) {
@@ -206,7 +206,7 @@ TEST_F(ScreenUi, RealOverGreysTheBoardAndPlayAgainStartsAFreshGame) {
     tapButton(s->gameEnd().results().node, "btn_result"); // while it leaves: ignored
     EXPECT_EQ(played("res/sound/restart.mp3"), 2);        // the fixture's visit, then play again
     EXPECT_EQ(boardRows(), std::vector<std::string>(8, "........"));
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     EXPECT_EQ(store().getInt("refreshBtnCount"), 3);
     EXPECT_EQ(s->score(), 0);
     PlaySceneTestAccess::setScore(*s, 50); // the new game scores before the old roll would end

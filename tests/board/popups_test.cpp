@@ -364,6 +364,6 @@ TEST_F(ScreenUi, HomeWhileTheResultPanelLeavesLeavesNoPanelAndPlayAgainWorks) {
     tapButton(s->gameEnd().results().node, "btn_result");
     h.advance(0.5f);
     EXPECT_FALSE(shown(s->gameEnd().results()));
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     GoHome::install({});
 }

@@ -50,7 +50,7 @@ protected:
         h.tap({box.midX(), box.midY()});
     }
 
-    static bool shown(const GameScene::Panel& popup) { return popup.node && popup.node->isVisible(); }
+    static bool shown(const ui::Panel& popup) { return popup.node && popup.node->isVisible(); }
     static std::string text(pf::Node* in, const std::string& name) {
         auto* label = dynamic_cast<pf::Label*>(GameScene::findNode(in, name));
         return label ? label->text() : "<no label " + name + ">";

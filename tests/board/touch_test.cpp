@@ -131,7 +131,7 @@ TEST_F(PlayScreen, PlacingTheLastPieceDealsANewTrayBeforeTheGameOverTest) {
     for (const Block* b : s->trayBlocks())
         EXPECT_NE(b, nullptr);
     h.advance(1.0f);
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
 }
 
 TEST_F(PlayScreen, StateDumpAndScriptProbeDescribeTheScreen) {
@@ -158,7 +158,7 @@ TEST_F(PlayScreen, StateDumpAndScriptProbeDescribeTheScreen) {
     EXPECT_EQ(doc["score"].GetInt(), 1234);
     EXPECT_EQ(doc["bestScore"].GetInt(), 5678);
     EXPECT_EQ(doc["combo"].GetInt(), 2);
-    EXPECT_EQ(doc["playState"].GetInt(), GameScene::PLAYING);
+    EXPECT_EQ(doc["playState"].GetInt(), rules::PLAYING);
     EXPECT_TRUE(doc["heldSlot"].IsNull());
     EXPECT_TRUE(doc["ghost"].IsNull());
     EXPECT_FALSE(doc["hintBlocked"].GetBool());

@@ -153,7 +153,7 @@ TEST_F(PlayScreen, PiecesThatFitNowhereAreGrayedAndUngrayedWhenAClearMakesRoom) 
     EXPECT_FALSE(s->trayBlocks()[1]->gray);
     EXPECT_EQ(s->trayBlocks()[1]->cells[2][1]->picture->color(), pf::Color3B::white());
     EXPECT_TRUE(s->trayBlocks()[2]->gray) << "the five-bar still has no column of five";
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
 
     // A drop that clears nothing grays at once: the single cell cuts the only column of five.
     setBoard(
@@ -171,9 +171,9 @@ TEST_F(PlayScreen, NoPieceFittingEndsTheGameAfterTheLastRelease) {
     setTray(0, 24, 30);
     dragTo(0, 7, 6); // the single cell fits; nothing else does
     h.advance(0.7f);
-    EXPECT_EQ(s->playState(), GameScene::PLAYING) << "the test runs 0.76 s after a drop";
+    EXPECT_EQ(s->playState(), rules::PLAYING) << "the test runs 0.76 s after a drop";
     h.advance(0.1f);
-    EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
+    EXPECT_EQ(s->playState(), rules::GAME_OVER);
     EXPECT_TRUE(s->trayBlocks()[1]->gray);
     EXPECT_TRUE(s->trayBlocks()[2]->gray);
     h.down(*PlayScreenProbe(*s).slotWorldPosition(1));

@@ -90,9 +90,9 @@ TEST_F(Turn, DropClearsSavesLaterRefillsSavesAtOnceAndChecksTheNewTray) {
                 boards += (boards.empty() ? "" : ",") + cell(b->originData, r, c);
     EXPECT_EQ(savedText(), R"({"blocks":[)" + blocks + R"(],"boards":[)" + boards + "]}");
     h.advance(0.7f);
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     h.advance(0.1f);
-    EXPECT_EQ(s->playState(), GameScene::GAME_OVER) << "0.76 s after the release";
+    EXPECT_EQ(s->playState(), rules::GAME_OVER) << "0.76 s after the release";
 }
 
 TEST_F(Turn, HintShowsTheBestLineCompletingMoveAfterFiveIdleSeconds) {

@@ -243,12 +243,12 @@ TEST_F(Rotate, SwitchingOffTestsForTheEndOfTheGame0_76sLaterAndNotWhileRotating)
     h.frame();
     h.up(grab + pf::Vec2{0, 40});
     h.advance(1.0f);
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING) << "...and the check waits while rotating";
+    EXPECT_EQ(s->playState(), rules::PLAYING) << "...and the check waits while rotating";
     switchRotate();
     h.advance(0.7f);
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     h.advance(0.1f);
-    EXPECT_EQ(s->playState(), PlayScene::GAME_OVER);
+    EXPECT_EQ(s->playState(), rules::GAME_OVER);
 }
 
 // At rest the button carries the turns left, so it never reads as spent while some are left;

@@ -22,7 +22,7 @@ pf::KeyValueStore& store() {
     return pf::KeyValueStore::instance();
 }
 
-bool shown(const PlayScene::Panel& panel) {
+bool shown(const ui::Panel& panel) {
     return panel.node && panel.node->isVisible();
 }
 
@@ -138,7 +138,7 @@ TEST_F(MoveScreenUi, ARewardWithNoRevivePendingChangesNothing) {
     bridge::rewardedClosed(true);
     h.advance(1);
     EXPECT_EQ(dealtShapes(), (std::set<int>{3, 4, 9}));
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     EXPECT_EQ(s->gameEnd().pendingReward(), 0);
 }
 

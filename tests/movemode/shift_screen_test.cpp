@@ -137,7 +137,7 @@ TEST_F(MoveScreen, ATrayEndsWithTheSlideThenTheRefill) {
     EXPECT_FALSE(s->shifting());
     for (int i : {1, 2, 3})
         EXPECT_NE(s->board()[wrapIndex(i + step.row)][wrapIndex(i + step.column)], nullptr) << i;
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
 }
 
 TEST_F(MoveScreen, TheThirdPieceSoonAfterTheSecondSlidesTheOldWay) {
@@ -185,14 +185,14 @@ TEST_F(MoveScreen, TheGameEndsOnlyAfterTheSlideAndTheRefill) {
     h.advance(0.5f);
     dragTo(2, 2, 2);
     h.advance(0.68f);
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     h.advance(0.04f); // the refill
     ASSERT_EQ(trayCount(), 3);
     for (const Block* piece : s->trayBlocks())
         ASSERT_NE(piece->shapeId, 0) << "this seed must deal no single cell";
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     h.advance(0.1f);
-    EXPECT_EQ(s->playState(), PlayScene::GAME_OVER);
+    EXPECT_EQ(s->playState(), rules::GAME_OVER);
     h.advance(3.5f); // no rewarded ad is ready: straight to the results
     EXPECT_TRUE(s->gameEnd().results().node->isVisible());
 }
