@@ -147,6 +147,16 @@ void GameEnd::showResults(bool record, bool rateDue) {
     if (pf::Node* cup = pf::findNode(results_.node, "ani_bnr_cup")) cup->setVisible(record);
 }
 
+void GameEnd::writeCountdown(pf::DumpWriter& out) const {
+    const pf::Timeline* countdown = offer_.timeline.get();
+    if (offer_.shown() && countdown && !offerAnswered() && countdown->hasAnimation("in") &&
+        countdown->endFrame() == countdown->data().animations.at("in").second) {
+        out.number(float(countdown->endFrame() - countdown->currentFrame()) / countdown->fps());
+    } else {
+        out.null();
+    }
+}
+
 bool GameEnd::answerOffer() {
     if (leaving_ == Leaving::Offer) return false;
     leaving_ = Leaving::Offer;
@@ -197,10 +207,6 @@ bool GameEnd::rollTick(float dt, int score) {
 // ---- the screen's operations ----
 
 PlayScene::~PlayScene() = default;
-
-void PlayScene::listenForRewards() {
-    end_.listenForRewards([this](bool earned) { onRewardedClosed(earned); });
-}
 
 void PlayScene::onRewardedClosed(bool earned) {
     // What the ad paid for is settled once: a repeated callback grants nothing and ends nothing.
@@ -325,7 +331,7 @@ void PlayScene::playAgain() {
     keys::set(profile_.keys.score, 0);
     keys::set(profile_.keys.newGame, true);
     if (root_.timeline) root_.timeline->play("in", false);
-    state_.attach(findNode(this, "game_root"));
+    state_.attach(pf::findNode(this, "game_root"));
     if (pf::Node* layer = state_.layer(); layer && layer->parent())
         layer->setPosition(layer->parent()->convertToNodeSpace({0, 0}));
     resetBoosters();

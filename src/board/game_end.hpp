@@ -63,6 +63,9 @@ public:
     GameEnd& operator=(const GameEnd&) = delete;
     ~GameEnd();
 
+    // Seconds left on the offer's countdown while it runs, else null.
+    void writeCountdown(pf::DumpWriter& out) const;
+
     // The panel's score: 0, before its roll.
     void zeroRoll();
     // One tick of the roll to `score` over 1 s; false, the score shown, once it is over.

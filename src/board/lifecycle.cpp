@@ -50,7 +50,7 @@ void PlayScene::restart() {
     // The board these would act on is gone.
     for (const char* key : {timers::SAVE, timers::GAME_OVER_CHECK, timers::RESUME_CHECK, timers::LONG_PRESS})
         unschedule(key);
-    clearBoardAndTray();
+    state_.clear();
     removePointingHand();
     turn_.on(TurnEvent::Start); // not paused, no check owed, no press
 
@@ -141,5 +141,5 @@ bool PlayScene::readGameData(const std::string& path) {
 
 void PlayScene::leaveGame() {
     turn_.on(TurnEvent::Leave);
-    clearBoardAndTray();
+    state_.clear();
 }

@@ -41,7 +41,6 @@ public:
     ~PlayScene() override;
 
     // ---- creation and layout (play_scene.cpp) ----
-    static pf::Node* findNode(pf::Node* root, const std::string& name); // pf::findNode
     // The root layout, the board layer, the tray anchors and labels; false without "game_root".
     bool setupLayout(const pf::LoadedLayout& layout);
     bool createScreen();        // a mode's creation, once; false when the layout cannot be built
@@ -50,7 +49,6 @@ public:
     void placeBoardGeometry();  // the same, the board's cells untouched
     const ModeProfile& profile() const { return profile_; }
     virtual void restart(); // resumes the saved game, else the tutorial when due, else a new deal
-    void clearBoardAndTray();
 
     // ---- the game's state, read-only ----
     const rules::PlayModel& model() const { return state_.model(); }
@@ -137,16 +135,14 @@ public:
     void startScoreRoll();         // the result panel's score rolls up after 1 s, in 1 s
     void flushOverScore(float dt); // one tick of that roll; at its end the score is zeroed
     void relife(float dt);         // the revive: playing again with a tray sure to fit
-    void listenForRewards();
     void onRewardedClosed(bool earned);
 
     // ---- scripted runs (play_scene.cpp; where a scripted finger goes: script_probe.hpp) ----
     void writeDump(pf::DumpWriter& out) const override;
 
 protected:
-    bool initBoardUI(); // the board's part of the build
-    void placePopups(); // for the visible area (again after a resize)
-    void writePopupsDump(pf::DumpWriter& out) const;
+    bool initBoardUI();                      // the board's part of the build
+    void placePopups();                      // for the visible area (again after a resize)
     void refillAfterShift(bool deal = true); // the slide on an empty tray ended: a new tray, saved
     void liftPress();                        // rotate mode: the press becomes a drag
 
@@ -162,7 +158,6 @@ protected:
 
     void showPointingHand(pf::Vec2 from, pf::Vec2 to); // the tutorials' hand, every 1.5 s
     void removePointingHand();
-    static constexpr int POINTING_HAND_TAG = 1111;
 
     void popUpPressingBlock(); // the held piece at drag size, above the finger
     void tryChangeColor();     // over a fitting spot: the lines the drop would complete light up
@@ -177,7 +172,6 @@ private:
 
     Tray::Fit grayUnplaceable();
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
-    static constexpr float pitch() { return BoardGeometry::PITCH_PX; }
     void refillAndCheck(float checkDelay); // after the release: refill when empty, then the check
     void endTurn();                        // the release: drop or return, then refill and check
     bool dropHeld(Block* piece);           // it fits, inside the tutorial's target when one

@@ -3,6 +3,7 @@
 
 #include "board/piece_fit.hpp"
 #include "board/timer_keys.hpp"
+#include "platform/scene/find_node.hpp"
 #include "screen_reading.hpp"
 #include "screen_ui_fixture.hpp"
 
@@ -136,7 +137,7 @@ TEST_F(ScreenUi, RecordsTiesAndTheFirstGameAtZeroShowTheBannerAndTheCup) {
         EXPECT_EQ(shown(s->gameEnd().results()), !c.record);
         h.advance(1.5f); // 3.25 s: and after one
         ASSERT_TRUE(shown(s->gameEnd().results()));
-        EXPECT_EQ(GameScene::findNode(s->gameEnd().results().node, "ani_bnr_cup")->isVisible(), c.record);
+        EXPECT_EQ(pf::findNode(s->gameEnd().results().node, "ani_bnr_cup")->isVisible(), c.record);
         EXPECT_EQ(text(s->gameEnd().results().node, "BitmapFontLabel_4_0"),
                   std::to_string(c.record ? c.score : c.best));
         h.advance(2.5f);

@@ -5,6 +5,7 @@
 #include "board/script_probe.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/scene/dump_writer.hpp"
+#include "platform/scene/find_node.hpp"
 #include "play_screen_fixture.hpp"
 
 #include <algorithm>
@@ -249,7 +250,7 @@ TEST_F(PlayScreen, ResizedWindowMovesTheBoardAndTheTrayWithTheLayout) {
     ASSERT_NE(s->trayBlocks()[2]->numberOfRunningActions(), 0u);
 
     h.director().setFrameSize({984, 2132});
-    pf::Node* corner = PlayScene::findNode(s, "top_left");
+    pf::Node* corner = pf::findNode(s, "top_left");
     ASSERT_NE(corner, nullptr);
     const pf::Vec2 topLeft = corner->worldPosition();
     ASSERT_NE(topLeft + pf::Vec2(53.5f, -53.5f), oldCorner) << "this size should move the board";
@@ -260,7 +261,7 @@ TEST_F(PlayScreen, ResizedWindowMovesTheBoardAndTheTrayWithTheLayout) {
     EXPECT_EQ(s->board()[7][7]->position(), s->cellCenters()[7][7]);
     for (int slot = 0; slot < GameScene::TRAY_SLOTS; ++slot) {
         SCOPED_TRACE(slot);
-        pf::Node* anchor = PlayScene::findNode(s, "preBlock" + std::to_string(slot));
+        pf::Node* anchor = pf::findNode(s, "preBlock" + std::to_string(slot));
         ASSERT_NE(anchor, nullptr);
         EXPECT_EQ(s->trayAnchors()[slot], anchor->worldPosition());
         Block* piece = s->trayBlocks()[slot];

@@ -9,6 +9,7 @@
 #include "pieces/block_factory.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/scene/button.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
 #include "platform/scene/sprite_frame.hpp"
 #include "support/frames.hpp"
@@ -68,7 +69,7 @@ protected:
     int shapeIn(int slot) const { return s->trayBlocks()[slot] ? s->trayBlocks()[slot]->shapeId : EMPTY; }
 
     template <class T = pf::Node> T* node(const std::string& name) const {
-        return dynamic_cast<T*>(GameScene::findNode(s, name));
+        return dynamic_cast<T*>(pf::findNode(s, name));
     }
     bool shown(const std::string& name) const {
         const pf::Node* n = node(name);

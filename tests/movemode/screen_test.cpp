@@ -9,6 +9,7 @@
 #include "platform/base/audio.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/http.hpp"
+#include "platform/scene/find_node.hpp"
 #include "support/frames.hpp"
 #include "support/read_file.hpp"
 
@@ -35,9 +36,9 @@ protected:
 };
 
 TEST_F(MoveScreenUi, ItsOwnLayoutsAndMusicAndNoRotateButton) {
-    EXPECT_EQ(PlayScene::findNode(s, "MainScene_subsys") != nullptr, true);
-    EXPECT_EQ(PlayScene::findNode(s, "btn_r"), nullptr);
-    EXPECT_EQ(PlayScene::findNode(s, "btn_r_ad"), nullptr);
+    EXPECT_EQ(pf::findNode(s, "MainScene_subsys") != nullptr, true);
+    EXPECT_EQ(pf::findNode(s, "btn_r"), nullptr);
+    EXPECT_EQ(pf::findNode(s, "btn_r_ad"), nullptr);
     ASSERT_FALSE(pf::Audio::record().music.empty());
     EXPECT_EQ(pf::Audio::record().music.back(), "res/sound/bgm2.mp3");
     ASSERT_NE(s->gameEnd().results().node, nullptr);

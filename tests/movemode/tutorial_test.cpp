@@ -8,6 +8,7 @@
 #include "move_screen_fixture.hpp"
 #include "movemode/rules/shift.hpp"
 #include "platform/base/files.hpp"
+#include "platform/scene/find_node.hpp"
 
 namespace movemode_test {
 namespace {
@@ -26,7 +27,7 @@ protected:
         return held;
     }
     pf::Node* hand() const {
-        pf::Node* root = PlayScene::findNode(s, "MainScene_subsys");
+        pf::Node* root = pf::findNode(s, "MainScene_subsys");
         return root ? root->getChildByTag(1111) : nullptr;
     }
 };
