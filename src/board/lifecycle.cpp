@@ -11,7 +11,6 @@
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/scene/director.hpp"
-#include "telemetry/net_log_tool.hpp"
 
 namespace {
 using rules::TurnEvent;
@@ -54,7 +53,11 @@ void PlayScene::restart() {
     removePointingHand();
     turn_.on(TurnEvent::Start); // not paused, no check owed, no press
 
-    loadCounters();
+    const keys::ModeKeys& k = profile_.keys;
+    counters_.load(k, profile_.reportsGames);
+    end_.setReviveCount(keys::get(k.revives));
+    panels_.setShownNewBest(keys::get(k.shownNewBest));
+    scores_.reset(keys::get(k.score), keys::get(k.best));
 
     const std::string path = savedGamePath();
     savedgame::settle(path);
@@ -72,22 +75,6 @@ void PlayScene::restart() {
         startNewGame();
     }
     afterRestart();
-}
-
-void PlayScene::loadCounters() {
-    const keys::ModeKeys& k = profile_.keys;
-    counters_.isNewGame = keys::get(k.newGame);
-    end_.setReviveCount(keys::get(k.revives));
-    panels_.setShownNewBest(keys::get(k.shownNewBest));
-    counters_.gameCount = keys::get(k.gameCount);
-    counters_.reportedGame = keys::get(k.reportedGame);
-    scores_.reset(keys::get(k.score), keys::get(k.best));
-
-    if (counters_.reportedGame != counters_.gameCount) {
-        counters_.reportedGame = counters_.gameCount;
-        keys::set(k.reportedGame, counters_.reportedGame);
-        if (profile_.reportsGames) NetLogTool::getInstance().levelRetention(counters_.gameCount);
-    }
 }
 
 void PlayScene::startNewGame() {

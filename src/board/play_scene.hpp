@@ -177,7 +177,6 @@ private:
     bool dropHeld(Block* piece);           // it fits, inside the tutorial's target when one
     void scheduleGameOverCheck(float delay);
     bool showBestMove();
-    void loadCounters(); // from the store; a new game number is reported once
     void startNewGame();
     void resumeGame();
 
