@@ -89,7 +89,7 @@ void PlayScene::resumeGame() {
     game_.noviceGuide = false;
     readGameData(savedGamePath());
     // A file that held no tray (damaged, or cut by hand) would leave nothing to play.
-    if (trayEmpty()) {
+    if (model().trayEmpty()) {
         refillTray();
         saveGameData();
     }

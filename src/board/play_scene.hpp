@@ -99,8 +99,7 @@ public:
     void checkPreBlock();                          // grays the pieces that fit nowhere
     void refreshCanEliminateBlocks();              // the revive's deal: three that fit, saved
     void clearSlot(int slot);                      // a slot's piece and its companions go
-    bool trayEmpty() const { return model().trayEmpty(); }
-    int drawTrayLook() const; // a look digit for a tray piece, from usableColors
+    int drawTrayLook() const;                      // a look digit for a tray piece, from usableColors
     pf::Vec2 trayHomePosition(int slot, int columnCount, int rowCount) const;
 
     // ---- touch (touch.cpp; the piece under the finger in piece_drag.hpp) ----

@@ -62,7 +62,7 @@ void PlayScene::refillAndCheck(float checkDelay) {
     // While the board slides the refill waits for the end of the slide (refillAfterShift).
     const bool sliding = turn_.phase() == rules::TurnPhase::Shifting;
     if (!sliding && !turn_.on(TurnEvent::Refill)) return; // the game ended while the piece was held
-    if (!sliding && trayEmpty() && !game_.noviceGuide) {
+    if (!sliding && model().trayEmpty() && !game_.noviceGuide) {
         refillTray();
         saveGameData();
     }

@@ -163,7 +163,7 @@ TEST_F(Visit, EveryFileOfTheJsonTestSuiteResumesIntoAPlayableGame) {
         for (const auto& child : s->boardLayer()->children())
             children += dynamic_cast<const UBlock*>(child.get()) != nullptr;
         ASSERT_EQ(children, int(boardCells(*s).size())) << "every cell on the board is in the model";
-        ASSERT_FALSE(s->trayEmpty());
+        ASSERT_FALSE(s->model().trayEmpty());
         ++files;
     }
     EXPECT_GT(files, 300);
