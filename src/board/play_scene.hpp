@@ -3,10 +3,11 @@
 // screen derives from it; what differs as data is the ModeProfile, as behaviour the hooks
 // (play_hooks.hpp). Its parts hold their state beside their code and are tested alone: the score board,
 // the score's panels, the end of a game, the settings popup, the board geometry, the tray, the piece under
-// the finger, the per-game values (each in the file of its name). The operations below keep the game's
-// names, forwarding where the work moved. The board, the tray and the held piece change only through the
-// writer (state_writer.hpp); the turn (rules/turn.hpp) decides every event. Every position here is in
-// world space: the board layer is placed so that its own space is world space.
+// the finger, the per-game values and counters, the board's looks, a piece's fit (each in the file of its
+// name). The operations below keep the game's names, forwarding where the work moved. The board, the tray
+// and the held piece change only through the writer (state_writer.hpp); the turn (rules/turn.hpp)
+// decides every event. Every position here is in world space: the board layer is placed so that its own
+// space is world space.
 
 #include "board/base_scene.hpp"
 #include "board/board_geometry.hpp"
