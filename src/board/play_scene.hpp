@@ -34,7 +34,6 @@ using MapVec2 = rules::MapCell; // a board cell: x the column, y the row
 class PlayScene : public BaseScene, public PlayHooks {
 public:
     static constexpr int TRAY_SLOTS = rules::kTraySlots;
-    static constexpr int SHAKE_TAG = 0x5348414b;
     using BoardGrid = StateWriter::Grid; // [row][column]; only 0..7 are used
     using TraySlots = StateWriter::Slots;
 
@@ -164,7 +163,6 @@ protected:
     void onResized(pf::Size size) override;
     void placeBoardLayer(); // the root in its in-game pose, the board layer, the tray anchors
     void showNewBest();
-    void shakeScreen();
     void startCounterRoll();
 
 private:

@@ -63,18 +63,9 @@ void PlayScene::addCoinByCount(int lines) {
 
     panels_.showTurn(turn, lines);
     SoundManager::getInstance().playEffect(STREAK_SOUND);
-    if (turn.shake) shakeScreen();
+    if (turn.shake) ShakeAction::shake(*this, tunables::SHAKE_S, tunables::SHAKE_STRENGTH_PX);
 
     scheduleOnce([this] { startCounterRoll(); }, tunables::ROLL_DELAY_S, timers::ROLL_START);
-}
-
-void PlayScene::shakeScreen() {
-    // A new shake replaces a running one; the stop puts the screen back before it starts, so two
-    // shakes close together cannot leave the screen displaced.
-    stopActionByTag(SHAKE_TAG);
-    auto shake = ShakeAction::create(tunables::SHAKE_S, tunables::SHAKE_STRENGTH_PX);
-    shake->setTag(SHAKE_TAG);
-    runAction(shake);
 }
 
 void PlayScene::startCounterRoll() {

@@ -2,6 +2,7 @@
 // panels, shake, the stored score and best, the cap, and a crossing cell cleared once.
 
 #include "board/rules/scoring.hpp"
+#include "effects/shake_action.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
@@ -103,7 +104,7 @@ TEST_F(PlayScreen, PointsPanelsAndComboOfOneTurn) {
             ASSERT_NE(word, nullptr);
             EXPECT_EQ(word->frameName(), c.second);
         }
-        EXPECT_EQ(s->getActionByTag(GameScene::SHAKE_TAG) != nullptr, c.shake);
+        EXPECT_EQ(s->getActionByTag(ShakeAction::TAG) != nullptr, c.shake);
         // The best follows the score in the tutorial too; the score key only outside it.
         EXPECT_EQ(s->scoreBoard().best(), std::max(50, c.scoreAfter));
         EXPECT_EQ(store.getInt("recordCoin"), s->scoreBoard().best());
