@@ -63,7 +63,7 @@ TEST(SdlMedia, DamagedPicturesAreRefusedAndGoodOnesStillLoad) {
 
 TEST(SdlMedia, ASoundCutShortIsRefusedAndTheWholeOneStillPlays) {
     testing_support::Harness h;
-    const std::string mp3 = readFile(BLOCKGAME_BUILD_RES_DIR "/sound/btn_pause.mp3");
+    const std::string mp3 = readFile(BLOCKGAME_BUILD_RES_DIR "/sound/restart.mp3");
     ASSERT_GT(mp3.size(), 1000u);
     writeFile(h.dataDir() + "/res/sound/cut.mp3", mp3.substr(0, mp3.size() / 2));
     writeFile(h.dataDir() + "/res/sound/whole.mp3", mp3);
@@ -104,7 +104,7 @@ TEST(SdlMedia, ALongTrackIsNotDecodedAheadButStillPlaysAsAnEffect) {
 // whole, and a missing path or a directory is no resource.
 TEST(SdlMedia, ResourcesReadThroughSdlStreams) {
     testing_support::Harness h;
-    const std::string mp3 = readFile(BLOCKGAME_BUILD_RES_DIR "/sound/btn_pause.mp3");
+    const std::string mp3 = readFile(BLOCKGAME_BUILD_RES_DIR "/sound/restart.mp3");
     ASSERT_GT(mp3.size(), 1000u);
     writeFile(h.dataDir() + "/res/sound/click.mp3", mp3);
     writeFile(h.dataDir() + "/res/empty.txt", "");

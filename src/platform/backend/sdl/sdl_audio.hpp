@@ -14,8 +14,9 @@ namespace pf {
 
 class SdlAudio final : public AudioBackend {
 public:
-    // Effects preloaded from files above this size are decoded when first played instead.
-    static constexpr unsigned long long MAX_PRELOADED_BYTES = 256 * 1024;
+    // Effects preloaded from files above this size are decoded when first played instead: about
+    // 9 s of our 56 kb/s sounds (the longest effect lasts 2 s, a music track 30 s).
+    static constexpr unsigned long long MAX_PRELOADED_BYTES = 64 * 1024;
     static constexpr int EFFECT_CHANNELS = 16;
 
     SdlAudio() = default;
