@@ -343,16 +343,16 @@ void BM_DragOverAFullBoard(benchmark::State& state) {
             frame(renderer);
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c)
-                if (r != c && !rules::occupied(screen->boardBits(), r, c))
+                if (r != c && !rules::occupied(screen->model().bits(), r, c))
                     screen->putBoardCell(r, c, 30 + (r + c) % 6);
         for (int slot = 0; slot < 3; ++slot)
             screen->flushPreblock(slot, 0);
         frame(renderer);
-        from = *screen->slotWorldPosition(1);
-        to = *screen->cellWorldPosition(4, 4) + pf::Vec2{0, 240};
+        from = *PlayScreenProbe(*screen).slotWorldPosition(1);
+        to = *PlayScreenProbe(*screen).cellWorldPosition(4, 4) + pf::Vec2{0, 240};
         touches.began(0, from);
         frame(renderer);
-        if (!screen->draggedPieceOrigin()) fail("the middle slot's piece was not picked up");
+        if (!PlayScreenProbe(*screen).draggedPieceOrigin()) fail("the middle slot's piece was not picked up");
         held = true;
     }
     int i = 0;
