@@ -60,10 +60,11 @@ void Batcher::run() {
                 expire();
                 continue;
             }
-            // Wait for company: until the window has passed since the oldest report came (those that
-            // came while the last batch was written have waited already), or a full batch.
-            wake_.wait_until(lock, queue_.front().arrived + settings_.window,
-                             [&] { return stopping_ || queue_.size() >= settings_.maxRows; });
+            // Company comes by itself while a batch is written; a window adds a wait for more (those
+            // that came while the last batch was written have waited already), up to a full batch.
+            if (settings_.window.count() > 0)
+                wake_.wait_until(lock, queue_.front().arrived + settings_.window,
+                                 [&] { return stopping_ || queue_.size() >= settings_.maxRows; });
             const std::size_t n = std::min(queue_.size(), settings_.maxRows);
             rows.clear();
             answers.clear();

@@ -1,7 +1,8 @@
 #pragma once
-// The one writer: reports wait here, are written in batches (a few milliseconds or a thousand rows,
-// whichever comes first) in one transaction each, and each report's answer is released only once
-// its batch is committed, so a 200 always means "kept".
+// The one writer: reports wait here, are written in batches (group commit: what came while the
+// last batch was being written, a thousand rows at most) in one transaction each, and each
+// report's answer is released only once its batch is committed, so a 200 always means "kept".
+// A report waits one commit at most, and the busier the server the larger the batches.
 
 #include "store.hpp"
 
@@ -17,7 +18,7 @@
 namespace ts {
 
 struct BatchSettings {
-    std::chrono::microseconds window{2000}; // the longest a report waits for company
+    std::chrono::microseconds window{0}; // how long a report may wait for company (0: none)
     std::size_t maxRows = 1000;
     std::size_t maxPending = 100000; // past this, new reports are refused (503) at once
     std::int64_t retentionDays = 0;  // 0: keep everything

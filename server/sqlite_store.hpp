@@ -29,7 +29,7 @@ public:
     std::string meta(const std::string& key);
     bool setMeta(const std::string& key, const std::string& value);
 
-    static constexpr int SCHEMA_VERSION = 2;
+    static constexpr int SCHEMA_VERSION = 3;
 
 private:
     SqliteStore(sqlite3* db, std::string path, int busyTimeoutMs);

@@ -204,6 +204,61 @@ TEST_F(StoreTest, RetentionDeletesOnlyOlderRows) {
     EXPECT_EQ(server_test::rows(dir.file("s.db"), "event_count"), 1);
 }
 
+// A database from before the dashboard's counters were kept gets them built from its rows, the
+// same as those kept report by report; a device seen later on an earlier day (a clock set back)
+// is new on that day and back on the others.
+TEST(StoreSchema, CountersAreBuiltFromTheRowsOfAnOlderDatabase) {
+    TempDir dir;
+    const std::string path = dir.file("counters.db");
+    std::vector<Report> reports = fixture();
+    reports.push_back(launch(D0 - 1, "B", T - 90000, T - 89000));
+    const char* const views[] = {"summary", "devices", "levels"};
+    std::vector<std::string> kept;
+    std::string error;
+    {
+        auto store = SqliteStore::open(path, 1000, error);
+        ASSERT_TRUE(store) << error;
+        for (const Report& r : reports)
+            ASSERT_EQ(store->write({r}, error), WriteOutcome::Stored) << error;
+        for (const Filter& f :
+             {Filter{}, Filter{D1, D1, std::nullopt}, Filter{std::nullopt, std::nullopt, "1.0"}}) {
+            Dashboard d;
+            ASSERT_TRUE(store->dashboard(f, d, error)) << error;
+            for (const char* view : views)
+                kept.push_back(dashboardJson(d, view));
+        }
+        Dashboard d;
+        ASSERT_TRUE(store->dashboard({}, d, error)) << error;
+        ASSERT_EQ(d.devices.size(), 3u);
+        EXPECT_EQ(d.devices[0].day, D0 - 1);
+        EXPECT_EQ(d.devices[0].fresh, 1);
+        EXPECT_EQ(d.devices[1].fresh, 1);
+        EXPECT_EQ(d.devices[1].returning, 1);
+        EXPECT_EQ(d.devices[2].fresh, 1);
+        EXPECT_EQ(d.devices[2].returning, 1);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::string drop = "PRAGMA user_version = 2;";
+    for (const char* t : {"version", "launches", "device_day", "device_first", "devices", "session",
+                          "sessions", "ads", "level_max", "level_steps", "level_seen", "events"})
+        drop += std::string("DROP TABLE agg_") + t + ";";
+    ASSERT_EQ(sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    auto store = SqliteStore::open(path, 1000, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(userVersion(path), 3);
+    std::size_t i = 0;
+    for (const Filter& f :
+         {Filter{}, Filter{D1, D1, std::nullopt}, Filter{std::nullopt, std::nullopt, "1.0"}}) {
+        Dashboard d;
+        ASSERT_TRUE(store->dashboard(f, d, error)) << error;
+        for (const char* view : views)
+            EXPECT_EQ(dashboardJson(d, view), kept[i++]) << view;
+    }
+}
+
 TEST(StoreSchema, AnOlderDatabaseIsMigratedKeepingItsRowsAndANewerOneIsRefused) {
     TempDir dir;
     const std::string path = dir.file("old.db");
@@ -240,7 +295,7 @@ TEST(StoreSchema, AnOlderDatabaseIsMigratedKeepingItsRowsAndANewerOneIsRefused) 
         ASSERT_TRUE(store) << error;
         EXPECT_TRUE(store->setMeta("k", "v")); // the table the second version added
     }
-    EXPECT_EQ(userVersion(path), 2);
+    EXPECT_EQ(userVersion(path), 3);
     EXPECT_EQ(server_test::rows(path, "game_time"), 1);
 
     sqlite3* db = nullptr;
