@@ -41,8 +41,9 @@ const char* const MIGRATIONS[] = {
     "CREATE INDEX ad_click_received ON ad_click (received_ms);"
     "CREATE INDEX level_retention_device ON level_retention (virtual_device_id, level);"
     "CREATE INDEX event_count_received ON event_count (received_ms);",
-    // 3: the dashboard's counters, kept as reports are written (built from the rows already there).
-    AGGREGATE_TABLES,
+    // 3: the dashboard's counters, kept as reports are written (built from the rows already there);
+    // the dashboard no longer reads the rows by device, and each such index costs a page a report.
+    "DROP INDEX game_time_session; DROP INDEX level_retention_device;",
 };
 constexpr int AGGREGATES_SINCE = 3;
 static_assert(sizeof MIGRATIONS / sizeof *MIGRATIONS == SqliteStore::SCHEMA_VERSION);
@@ -77,7 +78,7 @@ bool migrate(sqlite3* db, std::string& error) {
         const std::string step = std::string("BEGIN IMMEDIATE;") + MIGRATIONS[v] +
                                  "PRAGMA user_version = " + std::to_string(v + 1) + ";";
         bool done = sql::exec(db, step.c_str()) == SQLITE_OK;
-        if (done && v + 1 == AGGREGATES_SINCE) {
+        if (done && v + 1 == AGGREGATES_SINCE && (done = sql::exec(db, AGGREGATE_TABLES) == SQLITE_OK)) {
             Aggregates counters(db);
             done = counters.ok() && counters.rebuild();
         }
