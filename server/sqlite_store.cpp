@@ -43,7 +43,7 @@ const char* const MIGRATIONS[] = {
     "CREATE INDEX event_count_received ON event_count (received_ms);",
     // 3: the dashboard's counters, kept as reports are written (built from the rows already there);
     // the dashboard no longer reads the rows by device, and each such index costs a page a report.
-    "DROP INDEX game_time_session; DROP INDEX level_retention_device;",
+    "DROP INDEX IF EXISTS game_time_session; DROP INDEX IF EXISTS level_retention_device;",
 };
 constexpr int AGGREGATES_SINCE = 3;
 static_assert(sizeof MIGRATIONS / sizeof *MIGRATIONS == SqliteStore::SCHEMA_VERSION);
