@@ -13,7 +13,7 @@ std::int64_t nowMs() {
 
 Batcher::Batcher(Store& store, BatchSettings settings)
     : store_(store), settings_(settings), nextExpiry_(std::chrono::steady_clock::now()),
-      thread_([this] { run(); }) {}
+      syncer_([this] { syncs(); }), thread_([this] { run(); }) {}
 
 Batcher::~Batcher() {
     stop();
@@ -26,6 +26,35 @@ void Batcher::stop() {
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
+    {
+        std::lock_guard lock(syncMutex_);
+        writerDone_ = true;
+    }
+    syncWake_.notify_one();
+    if (syncer_.joinable()) syncer_.join();
+}
+
+void Batcher::syncs() {
+    std::vector<std::vector<Done>> batches;
+    for (;;) {
+        {
+            std::unique_lock lock(syncMutex_);
+            syncWake_.wait(lock, [&] { return writerDone_ || !unsynced_.empty(); });
+            if (unsynced_.empty()) return;
+            batches.swap(unsynced_);
+        }
+        synced_.notify_one(); // the writer may write the next batch while these are flushed
+        std::string error;
+        const bool durable = store_.sync(error);
+        if (!durable) {
+            failed_ += batches.size();
+            std::fprintf(stderr, "telemetry-server: batch not flushed to the disk: %s\n", error.c_str());
+        }
+        for (auto& answers : batches)
+            for (Done& done : answers)
+                done(durable);
+        batches.clear();
+    }
 }
 
 bool Batcher::submit(Report report, Done done) {
@@ -50,6 +79,11 @@ void Batcher::run() {
     std::vector<Report> rows;
     std::vector<Done> answers;
     for (;;) {
+        {
+            // One written batch at most waits for the flush; the next gathers here meanwhile.
+            std::unique_lock lock(syncMutex_);
+            synced_.wait(lock, [&] { return unsynced_.empty(); });
+        }
         {
             std::unique_lock lock(mutex_);
             wake_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_ || !queue_.empty(); });
@@ -85,8 +119,17 @@ void Batcher::run() {
         } else {
             lastError_.clear();
         }
-        for (Done& done : answers)
-            done(stored);
+        if (stored) {
+            {
+                std::lock_guard lock(syncMutex_);
+                unsynced_.push_back(std::move(answers));
+            }
+            syncWake_.notify_one();
+            answers = {};
+        } else {
+            for (Done& done : answers)
+                done(false);
+        }
         expire();
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The one writer: reports wait here, are written in batches (group commit: what came while the
 // last batch was being written, a thousand rows at most) in one transaction each, and each
-// report's answer is released only once its batch is committed, so a 200 always means "kept".
-// A report waits one commit at most, and the busier the server the larger the batches.
+// report's answer is released only once its batch is committed and on the disk, so a 200 always
+// means "kept". Writing and flushing to the disk overlap: while one batch is flushed (its own
+// thread) the next is written, so the busier the server the larger the batches and a slow disk
+// lengthens the answers' wait without lowering how many are taken.
 
 #include "store.hpp"
 
@@ -44,6 +46,7 @@ public:
 
 private:
     void run();
+    void syncs();
     void expire();
 
     Store& store_;
@@ -60,7 +63,12 @@ private:
     std::atomic<std::uint64_t> batches_{0}, failed_{0};
     std::string lastError_; // the writer's; read only for logging
     std::chrono::steady_clock::time_point nextExpiry_;
-    std::thread thread_;
+    // Batches written, their answers waiting for the flush; the writer waits while one is here.
+    std::mutex syncMutex_;
+    std::condition_variable syncWake_, synced_;
+    std::vector<std::vector<Done>> unsynced_;
+    bool writerDone_ = false;
+    std::thread syncer_, thread_;
 };
 
 std::int64_t nowMs();

@@ -3,7 +3,11 @@
 #include "aggregates.hpp"
 #include "sqlite_util.hpp"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace ts {
 namespace {
@@ -42,8 +46,11 @@ const char* const MIGRATIONS[] = {
     "CREATE INDEX level_retention_device ON level_retention (virtual_device_id, level);"
     "CREATE INDEX event_count_received ON event_count (received_ms);",
     // 3: the dashboard's counters, kept as reports are written (built from the rows already there);
-    // the dashboard no longer reads the rows by device, and each such index costs a page a report.
-    "DROP INDEX IF EXISTS game_time_session; DROP INDEX IF EXISTS level_retention_device;",
+    // the dashboard no longer reads the rows, and each index on them costs every batch its pages.
+    "DROP INDEX IF EXISTS game_time_session; DROP INDEX IF EXISTS level_retention_device;"
+    "DROP INDEX IF EXISTS device_received; DROP INDEX IF EXISTS game_time_received;"
+    "DROP INDEX IF EXISTS ad_show_received; DROP INDEX IF EXISTS ad_click_received;"
+    "DROP INDEX IF EXISTS event_count_received;",
 };
 constexpr int AGGREGATES_SINCE = 3;
 static_assert(sizeof MIGRATIONS / sizeof *MIGRATIONS == SqliteStore::SCHEMA_VERSION);
@@ -109,7 +116,10 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busy
         return nullptr;
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
-    // WAL: readers (the dashboard) never stop the writer; FULL: a committed batch survives power loss too.
+    // WAL: readers (the dashboard) never stop the writer. A commit writes its frames into the WAL
+    // without waiting for the disk (NORMAL); sync() flushes the WAL before any of them is answered,
+    // so what is answered survives a power loss as with FULL, while the next batch is already
+    // being written.
     sql::Statement wal(db, "PRAGMA journal_mode = WAL");
     if (!wal || wal.step() != SQLITE_ROW || wal.text(0) != "wal") {
         error = "cannot use " + path + " in WAL mode: " + sqlite3_errmsg(db);
@@ -118,7 +128,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busy
         return nullptr;
     }
     wal = {};
-    if (sql::exec(db, "PRAGMA synchronous = FULL") != SQLITE_OK ||
+    if (sql::exec(db, "PRAGMA synchronous = NORMAL") != SQLITE_OK ||
         sql::exec(db, "PRAGMA wal_autocheckpoint = 0") != SQLITE_OK || !migrate(db, error)) {
         if (error.empty()) error = message(db, "setting up the database");
         sqlite3_close(db);
@@ -181,7 +191,19 @@ SqliteStore::~SqliteStore() {
     checkpointWake_.notify_one();
     if (checkpointer_.joinable()) checkpointer_.join();
     statements_.reset();
+    if (walFile_ >= 0) ::close(walFile_);
     sqlite3_close(db_);
+}
+
+bool SqliteStore::sync(std::string& error) {
+    // The WAL stays the same file while the writer's connection is open (it is only ever
+    // overwritten from its start), and flushing any descriptor of it flushes all its writes.
+    if (walFile_ < 0) walFile_ = ::open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    if (walFile_ < 0 || ::fdatasync(walFile_) != 0) {
+        error = "flushing " + path_ + "-wal: " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 WriteOutcome SqliteStore::write(const std::vector<Report>& batch, std::string& error) {
@@ -250,10 +272,29 @@ WriteOutcome SqliteStore::write(const std::vector<Report>& batch, std::string& e
 
 void SqliteStore::deleteBefore(std::int64_t cutoffMs) {
     if (sql::exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return;
+    // Rows go in in the order they arrive, so the receive time grows with the rowid (but for the
+    // few milliseconds between network threads): the oldest rows are a rowid range, found by halving,
+    // and no index on the receive time costs every batch its pages. A row a few milliseconds out
+    // of order goes in the next pass.
     for (int k = 0; k < KIND_COUNT; ++k) {
-        sql::Statement del(db_, std::string("DELETE FROM ") + kindName(Kind(k)) + " WHERE received_ms < ?1");
-        if (!del) continue;
-        del.bind(1, cutoffMs);
+        const std::string table = kindName(Kind(k));
+        sql::Statement bounds(db_, "SELECT MIN(rowid), MAX(rowid) FROM " + table);
+        sql::Statement probe(db_, "SELECT received_ms FROM " + table +
+                                      " WHERE rowid >= ?1 ORDER BY rowid LIMIT 1");
+        sql::Statement del(db_, "DELETE FROM " + table + " WHERE rowid < ?1 AND received_ms < ?2");
+        if (!bounds || !probe || !del || bounds.step() != SQLITE_ROW) continue;
+        std::int64_t lo = bounds.integer(0), hi = bounds.integer(1) + 1; // the first row kept is in [lo, hi]
+        while (lo < hi) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            probe.reset();
+            probe.bind(1, mid);
+            if (probe.step() == SQLITE_ROW && probe.integer(0) < cutoffMs)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        del.bind(1, lo);
+        del.bind(2, cutoffMs);
         del.step();
     }
     // Whole days only: the counters of the day the cutoff falls in stay.

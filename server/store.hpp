@@ -14,7 +14,7 @@ namespace ts {
 
 // What the writer thread is told about a batch.
 enum class WriteOutcome {
-    Stored,      // committed: every report in it may be answered 200
+    Stored,      // committed: every report in it may be answered 200 once sync() has returned true
     Unavailable, // disk full, database locked, store unreachable: 503, nothing of it kept
 };
 
@@ -62,6 +62,10 @@ public:
     virtual ~Store() = default;
     // Called from the writer thread only: all of `batch` in one transaction, or none of it.
     virtual WriteOutcome write(const std::vector<Report>& batch, std::string& error) = 0;
+    // Makes every batch write() has stored so far durable (on the disk, not only in the system's
+    // cache); from a thread of its own, at the same time as the next batch is written, so a slow
+    // disk costs the answers latency but not the writer its pace. False: none of them is sure.
+    virtual bool sync(std::string& /*error*/) { return true; }
     // Deletes reports received before `cutoffMs`; from the writer thread.
     virtual void deleteBefore(std::int64_t cutoffMs) = 0;
     // From any thread, at the same time as writes.

@@ -1,12 +1,17 @@
-// The SQLite store on its own: the schema brought up to date, a batch all or nothing, and the
-// dashboard's numbers on a small fixture worked out by hand.
+// The SQLite store on its own: the schema brought up to date, a batch all or nothing, the
+// dashboard's numbers on a small fixture worked out by hand, and the writer's answers.
 
+#include "batcher.hpp"
 #include "dashboard.hpp"
 #include "server_process.hpp"
 #include "sqlite_store.hpp"
 
+#include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -314,3 +319,60 @@ TEST(StoreSchema, AnOlderDatabaseIsMigratedKeepingItsRowsAndANewerOneIsRefused) 
 }
 
 } // namespace
+
+namespace {
+
+// The real store, with the flush to the disk held or failing on the test's word.
+class HeldFlush : public Store {
+public:
+    explicit HeldFlush(Store& inner) : inner_(inner) {}
+    WriteOutcome write(const std::vector<Report>& batch, std::string& error) override {
+        return inner_.write(batch, error);
+    }
+    bool sync(std::string& error) override {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return released_; });
+        return inner_.sync(error) && !failing_;
+    }
+    void deleteBefore(std::int64_t cutoffMs) override { inner_.deleteBefore(cutoffMs); }
+    bool dashboard(const Filter& f, Dashboard& out, std::string& error) override {
+        return inner_.dashboard(f, out, error);
+    }
+    bool counts(std::int64_t (&perKind)[KIND_COUNT], std::string& error) override {
+        return inner_.counts(perKind, error);
+    }
+    void release(bool failing) {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+            failing_ = failing;
+        }
+        wake_.notify_all();
+    }
+
+private:
+    Store& inner_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool released_ = false, failing_ = false;
+};
+
+} // namespace
+
+// A report is answered only once its batch is on the disk; a flush that fails answers "not stored".
+TEST_F(StoreTest, AnAnswerWaitsForItsBatchToReachTheDisk) {
+    for (const bool failing : {false, true}) {
+        HeldFlush held(*store);
+        std::atomic<int> stored{0}, refused{0};
+        {
+            Batcher batcher(held, {});
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(batcher.submit(level(D0, "A", i), [&](bool ok) { ++(ok ? stored : refused); }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(stored + refused, 0) << "answered before the flush";
+            held.release(failing);
+        }
+        EXPECT_EQ(stored, failing ? 0 : 3);
+        EXPECT_EQ(refused, failing ? 3 : 0);
+    }
+}
