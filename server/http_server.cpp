@@ -9,6 +9,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cstdio>
+#include <mutex>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <optional>
@@ -68,6 +69,12 @@ struct Worker {
     asio::io_context io{1};
     asio::steady_timer sweep{io};
     std::vector<std::weak_ptr<Session>> sessions;
+    // Answers from the writer, handed over in one go: one wake-up of this thread a batch, not a report.
+    std::mutex answersMutex;
+    std::vector<std::pair<std::shared_ptr<Session>, bool>> answers;
+    bool answering = false; // a hand-over is posted and has not run yet
+
+    void answer(std::shared_ptr<Session> session, bool stored);
 };
 } // namespace
 
@@ -131,6 +138,7 @@ public:
     ~Session() { --server_->counters.connections; }
 
     void start(Worker& worker) {
+        worker_ = &worker;
         worker.sessions.push_back(weak_from_this());
         awaitRequest();
     }
@@ -247,19 +255,21 @@ private:
         }
         parsed.report->receivedMs = nowMs();
         deadline_ = Clock::time_point::max(); // waiting for the store is not the client's delay
-        const bool queued = server_->ingest.accept(std::move(*parsed.report), [self = shared_from_this(),
-                                                                               kind](bool stored) {
-            asio::post(self->socket_.get_executor(), [self, kind, stored] { self->stored(kind, stored); });
-        });
+        kind_ = kind;
+        const bool queued = server_->ingest.accept(std::move(*parsed.report),
+                                                   [self = shared_from_this()](bool stored) mutable {
+                                                       self->worker_->answer(std::move(self), stored);
+                                                   });
         if (!queued) {
             ++server_->counters.unavailable;
             reply(http::status::service_unavailable, "busy, try again\n");
         }
     }
 
-    void stored(Kind kind, bool stored) {
+public:
+    void stored(bool stored) {
         if (stored)
-            ++server_->counters.stored[int(kind)];
+            ++server_->counters.stored[int(kind_)];
         else
             ++server_->counters.unavailable;
         if (head_) {
@@ -275,6 +285,7 @@ private:
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->written(ec); });
     }
 
+private:
     void written(beast::error_code ec) {
         if (ec || close_) return close();
         awaitRequest();
@@ -325,7 +336,30 @@ private:
     http::response<http::string_body> res_;
     bool close_ = false, head_ = false;
     Clock::time_point deadline_ = Clock::time_point::max();
+    Worker* worker_ = nullptr;
+    Kind kind_ = Kind::Device; // of the report waiting for the store
 };
+
+void Worker::answer(std::shared_ptr<Session> session, bool stored) {
+    bool post;
+    {
+        std::lock_guard lock(answersMutex);
+        answers.emplace_back(std::move(session), stored);
+        post = !answering;
+        answering = true;
+    }
+    if (!post) return;
+    asio::post(io, [this] {
+        std::vector<std::pair<std::shared_ptr<Session>, bool>> now;
+        {
+            std::lock_guard lock(answersMutex);
+            now.swap(answers);
+            answering = false;
+        }
+        for (auto& [waiting, ok] : now)
+            waiting->stored(ok);
+    });
+}
 
 } // namespace
 
