@@ -256,6 +256,7 @@ int main(int argc, char** argv) {
     } else {
         const std::string script = luaScript(dir.path());
         double peak = 0;
+        int peakConnections = 64;
         for (int connections : {64, 256}) {
             WrkResult durable, off, nginx;
             {
@@ -278,7 +279,10 @@ int main(int argc, char** argv) {
                 Nginx n(nginxPath, dir.path(), port, threads);
                 nginx = wrk(wrkPath, script, port, connections, seconds);
             }
-            peak = std::max(peak, durable.perSecond);
+            if (durable.perSecond > peak) {
+                peak = durable.perSecond;
+                peakConnections = connections;
+            }
             std::printf(
                 "FIGURE reports/s at %d connections, %d server threads: durable %.0f, storage off %.0f "
                 "(%.2fx, goal >= 0.8x), nginx-light with its access log %.0f (%.2fx, goal >= 1.0x); "
@@ -292,12 +296,29 @@ int main(int argc, char** argv) {
                 connections, durable.p99ms, off.p99ms, nginx.p99ms);
         }
         {
-            ServerProcess s({"--db", dir.file("rate.db"), "--threads", std::to_string(threads)});
-            const double p99 = p99AtRate(s.port(), peak / 2, 64, quick ? 2 : 10);
+            // Over as many connections as the peak was reached with: each has one request out at a
+            // time, so fewer could not carry the rate once a flush to the disk takes a millisecond.
+            // The references in turns with ours: what the machine and the client alone cost.
+            const int secs = quick ? 2 : 10;
+            double durable = 0, off = 0, nginx = -1;
+            {
+                ServerProcess s({"--db", dir.file("rate.db"), "--threads", std::to_string(threads)});
+                durable = p99AtRate(s.port(), peak / 2, peakConnections, secs);
+            }
+            {
+                ServerProcess s({"--store", "none", "--threads", std::to_string(threads)});
+                off = p99AtRate(s.port(), peak / 2, peakConnections, secs);
+            }
+            if (!nginxPath.empty()) {
+                const std::uint16_t port = freePort();
+                Nginx n(nginxPath, dir.path(), port, threads);
+                nginx = p99AtRate(port, peak / 2, peakConnections, secs);
+            }
             std::printf(
-                "FIGURE 99th percentile at half the peak (%.0f reports/s, 64 connections, open loop): "
-                "%.2f ms (goal: at most 20 ms)\n",
-                peak / 2, p99);
+                "FIGURE 99th percentile at half the peak (%.0f reports/s over the peak's %d connections, "
+                "open "
+                "loop): durable %.2f ms (goal: at most 20 ms); storage off %.2f ms, nginx-light %.2f ms\n",
+                peak / 2, peakConnections, durable, off, nginx);
         }
         {
             // Memory while a long load is stored.
