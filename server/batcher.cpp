@@ -13,7 +13,12 @@ std::int64_t nowMs() {
 
 Batcher::Batcher(Store& store, BatchSettings settings)
     : store_(store), settings_(settings), nextExpiry_(std::chrono::steady_clock::now()),
-      syncer_([this] { syncs(); }), thread_([this] { run(); }) {}
+      thread_([this] { run(); }) {
+    // Two flushes may be under way at once: a batch written while one waits for the disk starts its
+    // own rather than queueing behind it.
+    for (int i = 0; i < 2; ++i)
+        syncers_.emplace_back([this] { syncs(); });
+}
 
 Batcher::~Batcher() {
     stop();
@@ -30,8 +35,9 @@ void Batcher::stop() {
         std::lock_guard lock(syncMutex_);
         writerDone_ = true;
     }
-    syncWake_.notify_one();
-    if (syncer_.joinable()) syncer_.join();
+    syncWake_.notify_all();
+    for (auto& syncer : syncers_)
+        syncer.join();
 }
 
 void Batcher::syncs() {

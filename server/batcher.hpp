@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace ts {
 
@@ -68,7 +69,8 @@ private:
     std::condition_variable syncWake_, synced_;
     std::vector<std::vector<Done>> unsynced_;
     bool writerDone_ = false;
-    std::thread syncer_, thread_;
+    std::vector<std::thread> syncers_;
+    std::thread thread_;
 };
 
 std::int64_t nowMs();

@@ -142,6 +142,13 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busy
             return nullptr;
         }
     }
+    // The WAL stays the same file while the writer's connection is open (it is only ever
+    // overwritten from its start), and flushing any descriptor of it flushes all its writes.
+    store->walFile_ = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    if (store->walFile_ < 0) {
+        error = "cannot open " + path + "-wal: " + std::strerror(errno);
+        return nullptr;
+    }
     store->statements_->aggregates = std::make_unique<Aggregates>(db);
     if (!store->statements_->aggregates->ok()) {
         error = message(db, "preparing the counters");
@@ -196,10 +203,7 @@ SqliteStore::~SqliteStore() {
 }
 
 bool SqliteStore::sync(std::string& error) {
-    // The WAL stays the same file while the writer's connection is open (it is only ever
-    // overwritten from its start), and flushing any descriptor of it flushes all its writes.
-    if (walFile_ < 0) walFile_ = ::open((path_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
-    if (walFile_ < 0 || ::fdatasync(walFile_) != 0) {
+    if (::fdatasync(walFile_) != 0) {
         error = "flushing " + path_ + "-wal: " + std::strerror(errno);
         return false;
     }

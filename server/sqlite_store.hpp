@@ -48,7 +48,7 @@ private:
     bool stopping_ = false;
     std::thread checkpointer_;
     int walFrames_ = 0; // frames in the WAL after the last commit (the WAL hook's count)
-    int walFile_ = -1;  // the write-ahead log, opened for flushing it to the disk
+    int walFile_ = -1;  // the write-ahead log, opened for flushing it to the disk (from any thread)
 };
 
 } // namespace ts
