@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
             // Memory while a long load is stored.
             ServerProcess s({"--db", dir.file("rss.db"), "--threads", std::to_string(threads)});
             const long start = rssKb(s.pid());
-            const int total = quick ? 3 : std::clamp(int(double(rows) / std::max(1.0, peak)), 10, 120);
+            const int total = quick ? 3 : std::clamp(int(double(rows) / std::max(1.0, peak * 0.8)), 10, 240);
             std::atomic<bool> done{false};
             std::vector<long> samples;
             std::thread sampler([&] {
@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
                     samples.push_back(rssKb(s.pid()));
                 }
             });
-            wrk(wrkPath, script, s.port(), 64, total);
+            wrk(wrkPath, script, s.port(), peakConnections, total);
             done = true;
             sampler.join();
             const auto stored = rows_(dir.file("rss.db"));

@@ -249,83 +249,35 @@ bool Aggregates::add(const std::vector<Report>& batch) {
 
 bool Aggregates::flush() {
     Statements& s = *s_;
-    auto run = [&](sql::Statement& st) {
+    // Binds the values in order (?1, ?2, ...) and runs the statement.
+    auto put = [&](sql::Statement& st, const auto&... values) {
+        int i = 0;
+        (st.bind(++i, values), ...);
         if (st.step() != SQLITE_DONE) ok_ = false;
         st.reset();
     };
-    for (const auto& [key, n] : launches_) {
-        s.launches.bind(1, key.first);
-        s.launches.bind(2, key.second);
-        s.launches.bind(3, n);
-        run(s.launches);
-    }
-    for (const auto& [key, n] : devices_) {
-        s.devices.bind(1, key.first);
-        s.devices.bind(2, key.second);
-        s.devices.bind(3, n[0]);
-        s.devices.bind(4, n[1]);
-        run(s.devices);
-    }
-    for (const auto& [key, f] : firsts_) {
-        if (!f.changed) continue;
-        s.firstPut.bind(1, key.first);
-        s.firstPut.bind(2, std::string_view(key.second));
-        s.firstPut.bind(3, f.day);
-        run(s.firstPut);
-    }
-    for (const auto& [key, n] : sessions_) {
-        s.sessions.bind(1, std::get<0>(key));
-        s.sessions.bind(2, std::get<1>(key));
-        s.sessions.bind(3, std::get<2>(key));
-        s.sessions.bind(4, n);
-        run(s.sessions);
-    }
-    for (const auto& [key, one] : openSessions_) {
-        if (!one.changed) continue;
-        s.sessionPut.bind(1, std::get<0>(key));
-        s.sessionPut.bind(2, std::string_view(std::get<1>(key)));
-        s.sessionPut.bind(3, std::get<2>(key));
-        s.sessionPut.bind(4, one.day);
-        s.sessionPut.bind(5, one.length);
-        run(s.sessionPut);
-    }
-    for (const auto& [key, n] : ads_) {
-        s.ads.bind(1, std::get<0>(key));
-        s.ads.bind(2, std::get<1>(key));
-        s.ads.bind(3, std::get<2>(key));
-        s.ads.bind(4, n[0]);
-        s.ads.bind(5, n[1]);
-        run(s.ads);
-    }
-    for (const auto& [key, h] : highest_) {
-        if (!h.changed) continue;
-        s.highestPut.bind(1, key.first);
-        s.highestPut.bind(2, std::string_view(key.second));
-        s.highestPut.bind(3, h.level);
-        s.highestPut.bind(4, h.day);
-        run(s.highestPut);
-    }
-    for (const auto& [key, n] : steps_) {
-        s.steps.bind(1, std::get<0>(key));
-        s.steps.bind(2, std::get<1>(key));
-        s.steps.bind(3, std::get<2>(key));
-        s.steps.bind(4, std::get<3>(key));
-        s.steps.bind(5, n);
-        run(s.steps);
-    }
-    for (const auto& key : levelsSeen_) {
-        s.seen.bind(1, std::get<0>(key));
-        s.seen.bind(2, std::get<1>(key));
-        s.seen.bind(3, std::get<2>(key));
-        run(s.seen);
-    }
-    for (const auto& [key, n] : events_) {
-        s.events.bind(1, std::get<0>(key));
-        s.events.bind(2, std::get<1>(key));
-        s.events.bind(3, std::string_view(std::get<2>(key)));
-        s.events.bind(4, n);
-        run(s.events);
-    }
+    using std::get;
+    for (const auto& [k, n] : launches_)
+        put(s.launches, k.first, k.second, n);
+    for (const auto& [k, n] : devices_)
+        put(s.devices, k.first, k.second, n[0], n[1]);
+    for (const auto& [k, f] : firsts_)
+        if (f.changed) put(s.firstPut, k.first, std::string_view(k.second), f.day);
+    for (const auto& [k, n] : sessions_)
+        put(s.sessions, get<0>(k), get<1>(k), get<2>(k), n);
+    for (const auto& [k, one] : openSessions_)
+        if (one.changed)
+            put(s.sessionPut, get<0>(k), std::string_view(get<1>(k)), get<2>(k), one.day, one.length);
+    for (const auto& [k, n] : ads_)
+        put(s.ads, get<0>(k), get<1>(k), get<2>(k), n[0], n[1]);
+    for (const auto& [k, h] : highest_)
+        if (h.changed) put(s.highestPut, k.first, std::string_view(k.second), h.level, h.day);
+    for (const auto& [k, n] : steps_)
+        put(s.steps, get<0>(k), get<1>(k), get<2>(k), get<3>(k), n);
+    for (const auto& k : levelsSeen_)
+        put(s.seen, get<0>(k), get<1>(k), get<2>(k));
+    for (const auto& [k, n] : events_)
+        put(s.events, get<0>(k), get<1>(k), std::string_view(get<2>(k)), n);
     launches_.clear();
     devices_.clear();
     sessions_.clear();
