@@ -40,6 +40,14 @@ namespace {
 constexpr std::int64_t DAY_MS = 86400000;
 constexpr std::int64_t NO_LEVEL = std::numeric_limits<std::int64_t>::min();
 
+// Runs a lookup by its keys (?1, ?2, ...); true with the row's columns readable until `get.reset()`.
+template <typename... Keys> bool found(sql::Statement& get, const Keys&... keys) {
+    get.reset();
+    int i = 0;
+    (get.bind(++i, keys), ...);
+    return get.step() == SQLITE_ROW;
+}
+
 std::int64_t dayOf(std::int64_t ms) {
     return ms >= 0 ? ms / DAY_MS : -((-ms + DAY_MS - 1) / DAY_MS);
 }
@@ -135,10 +143,7 @@ void Aggregates::device(std::int64_t v, const std::string& device, std::int64_t 
     First& f = it->second;
     if (added) {
         sql::Statement& get = s_->firstGet;
-        get.reset();
-        get.bind(1, v);
-        get.bind(2, std::string_view(device));
-        if (get.step() == SQLITE_ROW) {
+        if (found(get, v, std::string_view(device))) {
             f.known = true;
             f.day = get.integer(0);
         }
@@ -166,11 +171,7 @@ void Aggregates::session(std::int64_t v, const Report& r, std::int64_t day) {
     Session& s = it->second;
     if (added) {
         sql::Statement& get = s_->sessionGet;
-        get.reset();
-        get.bind(1, v);
-        get.bind(2, std::string_view(r.deviceId));
-        get.bind(3, r.openTime);
-        if (get.step() == SQLITE_ROW) {
+        if (found(get, v, std::string_view(r.deviceId), r.openTime)) {
             s.known = true;
             s.day = get.integer(0);
             s.length = get.integer(1);
@@ -197,10 +198,7 @@ void Aggregates::level(std::int64_t v, const Report& r, std::int64_t day) {
     Highest& h = it->second;
     if (added) {
         sql::Statement& get = s_->highestGet;
-        get.reset();
-        get.bind(1, v);
-        get.bind(2, std::string_view(r.deviceId));
-        if (get.step() == SQLITE_ROW) {
+        if (found(get, v, std::string_view(r.deviceId))) {
             h.known = true;
             h.level = get.integer(0);
             h.day = get.integer(1);
