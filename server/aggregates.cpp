@@ -377,7 +377,7 @@ bool Aggregates::read(sqlite3* db, const Filter& filter, Dashboard& out, std::st
         return true;
     };
 #define IN_RANGE " WHERE version_id = :v AND day BETWEEN :from AND :to "
-    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> steps;
+    std::vector<LevelStep> steps;
     std::vector<std::int64_t> levels;
     for (const auto& b : sessionBuckets())
         out.sessions.push_back({b.label, 0});
@@ -401,7 +401,9 @@ bool Aggregates::read(sqlite3* db, const Filter& filter, Dashboard& out, std::st
                 out.ads.push_back({s.integer(0), s.integer(1), s.integer(2)});
             }) &&
         run("SELECT from_level, to_level, SUM(devices) FROM agg_level_steps" IN_RANGE "GROUP BY 1, 2",
-            [&](sql::Statement& s) { steps.emplace_back(s.integer(0), s.integer(1), s.integer(2)); }) &&
+            [&](sql::Statement& s) {
+                steps.push_back({s.integer(0), s.integer(1), s.integer(2)});
+            }) &&
         run("SELECT DISTINCT level FROM agg_level_seen" IN_RANGE "ORDER BY 1 LIMIT 10000",
             [&](sql::Statement& s) { levels.push_back(s.integer(0)); }) &&
         run("SELECT day, event_id, count FROM agg_events" IN_RANGE "ORDER BY day, event_id",
@@ -411,13 +413,7 @@ bool Aggregates::read(sqlite3* db, const Filter& filter, Dashboard& out, std::st
         run("SELECT name FROM agg_version WHERE from_game_time ORDER BY name LIMIT 200",
             [&](sql::Statement& s) { out.versions.push_back(s.text(0)); });
 #undef IN_RANGE
-    // Devices that reached a level: those whose highest went past it, from below, in the range.
-    for (const std::int64_t level : levels) {
-        std::int64_t reached = 0;
-        for (const auto& [below, upTo, devices] : steps)
-            if (below < level && level <= upTo) reached += devices;
-        out.levels.push_back({level, reached});
-    }
+    out.levels = funnelFromSteps(steps, levels);
     return ok;
 }
 

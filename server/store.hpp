@@ -76,9 +76,14 @@ public:
     virtual void tick() {}
 };
 
-// The funnel from each device's highest level ({level, devices whose highest it is}): for every
-// level reported, the devices that reached it or went past it.
-std::vector<LevelRow> funnelFromMaxima(const std::vector<std::pair<std::int64_t, std::int64_t>>& devicesAtMax,
-                                       const std::vector<std::int64_t>& levelsReported);
+// A device's highest level went from `below` to `upTo` (from the lowest integer for its first).
+struct LevelStep {
+    std::int64_t below = 0, upTo = 0, devices = 0;
+};
+// The funnel over the date range from the steps taken in it: for every level reported, the devices
+// that reached it (their highest went past it from below) in the range. Over all dates: the
+// devices whose highest is that level or more.
+std::vector<LevelRow> funnelFromSteps(const std::vector<LevelStep>& steps,
+                                      const std::vector<std::int64_t>& levels);
 
 } // namespace ts

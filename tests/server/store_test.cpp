@@ -181,6 +181,17 @@ TEST_F(StoreTest, DateRangeAndVersionNarrowEveryChart) {
     EXPECT_EQ(b.launches[0].count, 1);
     EXPECT_TRUE(b.ads.empty());
 
+    // The funnel of the second day: the devices that reached each level on it (A went from 2 to 3,
+    // C came in at 1); the levels reported that day only.
+    Filter day2;
+    day2.fromDay = day2.toDay = D1;
+    const Dashboard c = dashboard(day2);
+    ASSERT_EQ(c.levels.size(), 2u);
+    EXPECT_EQ(c.levels[0].level, 1);
+    EXPECT_EQ(c.levels[0].devices, 1);
+    EXPECT_EQ(c.levels[1].level, 3);
+    EXPECT_EQ(c.levels[1].devices, 1);
+
     std::string reason;
     Filter parsed;
     EXPECT_TRUE(parseFilter("from=2027-01-10&to=2027-01-11&version=2.0", parsed, reason));
