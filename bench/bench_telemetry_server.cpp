@@ -234,9 +234,9 @@ void dashboardFigure(ts::Store& store, const char* name, long long rows) {
         times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     std::sort(times.begin(), times.end());
-    std::printf("FIGURE dashboard queries over %lld stored reports on %s (all dates): %.3f s median of 3 "
+    std::printf("FIGURE dashboard queries over %lld stored reports on %s (all dates): %.1f ms median of 3 "
                 "(goal on SQLite: at most 1 s); filled in %.1f s\n",
-                rows, name, times[1], fill);
+                rows, name, times[1] * 1000, fill);
 }
 
 } // namespace

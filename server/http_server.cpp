@@ -258,7 +258,8 @@ private:
         kind_ = kind;
         const bool queued = server_->ingest.accept(std::move(*parsed.report),
                                                    [self = shared_from_this()](bool stored) mutable {
-                                                       self->worker_->answer(std::move(self), stored);
+                                                       Worker* worker = self->worker_;
+                                                       worker->answer(std::move(self), stored);
                                                    });
         if (!queued) {
             ++server_->counters.unavailable;
