@@ -4,7 +4,8 @@
 //   and beside nginx-light answering 200 and writing its access log (goal >= 1.0x), at 64 and 256
 //   connections;
 // - 99th percentile latency at half the peak rate (an open-loop client of our own: wrk keeps no
-//   fixed rate), goal <= 20 ms;
+//   fixed rate) over the connections the peak was reached with, goal <= 20 ms, beside storage off
+//   and nginx-light at the same rate, taken in turns;
 // - resident memory over many reports (goal: flat);
 // - the dashboard's queries over many stored reports (goal <= 1 s on SQLite), and on ClickHouse
 //   (Debian's clickhouse-server started here) beside it.
