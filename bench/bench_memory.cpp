@@ -8,8 +8,7 @@
 
 #include "child_launch.hpp"
 #include "platform/backend/null/null_renderer.hpp"
-#include "shell/loading_scene.hpp"
-#include "shell/startup_sheets.hpp"
+#include "preloaded_pictures.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -31,28 +30,9 @@ std::string RES_DIR = BLOCKGAME_BUILD_RES_DIR;
 std::string RES_ROOT = RES_DIR + "/..";
 constexpr const char* SMALL_PICTURE = "res/csb/BG9/warning.png";
 
-std::string sheetTexture(const StartupSheet& s) {
-    if (*s.texture) return s.texture;
-    std::ifstream in(RES_ROOT + "/" + s.sheet);
-    std::stringstream text;
-    text << in.rdbuf();
-    rapidjson::Document doc;
-    doc.Parse(text.str().c_str());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("texture") || !doc["texture"].IsString())
-        return "";
-    const std::string name = doc["texture"].GetString();
-    if (name.find('/') != std::string::npos) return name;
-    const std::string sheet = s.sheet;
-    return sheet.substr(0, sheet.find_last_of('/') + 1) + name;
-}
-
 // Four bytes a pixel: what both of SDL's renderers keep of a texture.
 double decodedMegabytes(bool print) {
-    std::vector<std::string> files;
-    for (const StartupSheet& s : STARTUP_SHEETS)
-        files.push_back(sheetTexture(s));
-    // The loose textures the loading screen adds to the texture cache: its own list, never a copy.
-    files.insert(files.end(), std::begin(LoadingScene::TEXTURES), std::end(LoadingScene::TEXTURES));
+    const std::vector<std::string> files = bench::preloadedPictures(RES_ROOT);
     double total = 0;
     for (const std::string& f : files) {
         int w = 0, h = 0;

@@ -24,6 +24,7 @@
 #include "ratio_reporter.hpp"
 
 #include <SDL.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -320,13 +321,69 @@ void BM_BusiestPlayFrameAndBareInTurns(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestPlayFrameAndBareInTurns)->Unit(benchmark::kMillisecond);
 
+// The drag of the browser's frame benchmark (bench/web_first_frame.mjs) on this build, for the
+// ratio between the two: a board full but for its diagonal, a single cell picked up from the
+// middle slot and moved a frame at a time from the slot to 240 units above cell (4, 4) and back,
+// 60 frames each way. A frame is stepped, drawn and presented, not waited for: the browser's
+// figure does not wait for its GPU either. Runs last, as it changes the Stage's board.
+std::vector<double> dragFrameMs;
+
+void BM_DragOverAFullBoard(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Stage& stage = Stage::instance();
+    pf::SdlRenderer& renderer = stage.renderer();
+    PlayScene* screen = playScreen();
+    pf::TouchDispatcher& touches = pf::Director::instance().touches();
+    static bool held = false;
+    static pf::Vec2 from, to;
+    if (!held) {
+        touches.cancelled(0); // the Stage's held square goes back to its slot
+        for (int i = 0; i < 120; ++i)
+            frame(renderer);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c)
+                if (r != c && !rules::occupied(screen->boardBits(), r, c))
+                    screen->putBoardCell(r, c, 30 + (r + c) % 6);
+        for (int slot = 0; slot < 3; ++slot)
+            screen->flushPreblock(slot, 0);
+        frame(renderer);
+        from = *screen->slotWorldPosition(1);
+        to = *screen->cellWorldPosition(4, 4) + pf::Vec2{0, 240};
+        touches.began(0, from);
+        frame(renderer);
+        if (!screen->draggedPieceOrigin()) fail("the middle slot's piece was not picked up");
+        held = true;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        const float t = float(i % 60) / 59, k = (i / 60) % 2 ? 1 - t : t;
+        ++i;
+        touches.moved(0, from + (to - from) * k);
+        const auto t0 = Clock::now();
+        pf::Director::instance().step(STEP);
+        pf::Director::instance().draw(renderer);
+        SDL_RenderPresent(renderer.sdl());
+        dragFrameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    state.SetLabel(stage.rendererName());
+}
+BENCHMARK(BM_DragOverAFullBoard)->Iterations(240)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithFigures(
+    const int status = bench::runWithFigures(
         argc, argv,
         {{"busiest play frame", "BM_BusiestPlayFrame", "BM_BareSdlBusiestQuads", "at most 1.2"},
          {"busiest play frame", "game_s", "bare_s", "at most 1.2", "BM_BusiestPlayFrameAndBareInTurns"},
          {"busiest frame, the game's own work", "BM_BusiestPlayFrameNoPixels", "BM_BareSdlBusiestQuads",
           "under 0.5 ms"}});
+    if (!dragFrameMs.empty()) {
+        std::sort(dragFrameMs.begin(), dragFrameMs.end());
+        std::printf("FIGURE frame on this build while a piece is dragged over a full board (step + draw): "
+                    "median %.2f ms, 99th percentile %.2f ms over %zu frames\n",
+                    dragFrameMs[dragFrameMs.size() / 2], dragFrameMs[dragFrameMs.size() * 99 / 100],
+                    dragFrameMs.size());
+    }
+    return status;
 }

@@ -25,6 +25,7 @@
 #include "platform/scene/director.hpp"
 #include "platform/scene/layout.hpp"
 #include "platform/scene/sprite_frame.hpp"
+#include "preloaded_pictures.hpp"
 #include "quick.hpp"
 #include "shell/loading_scene.hpp"
 #include "shell/startup_sheets.hpp"
@@ -119,37 +120,10 @@ bool startupFigures(const std::string& how, const std::string& display, int runs
     return true;
 }
 
-// Every picture the loading screen preloads: the sheets' textures (as each sheet names it), then the
-// loose textures.
-std::vector<std::string> preloadedPictures() {
-    std::vector<std::string> files;
-    for (const StartupSheet& sheet : STARTUP_SHEETS) {
-        std::string texture = sheet.texture;
-        if (texture.empty()) {
-            std::ifstream in(RES_DIR + "/../" + sheet.sheet);
-            std::stringstream text;
-            text << in.rdbuf();
-            rapidjson::Document doc;
-            doc.Parse(text.str().c_str());
-            if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("texture") ||
-                !doc["texture"].IsString())
-                continue;
-            texture = doc["texture"].GetString();
-            if (texture.find('/') == std::string::npos) {
-                const std::string name = sheet.sheet;
-                texture = name.substr(0, name.find_last_of('/') + 1) + texture;
-            }
-        }
-        files.push_back(texture);
-    }
-    files.insert(files.end(), std::begin(LoadingScene::TEXTURES), std::end(LoadingScene::TEXTURES));
-    return files;
-}
-
 // The preloaded pictures decoded alone (SDL_image, no texture made), on one thread and on several:
 // what decoding them side by side during set-up would leave of the sheets' and textures' time.
 void decodeFigure(int runs) {
-    const std::vector<std::string> files = preloadedPictures();
+    const std::vector<std::string> files = bench::preloadedPictures(RES_DIR + "/..");
     auto decode = [&](unsigned threads) {
         std::atomic<std::size_t> next{0};
         auto work = [&] {

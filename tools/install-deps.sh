@@ -23,7 +23,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev rapidjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
-  librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core
+  librsvg2-bin sox libsox-fmt-mp3 lame fonts-dejavu-core pngquant libjpeg-turbo-progs fonttools
   xvfb xauth clang-format clang-tidy
   clang libclang-rt-14-dev libc++-dev libc++abi-dev googletest
   libboost-dev libssl-dev

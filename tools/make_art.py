@@ -5,7 +5,8 @@ The pictures are drawn by the modules in assets/art/*.py (registered with artkit
 hand-drawn files assets/art/<group>/<name>.svg. A group is a sprite sheet ("cube", "item", "main",
 "popup", "aniad_zarovel", "aniad_zarovel_subsys") or a folder of loose textures ("BG9", "widget").
 
-  make_art.py --list                 print "<group> <picture name>" per picture (for CMake)
+  make_art.py --list                 print "<group> <picture name> <width> <height>" per picture
+                                     (for CMake; 0 0 for a hand-drawn file)
   make_art.py --out DIR              write DIR/<group>/<stem>.svg, touching only changed files
 
 Only changed files are rewritten, so the build re-renders just the pictures whose source changed.
@@ -67,8 +68,8 @@ def main():
 
     artkit, pictures = load_pictures(args.art_dir)
     if args.list:
-        for grp, name, *_ in pictures:
-            print(grp, name)
+        for grp, name, width, height, *_ in pictures:
+            print(grp, name, width, height)
         return
     if not args.out:
         parser.error("--out or --list is required")

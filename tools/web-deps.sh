@@ -21,7 +21,8 @@ if [[ -f $stamp && $(cat "$stamp") == "$recipe" ]]; then
 fi
 
 jobs=$(nproc)
-cflags=(-O2 -w)
+# For size: the download is the browser's start, and lazily compiled code costs at its first call.
+cflags=(-Os -w)
 log=$top/build.log
 mkdir -p "$top" "$src"
 : >"$log"
@@ -92,7 +93,7 @@ compile_lib libSDL2 "$sdl" -I"$prefix/include/SDL2" -I"$sdl/src" -DUSING_GENERAT
 
 # ---- FreeType (its own CMake build: quick) -------------------------------------------------------
 say "FreeType"
-emcmake cmake -S "$ft" -B "$top/build-freetype" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S "$ft" -B "$top/build-freetype" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" -DFT_DISABLE_ZLIB=ON \
   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
   >>"$log" 2>&1
@@ -119,7 +120,11 @@ if [[ ! -f $top/sqlite3.c ]]; then
   cp "$top/build-sqlite/sqlite3.c" "$top/build-sqlite/sqlite3.h" "$top/"
 fi
 cp "$top/sqlite3.h" "$prefix/include/"
-compile_lib libsqlite3 "$top" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -- "$top/sqlite3.c"
+# Only what the key-value store uses: no JSON, UTF-16, shared cache, progress or deprecated calls.
+compile_lib libsqlite3 "$top" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
+  -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_JSON \
+  -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_TCL_VARIABLE \
+  -- "$top/sqlite3.c"
 
 # ---- header-only libraries from Debian's packages -------------------------------------------------
 cp -r /usr/include/rapidjson "$prefix/include/"

@@ -91,6 +91,27 @@
     wrap('rmdir', (a) => [a[0]]);
   }
 
+  // The database IDBFS asks for, opened as IDBFS opens it (its version 21, one store with a
+  // timestamp index) while the program downloads; IDBFS takes it instead of waiting for its own.
+  // Any trouble here leaves IDBFS to open it, and to report what goes wrong.
+  const earlyDatabase = new Promise((done) => {
+    try {
+      if (typeof indexedDB === 'undefined' || !indexedDB) return done(null);
+      const request = indexedDB.open(WRITABLE_DIR, 21);
+      request.onupgradeneeded = () => {
+        const db = request.result;
+        const store = db.objectStoreNames.contains('FILE_DATA') ? request.transaction.objectStore('FILE_DATA')
+                                                                 : db.createObjectStore('FILE_DATA');
+        if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      request.onsuccess = () => done(request.result);
+      request.onerror = (e) => { e.preventDefault(); done(null); };
+      request.onblocked = () => done(null);
+    } catch (err) {
+      done(null);
+    }
+  });
+
   // Loads what IndexedDB holds into the file system before the game starts. A refused or
   // damaged database leaves an empty folder: the game starts afresh and says so once.
   function mountStorage() {
@@ -109,20 +130,23 @@
     addRunDependency('blockgame-storage');
     let done = false;
     const finish = () => { if (!done) { done = true; removeRunDependency('blockgame-storage'); } };
-    try {
-      FS.syncfs(true, (err) => {
-        if (err) {
-          storage.kept = !/Security|Invalid|NotAllowed|Unknown/.test(String(err && err.name));
-          sayOnce('load', 'what this browser kept of the game could not be read (' + ((err && err.name) || err) +
-                  '): it starts afresh');
-        }
+    earlyDatabase.then((db) => {
+      if (db && !IDBFS.dbs[WRITABLE_DIR]) IDBFS.dbs[WRITABLE_DIR] = db;
+      try {
+        FS.syncfs(true, (err) => {
+          if (err) {
+            storage.kept = !/Security|Invalid|NotAllowed|Unknown/.test(String(err && err.name));
+            sayOnce('load', 'what this browser kept of the game could not be read (' + ((err && err.name) || err) +
+                    '): it starts afresh');
+          }
+          finish();
+        });
+      } catch (err) {
+        storage.kept = false;
+        sayOnce('load', 'what this browser kept of the game could not be read (' + (err.message || err) + '): it starts afresh');
         finish();
-      });
-    } catch (err) {
-      storage.kept = false;
-      sayOnce('load', 'what this browser kept of the game could not be read (' + (err.message || err) + '): it starts afresh');
-      finish();
-    }
+      }
+    });
     // A database that never answers (blocked by another tab) must not keep the game from starting.
     setTimeout(() => {
       if (!done) sayOnce('slow', 'the browser\'s storage did not answer: the game starts without what it kept');
@@ -323,11 +347,13 @@
   };
 
   // ---- the WebGL context -------------------------------------------------------------------------
-  const page = { problem, ready, frame, contextLost: false, open: openTab, firstFrameAt: 0 };
+  const page = { problem, ready, frame, contextLost: false, open: openTab, firstFrameAt: 0, restArrived: false };
 
+  // The game draws its loading screen: the page's bar becomes a strip over it until the rest is in.
   function ready() {
     Module.running = true;
-    $('loading').hidden = true;
+    if (page.restArrived) $('loading').hidden = true;
+    else $('loading').classList.add('strip');
   }
   function frame(ms) {
     page.frames = (page.frames || 0) + 1;
@@ -335,6 +361,7 @@
     if (!page.firstFrameAt) {
       page.firstFrameAt = performance.now();
       performance.mark('blockgame-first-frame');
+      fetchRest();
     }
     if (storage.dirty) sync();
   }
@@ -353,14 +380,9 @@
     window.addEventListener(kind, unlockAudio, { capture: true, passive: true });
 
   // ---- start ---------------------------------------------------------------------------------------
-  function hasWebGL() {
-    try {
-      const c = document.createElement('canvas');
-      return !!(c.getContext('webgl2') || c.getContext('webgl'));
-    } catch (err) {
-      return false;
-    }
-  }
+  // Only whether the browser has WebGL at all: a context made here to ask would cost the start
+  // as much as the game's own. One that is switched off fails the game's window, which says so.
+  const hasWebGL = () => typeof WebGLRenderingContext !== 'undefined';
 
   const canvas = $('canvas');
   canvas.addEventListener('webglcontextlost', (e) => {
@@ -383,46 +405,123 @@
     page,
     host,
     running: false,
-    preRun: [mountStorage],
+    preRun: [mountStorage, unpackFirst],
     print: (text) => console.log(text),
     printErr: (text) => console.log(text), // the game's log lines, not errors of the page
-    setStatus: (text) => {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
-      if (m && Number(m[2]) > 0) setProgress(Number(m[1]) / Number(m[2]), 'Loading… ' + Math.round(Number(m[1]) / Number(m[2]) * 100) + ' %');
-      else if (!text && !Module.running) setProgress(1, 'Starting…');
-    },
     onAbort: (what) => { if (!problemShown) problem('The game stopped: ' + what + '. Reload the page to try again.'); },
     locateFile: (path) => path,
+    instantiateWasm,
   };
   // What the page's tests read: the same JSON as a scripted run's dump.
   window.blockgameDump = () => JSON.parse(UTF8ToString(Module._bg_state_dump()));
 
-  window.addEventListener('error', (e) => {
-    if (problemShown) return;
-    const text = String((e && e.message) || '');
-    if (/game\.data|NetworkError|Unable to load|Not Found|responseURL/.test(text))
-      problem('The game\'s pictures and sounds could not be loaded (game.data). Check that the page is served with it, then reload.');
-  });
-
-  if (!hasWebGL()) {
-    problem('This browser cannot draw the game: WebGL is off or missing. Turn on hardware acceleration or try another browser.');
-    return;
+  // ---- loading -------------------------------------------------------------------------------------
+  // At once and side by side: the loading screen's own package (first.data), the program
+  // (blockgame.js, and blockgame.wasm compiled while it streams in). The rest (game.data) is
+  // fetched once the loading screen is drawing; the game's loading steps wait for it. The bar
+  // counts every byte of the three against the sizes the build wrote into the page.
+  const SIZES = JSON.parse($('download-sizes').textContent);
+  const FIRST = 'first.data', PROGRAM = 'blockgame.wasm', REST = 'game.data';
+  const received = {};
+  let shown = 0;
+  function progress(name, bytes) {
+    received[name] = bytes;
+    let got = 0, all = 0;
+    for (const f of [FIRST, PROGRAM, REST]) {
+      all += SIZES[f] || 0;
+      got += Math.min(received[f] || 0, SIZES[f] || 0);
+    }
+    shown = Math.max(shown, all ? got / all : 0); // bytes only ever add up
+    setProgress(shown, Module.running ? null : 'Loading… ' + Math.round(shown * 100) + ' %');
   }
+
+  const unreachable = (name, why) => problem('The game\'s pictures and sounds could not be loaded (' + name + ': ' + why +
+                                             '). Check that the page is served with it, then reload.');
+
+  // The bytes of `name`, counted into the bar as they come.
+  function download(name) {
+    return fetch(name, { credentials: 'same-origin' }).then((response) => {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      if (!response.body) return response.arrayBuffer().then((b) => { progress(name, b.byteLength); return b; });
+      const reader = response.body.getReader();
+      const parts = [];
+      let size = 0;
+      const next = () => reader.read().then(({ done, value }) => {
+        if (done) {
+          const all = new Uint8Array(size);
+          let at = 0;
+          for (const p of parts) { all.set(p, at); at += p.length; }
+          return all.buffer;
+        }
+        parts.push(value);
+        size += value.length;
+        progress(name, size);
+        return next();
+      });
+      return next();
+    });
+  }
+
+  // A package: a 4-byte length, that much JSON naming each file's place, then the files' bytes.
+  function unpack(buffer) {
+    const bytes = new Uint8Array(buffer);
+    const length = bytes.length >= 4 ? new DataView(buffer).getUint32(0, true) : Infinity;
+    if (4 + length > bytes.length) throw new Error('damaged');
+    const index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + length)));
+    const data = bytes.subarray(4 + length);
+    for (const [path, at, size] of index.files) {
+      if (!(at >= 0 && at + size <= data.length) || !/^\/res\/[^\0]*[^/]$/.test(path) || path.includes('/../'))
+        throw new Error('damaged at ' + path);
+      const slash = path.lastIndexOf('/');
+      FS.mkdirTree(path.slice(0, slash));
+      FS.createDataFile(path.slice(0, slash), path.slice(slash + 1), data.subarray(at, at + size), true, false, true);
+    }
+  }
+
+  let firstPackage = null;
+  function unpackFirst() {
+    addRunDependency('blockgame-first');
+    if (problemShown) return; // no WebGL, or a package that did not come: the game does not start
+    firstPackage.then((buffer) => {
+      try { unpack(buffer); } catch (err) { unreachable(FIRST, err.message || err); return; }
+      removeRunDependency('blockgame-first');
+    }, () => {});
+  }
+
+  function fetchRest() {
+    download(REST).then((buffer) => {
+      unpack(buffer);
+      page.restArrived = true;
+      $('loading').hidden = true;
+    }).catch((err) => unreachable(REST, err.message || err));
+  }
+
+  // blockgame.js hands over the imports; the module itself has been compiling since the page opened.
+  let compiled = null;
+  function instantiateWasm(imports, receive) {
+    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      .catch((err) => problem('The game could not start (' + PROGRAM + ': ' + (err.message || err) + '). Reload the page to try again.'));
+    return {};
+  }
+  function compileProgram() {
+    compiled = fetch(PROGRAM, { credentials: 'same-origin' }).then((response) => {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      const streams = typeof WebAssembly.compileStreaming === 'function' && response.body && typeof TransformStream === 'function' &&
+                      /^application\/wasm/.test(response.headers.get('Content-Type') || '');
+      if (!streams) return response.arrayBuffer().then((b) => { progress(PROGRAM, b.byteLength); return WebAssembly.compile(b); });
+      // Compiled while it streams in, the bytes counted on the way.
+      let size = 0;
+      const counting = new TransformStream({ transform(chunk, out) { size += chunk.length; progress(PROGRAM, size); out.enqueue(chunk); } });
+      return WebAssembly.compileStreaming(new Response(response.body.pipeThrough(counting), { headers: { 'Content-Type': 'application/wasm' } }));
+    });
+  }
+
   setProgress(0, 'Loading…');
-
-  // The resource package first (it reports its progress), then the game itself.
-  function load(src, then) {
-    const s = document.createElement('script');
-    s.src = src;
-    s.onload = then || null;
-    s.onerror = () => problem('Part of the game (' + src + ') could not be loaded. Reload the page to try again.');
-    document.body.appendChild(s);
-  }
-  // Without the package the game would start with no pictures: ask first, and say so plainly.
-  fetch('game.data', { method: 'HEAD' }).then((r) => {
-    if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
-    load('game.data.js', () => load('blockgame.js'));
-  }).catch((err) => {
-    problem('The game\'s pictures and sounds could not be loaded (game.data: ' + (err.message || err) + '). Check that the page is served with it, then reload.');
-  });
+  firstPackage = download(FIRST);
+  firstPackage.catch((err) => unreachable(FIRST, err.message || err));
+  compileProgram();
+  // Checked while those are on their way (blockgame.js too, deferred by the page): without WebGL
+  // the program never starts.
+  if (!hasWebGL())
+    problem('This browser cannot draw the game: WebGL is off or missing. Turn on hardware acceleration or try another browser.');
 })();

@@ -3,6 +3,7 @@
 #include "board/keys.hpp"
 #include "bridge/bridge.hpp"
 #include "platform/base/audio.hpp"
+#include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
@@ -95,6 +96,8 @@ void LoadingScene::startAds() {
 }
 
 void LoadingScene::update(float /*dt*/) {
+    // Everything a step loads may still be on its way: the bar holds until it is in.
+    if (!pf::Files::instance().allResourcesArrived()) return;
     elapsed += STEP_S;
     ++steps;
     if (loadingBar) loadingBar->setPercent(std::min(elapsed * 100, 100.0f));

@@ -3,7 +3,8 @@
 // the host prepares its ads, then a wait, with a full bar, for the host to report its start-up ad
 // ready. Then the first home screen is pushed over it; it is never shown again. Its first frame
 // draws the layout's own pictures only: the sheets, textures and sounds are loaded one a step, done
-// well before the 67th step, when the host is first asked.
+// well before the 67th step, when the host is first asked. Where the rest of the resources are
+// still arriving (a browser), the bar holds at its step until they are in.
 
 #include "platform/scene/loading_bar.hpp"
 #include "platform/scene/scene.hpp"

@@ -103,6 +103,7 @@ int main() {
     }
     pf::Files::instance().setResourceRoot("/");
     pf::Files::instance().setWritableDir(web::WRITABLE_DIR);
+    pf::Files::instance().setArrivalCheck(web::restArrived);
     const std::uint32_t seed = pageSeed();
     pf::Random::seed(seed);
     pf::Log::printf("seed %u", seed);

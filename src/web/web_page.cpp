@@ -18,6 +18,7 @@ EM_JS(int, bg_page_open, (const char* url), { return Module.page.open(UTF8ToStri
 EM_JS(void, bg_page_ready, (), { Module.page.ready(); });
 EM_JS(void, bg_page_frame, (double ms), { Module.page.frame(ms); });
 EM_JS(int, bg_page_context_lost, (), { return Module.page.contextLost ? 1 : 0; });
+EM_JS(int, bg_page_rest_arrived, (), { return Module.page.restArrived ? 1 : 0; });
 // clang-format on
 
 namespace web {
@@ -45,6 +46,10 @@ void frameDrawn(double ms) {
 
 bool contextLost() {
     return bg_page_context_lost() != 0;
+}
+
+bool restArrived() {
+    return bg_page_rest_arrived() != 0;
 }
 
 } // namespace web

@@ -25,4 +25,8 @@ void frameDrawn(double ms);
 // the game and loads itself again, and the game resumes from its saved game (web/host.js).
 bool contextLost();
 
+// The page fetches the loading screen's own files before the game starts and the rest once the
+// loading screen is drawing: true when the rest is in the file system.
+bool restArrived();
+
 } // namespace web

@@ -10,6 +10,7 @@
 #include "support/harness.hpp"
 #include "support/read_file.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,7 +64,7 @@ TEST(SdlMedia, DamagedPicturesAreRefusedAndGoodOnesStillLoad) {
 
 TEST(SdlMedia, ASoundCutShortIsRefusedAndTheWholeOneStillPlays) {
     testing_support::Harness h;
-    const std::string mp3 = readFile(BLOCKGAME_BUILD_RES_DIR "/sound/btn_pause.mp3");
+    const std::string mp3 = readFile(BLOCKGAME_BUILD_RES_DIR "/sound/restart.mp3");
     ASSERT_GT(mp3.size(), 1000u);
     writeFile(h.dataDir() + "/res/sound/cut.mp3", mp3.substr(0, mp3.size() / 2));
     writeFile(h.dataDir() + "/res/sound/whole.mp3", mp3);
@@ -100,11 +101,38 @@ TEST(SdlMedia, ALongTrackIsNotDecodedAheadButStillPlaysAsAnEffect) {
     ::unsetenv("SDL_AUDIODRIVER");
 }
 
+// Without SDL_mixer on the machine the game plays on silently: the audio does not open, one line
+// says why (not one a sound), and every call is a no-op.
+TEST(SdlMedia, WithoutTheMixerLibraryTheGamePlaysOnSilently) {
+    testing_support::Harness h;
+    pf::Log::clearRecent();
+    pf::SdlAudio audio("libSDL2_mixer-not-installed.so.0");
+    EXPECT_FALSE(audio.open());
+    EXPECT_FALSE(audio.open());
+    EXPECT_FALSE(audio.isOpen());
+    audio.preloadEffect("res/sound/btn_pause.mp3");
+    audio.playEffect("res/sound/btn_pause.mp3");
+    audio.playMusic("res/sound/bgm1.mp3", true);
+    audio.pauseAll();
+    audio.resumeAll();
+    EXPECT_EQ(audio.effectsPlayed(), 0);
+    EXPECT_EQ(audio.musicPlayed(), 0);
+    const auto& lines = pf::Log::recent();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) {
+                          return l.find("audio stays silent: cannot open libSDL2_mixer-not-installed.so.0") !=
+                                 std::string::npos;
+                      }),
+        1);
+    audio.shutdown();
+}
+
 // SDL's file streams, through which a phone reads its packaged resources: the bytes of a file
 // whole, and a missing path or a directory is no resource.
 TEST(SdlMedia, ResourcesReadThroughSdlStreams) {
     testing_support::Harness h;
-    const std::string mp3 = readFile(BLOCKGAME_BUILD_RES_DIR "/sound/btn_pause.mp3");
+    const std::string mp3 = readFile(BLOCKGAME_BUILD_RES_DIR "/sound/restart.mp3");
     ASSERT_GT(mp3.size(), 1000u);
     writeFile(h.dataDir() + "/res/sound/click.mp3", mp3);
     writeFile(h.dataDir() + "/res/empty.txt", "");

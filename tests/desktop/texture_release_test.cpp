@@ -108,7 +108,9 @@ TEST_F(TextureRelease, EachScreenHoldsItsOwnBigPictures) {
         {Screen::home, "res/csb/BG9/BG.png", "res/csb/BG9/loading_bg.png"},
         {Screen::play, "res/csb/popup.png", "res/image/aniad_zarovel.jpg"},
         {Screen::play, "res/csb/main.png", "res/csb/BG9/bg_homeplant.png"},
-        {Screen::home, "res/csb/main.png", "res/csb/cube.png"},
+        {Screen::home, "res/csb/main_home.png", "res/csb/main.png"}, // the main sheet's home part
+        {Screen::home, "res/csb/BG9/logo.png", "res/csb/item.png"},
+        {Screen::play, "res/csb/cube.png", "res/csb/pan_mid.png"}, // a panel waits for its popup
     };
     for (const Case& c : cases) {
         screen_textures::use(c.screen);

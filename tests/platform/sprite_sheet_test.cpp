@@ -50,6 +50,16 @@ TEST(SpriteSheet, FramesComeFromTheTextureBesideTheSheet) {
     EXPECT_EQ(right->texture, pf::SpriteFrameCache::instance().get("left.png")->texture)
         << "one texture, cached";
     EXPECT_FALSE(pf::SpriteFrameCache::instance().get("nothing.png"));
+
+    // A sheet in parts: a frame may name a texture of its own beside the sheet.
+    std::filesystem::copy_file(s.dir + "pic.png", s.dir + "part.png");
+    ASSERT_TRUE(s.add("b.plist", R"({"texture": "pic.png", "frames": {
+        "mine.png": {"rect": [0, 0, 20, 20]}, "apart.png": {"rect": [20, 0, 20, 20], "texture": "part.png"}}})"));
+    EXPECT_EQ(pf::SpriteFrameCache::instance().get("mine.png")->texture, right->texture);
+    const pf::SpriteFramePtr apart = pf::SpriteFrameCache::instance().get("apart.png");
+    ASSERT_TRUE(apart);
+    EXPECT_EQ(apart->texture->path, "sheets/part.png");
+    EXPECT_EQ(apart->rect.origin.x, 20);
 }
 
 TEST(SpriteSheet, BadSheetsAndFramesAreRefusedWithALogLine) {
@@ -81,10 +91,11 @@ TEST(SpriteSheet, BadSheetsAndFramesAreRefusedWithALogLine) {
         "ok.png": {"rect": [0, 0, 40, 20]},
         "wide.png": {"rect": [10, 0, 40, 20]}, "low.png": {"rect": [0, 5, 10, 20]},
         "negative.png": {"rect": [-1, 0, 4, 4]}, "short.png": {"rect": [0, 0, 4]},
-        "huge.png": {"rect": [0, 0, 1e300, 1]}, "text.png": {"rect": "all"}, "bare.png": 3}})"));
+        "huge.png": {"rect": [0, 0, 1e300, 1]}, "text.png": {"rect": "all"}, "bare.png": 3,
+        "lost.png": {"rect": [0, 0, 4, 4], "texture": "gone.png"}, "odd.png": {"rect": [0, 0, 4, 4], "texture": 7}}})"));
     EXPECT_TRUE(pf::SpriteFrameCache::instance().get("ok.png"));
-    for (const char* name :
-         {"wide.png", "low.png", "negative.png", "short.png", "huge.png", "text.png", "bare.png"}) {
+    for (const char* name : {"wide.png", "low.png", "negative.png", "short.png", "huge.png", "text.png",
+                             "bare.png", "lost.png", "odd.png"}) {
         EXPECT_FALSE(pf::SpriteFrameCache::instance().get(name)) << name;
         EXPECT_TRUE(logged(std::string("bad frame ") + name)) << name;
     }

@@ -71,8 +71,45 @@ TEST(PictureCheck, HugeClaimsAndCutFilesAreRefusedBeforeDecoding) {
     }
 }
 
+// A picture stored smaller says in a text chunk the size it is drawn at; a damaged one is drawn
+// at its own size rather than at a size it does not have.
+TEST(PictureCheck, ThePictureStoredSmallerGivesTheSizeItIsDrawnAt) {
+    const std::string png = readFile(BLOCKGAME_SOURCE_DIR "/tests/fixtures/layouts/pic.png"); // 40 x 20
+    ASSERT_GT(png.size(), 33u);
+    auto withText = [&](const std::string& text) { // a tEXt chunk right after the header (CRC unchecked)
+        std::string chunk(4, '\0');
+        putBe32(chunk, 0, std::uint32_t(text.size()));
+        return png.substr(0, 33) + chunk + "tEXt" + text + std::string(4, '\0') + png.substr(33);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"no chunk", png, 40, 20},
+        {"drawn four times", withText(std::string("drawn size\0", 11) + "160 80"), 160, 80},
+        {"another text", withText(std::string("Comment\0", 8) + "160 80"), 40, 20},
+        {"one number", withText(std::string("drawn size\0", 11) + "160"), 40, 20},
+        {"zero", withText(std::string("drawn size\0", 11) + "0 80"), 40, 20},
+        {"over the limit", withText(std::string("drawn size\0", 11) + "9000 80"), 40, 20},
+        {"a length past the end", png.substr(0, 33) + std::string("\x7F\0\0\0tEXt", 8), 40, 20},
+    };
+    for (const Case& c : cases) {
+        const std::optional<pf::PictureSize> size = pf::drawnSize(c.bytes);
+        ASSERT_TRUE(size) << c.what;
+        EXPECT_EQ(size->width, c.width) << c.what;
+        EXPECT_EQ(size->height, c.height) << c.what;
+    }
+    const std::optional<pf::PictureSize> background = pf::drawnSize(builtFile("csb/BG9/BG.png"));
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->width, 984);
+    EXPECT_EQ(background->height, 1750);
+    EXPECT_LT(pf::pictureSize(builtFile("csb/BG9/BG.png"))->width, 984); // stored smaller
+}
+
 TEST(SoundCheck, FilesCutShortAreRefused) {
-    const std::string mp3 = builtFile("sound/btn_pause.mp3");
+    const std::string mp3 = builtFile("sound/restart.mp3");
     ASSERT_GT(mp3.size(), 1000u);
     const std::string id3 = std::string("ID3\x03\x00\x00\x00\x00\x00\x05", 10) + "abcde";
     // A WAV of 8 bytes of samples, and an Ogg stream of two pages (the second one last).

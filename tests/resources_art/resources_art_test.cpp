@@ -2,6 +2,7 @@
 // texture without overlaps, every picture the game or the layouts look up is in some sheet, and
 // every texture, sound and font is there and well formed.
 
+#include "platform/base/picture_check.hpp"
 #include "support/read_file.hpp"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ std::optional<ImageSize> imageSize(const fs::path& file) {
 
 struct Rect {
     int x, y, w, h;
+    fs::path texture; // the sheet's, or the frame's own (a part of the sheet)
 };
 
 struct Sheet {
@@ -96,8 +98,10 @@ Sheet loadSheet(const std::string& name) {
         !frames->value.IsObject())
         return sheet;
     // A bare name sits next to the sheet; "res/..." is a path from the resource root.
-    std::string tex = texture->value.GetString();
-    sheet.texture = tex.rfind("res/", 0) == 0 ? kRes.parent_path() / tex : (kRes / name).parent_path() / tex;
+    auto place = [&](const std::string& tex) {
+        return tex.rfind("res/", 0) == 0 ? kRes.parent_path() / tex : (kRes / name).parent_path() / tex;
+    };
+    sheet.texture = place(texture->value.GetString());
     for (auto& f : frames->value.GetObject()) {
         auto rect = f.value.IsObject() ? f.value.FindMember("rect") : f.value.MemberEnd();
         bool ok = f.value.IsObject() && rect != f.value.MemberEnd() && rect->value.IsArray() &&
@@ -107,7 +111,10 @@ Sheet loadSheet(const std::string& name) {
         EXPECT_TRUE(ok) << name << ": " << f.name.GetString();
         if (ok) {
             const auto& r = rect->value;
-            sheet.frames[f.name.GetString()] = {r[0].GetInt(), r[1].GetInt(), r[2].GetInt(), r[3].GetInt()};
+            auto own = f.value.FindMember("texture");
+            const bool hasOwn = own != f.value.MemberEnd() && own->value.IsString();
+            sheet.frames[f.name.GetString()] = {r[0].GetInt(), r[1].GetInt(), r[2].GetInt(), r[3].GetInt(),
+                                                hasOwn ? place(own->value.GetString()) : sheet.texture};
         }
     }
     return sheet;
@@ -126,20 +133,24 @@ TEST(ResourcesArt, SheetsParseAndKeepFramesInsideTheirTextureWithoutOverlap) {
         SCOPED_TRACE(name);
         Sheet sheet = loadSheet(name);
         EXPECT_FALSE(sheet.frames.empty());
-        std::optional<ImageSize> size = imageSize(sheet.texture);
-        ASSERT_TRUE(size) << sheet.texture << " is missing or not a PNG/JPEG";
-        EXPECT_LE(size->width, 4096);
-        EXPECT_LE(size->height, 4096);
         std::vector<std::pair<std::string, Rect>> rects(sheet.frames.begin(), sheet.frames.end());
         for (size_t i = 0; i < rects.size(); ++i) {
             const auto& [frame, r] = rects[i];
+            std::optional<ImageSize> size = imageSize(r.texture);
+            ASSERT_TRUE(size) << r.texture << " is missing or not a PNG/JPEG";
+            EXPECT_LE(size->width, 4096);
+            EXPECT_LE(size->height, 4096);
             EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= size->width &&
                         r.y + r.h <= size->height)
                 << frame << " [" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "] outside "
                 << size->width << " x " << size->height;
             for (size_t j = i + 1; j < rects.size(); ++j) {
                 const Rect& o = rects[j].second;
-                bool apart = r.x + r.w <= o.x || o.x + o.w <= r.x || r.y + r.h <= o.y || o.y + o.h <= r.y;
+                // Frames of the same pixels (a loop's held poses) share one rectangle.
+                const bool shared =
+                    o.texture == r.texture && o.x == r.x && o.y == r.y && o.w == r.w && o.h == r.h;
+                bool apart = shared || o.texture != r.texture || r.x + r.w <= o.x || o.x + o.w <= r.x ||
+                             r.y + r.h <= o.y || o.y + o.h <= r.y;
                 EXPECT_TRUE(apart) << frame << " overlaps " << rects[j].first;
             }
         }
@@ -223,10 +234,12 @@ TEST(ResourcesArt, TexturesAndFontsArePresent) {
         fs::path file = kRes / "csb" / "BG9" / name;
         EXPECT_TRUE(imageSize(file)) << file;
     }
+    // Stored smaller (smooth gradients), they are drawn at the design size their PNG gives.
     for (const char* name : {"BG.png", "loading_bg.png"}) {
-        std::optional<ImageSize> size = imageSize(kRes / "csb" / "BG9" / name);
+        const std::string png = readFile(kRes / "csb" / "BG9" / name);
+        std::optional<pf::PictureSize> size = pf::drawnSize(png);
         ASSERT_TRUE(size);
-        EXPECT_TRUE(size->width == 984 && size->height == 1750) << name << " is not at the design size";
+        EXPECT_TRUE(size->width == 984 && size->height == 1750) << name << " is not drawn at the design size";
     }
     for (const char* name : {"fonts/score.ttf", "fonts/text.ttf", "fonts/LICENSE-DejaVu.txt"}) {
         std::error_code ec;

@@ -2,6 +2,7 @@
 // step on, however early it is ready and however long it never is.
 
 #include "platform/base/audio.hpp"
+#include "platform/base/files.hpp"
 #include "platform/scene/sprite_frame.hpp"
 #include "shell_fixture.hpp"
 
@@ -107,6 +108,30 @@ TEST_F(Loading, HomeScreenNeverBeforeThe67thStepEvenWithAHostReadyFromTheStart) 
     EXPECT_EQ(calls("isAdReady"), 1);
     ASSERT_EQ(h.director().sceneStack().size(), 2u);
     EXPECT_EQ(h.director().sceneStack()[0].get(), screen);
+}
+
+// A browser draws this screen from its own small package while the rest downloads: the bar holds,
+// nothing is loaded, and once the rest is in the steps go on as if it had been there all along.
+TEST_F(Loading, TheBarHoldsWhileTheRestOfTheResourcesIsOnItsWay) {
+    adReady = true;
+    bool arrived = false;
+    pf::Files::instance().setArrivalCheck([&arrived] { return arrived; });
+    launch();
+    LoadingScene* screen = loading();
+    ASSERT_NE(screen, nullptr);
+    h.advance(5);
+    EXPECT_EQ(screen->steps, 0);
+    EXPECT_EQ(screen->loadingBar->percent(), 0);
+    EXPECT_FALSE(pf::SpriteFrameCache::instance().contains("cube_1_1.png"));
+    EXPECT_TRUE(pf::Audio::record().preloaded.empty());
+    EXPECT_EQ(calls("isAdReady"), 0);
+
+    arrived = true;
+    while (!h.sceneAs<HomeScene>() && h.director().frameCount() < 1000)
+        h.frame();
+    ASSERT_NE(h.sceneAs<HomeScene>(), nullptr);
+    EXPECT_EQ(screen->steps, 67);
+    EXPECT_EQ(calls("isAdReady"), 1);
 }
 
 TEST_F(Loading, AHostThatNeverReportsReadyKeepsTheLoadingScreenWithAFullBar) {

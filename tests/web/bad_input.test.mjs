@@ -16,14 +16,21 @@ async function playOneTurn(page) {
   return dump(page);
 }
 
-test('a page served without its resource package says so plainly', { skip }, async () => {
-  const page = await shared.browser.newPage();
-  await page.goto(shared.base + 'nopackage/');
-  await page.waitForSelector('#problem:not([hidden])', { timeout: 10000 });
-  assert.match(await page.textContent('#problem'), /could not be loaded/);
-  assert.equal(await page.isVisible('#canvas'), false);
-  await page.close();
-});
+// Without either package: a plain message in place of the canvas, whether the loading screen had
+// been drawn already (the rest missing) or the game never started (its own package missing).
+for (const [route, file] of [['nopackage', 'game.data'], ['nofirst', 'first.data']]) {
+  test(`a page served without ${file} says so plainly`, { skip }, async () => {
+    const page = await shared.browser.newPage();
+    await page.goto(shared.base + route + '/');
+    await page.waitForSelector('#problem:not([hidden])', { timeout: 10000 });
+    const text = await page.textContent('#problem');
+    assert.match(text, /could not be loaded/);
+    assert.ok(text.includes(file), text);
+    assert.equal(await page.isVisible('#canvas'), false);
+    assert.equal(await page.isVisible('#loading'), false);
+    await page.close();
+  });
+}
 
 // Each way storage fails: the game reaches a turn, and the console has one line about it.
 const STORAGE_FAULTS = [

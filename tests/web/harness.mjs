@@ -15,27 +15,31 @@ export const siteBuilt = existsSync(path.join(SITE, 'blockgame.wasm'));
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream', '.png': 'image/png' };
 
-// Serves the site; below /nopackage/ the same site without its resource package, below /slow/
-// with the package trickling in as over a slow line (so its progress can be watched).
+// Serves the site. Below /nopackage/ the same site without the rest of its resources (game.data),
+// below /nofirst/ without the loading screen's own package (first.data); below /slow/ with the
+// packages trickling in as over a slow line (so the bar's progress can be watched); below /hold/
+// with the rest held back until `release()` is called.
 export async function serve() {
+  let release;
+  const held = new Promise((ok) => { release = ok; });
   const server = createServer(async (req, res) => {
     let url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const bare = url.startsWith('/nopackage/');
-    if (bare) url = url.slice('/nopackage'.length);
-    const slow = url.startsWith('/slow/');
-    if (slow) url = url.slice('/slow'.length);
+    const route = /^\/(nopackage|nofirst|slow|hold)\//.exec(url)?.[1];
+    if (route) url = url.slice(route.length + 1);
     if (url.endsWith('/')) url += 'index.html';
     const file = path.join(SITE, path.normalize(url).replace(/^(\.\.[/\\])+/, ''));
-    if ((bare && url.startsWith('/game.data')) || !file.startsWith(SITE)) {
+    const missing = { nopackage: '/game.data', nofirst: '/first.data' }[route];
+    if (url === missing || !file.startsWith(SITE)) {
       res.writeHead(404).end('not found');
       return;
     }
     try {
       const body = await readFile(file);
+      if (route === 'hold' && url === '/game.data') await held;
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
                            'Cache-Control': 'no-store', 'Content-Length': body.length });
       if (req.method === 'HEAD') return res.end();
-      if (!slow || !url.endsWith('.data')) return res.end(body);
+      if (route !== 'slow' || !url.endsWith('.data')) return res.end(body);
       const CHUNK = 512 * 1024;
       for (let at = 0; at < body.length; at += CHUNK) {
         res.write(body.subarray(at, at + CHUNK));
@@ -43,11 +47,12 @@ export async function serve() {
       }
       res.end();
     } catch {
-      res.writeHead(404).end('not found');
+      if (!res.headersSent) res.writeHead(404);
+      res.end();
     }
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  return { server, base: `http://127.0.0.1:${server.address().port}/` };
+  return { server, base: `http://127.0.0.1:${server.address().port}/`, release };
 }
 
 export async function launch() {

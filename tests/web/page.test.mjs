@@ -2,7 +2,7 @@
 // on the canvas, the board read through the page's dump hook (the desktop dump's JSON).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode }
+import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode, pictureDiff }
   from './harness.mjs';
 
 const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
@@ -44,6 +44,35 @@ test('the page loads: the bar fills, the home screen follows, no console errors'
   assert.equal(Math.max(...values), 100);
   assert.ok(seen.at(-1).hidden && seen.at(-1).running, 'the bar goes once the game runs');
   for (let i = 1; i < values.length; ++i) assert.ok(values[i] >= values[i - 1], 'the bar never goes back');
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
+
+// The loading screen comes from its own small package: it is drawn while the rest is held back
+// by the server, its bar holding at the start, the page's strip still showing the download; the
+// home screen follows once the rest is in.
+test('the loading screen is drawn before the rest of the resources is down', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+  const page = await context.newPage();
+  const console_ = watchConsole(page);
+  await page.goto(shared.base + 'hold/?seed=7');
+  await page.waitForFunction(() => window.Module && (Module.page.frames || 0) >= 30, null, { timeout: 30000 });
+  const d = await dump(page);
+  assert.equal(d.scene, 'LoadingScene');
+  assert.equal(d.screen.percent, 0, 'the bar holds');
+  assert.equal(await page.evaluate(() => Module.page.restArrived), false);
+  assert.ok(await page.isVisible('#loading'), 'the download still shows');
+  // The loading screen's pictures are on the canvas: most of it differs from the bare page.
+  const CLIP = { clip: { x: 0, y: 0, width: 492, height: 875 } };
+  const shot = await page.screenshot(CLIP);
+  await page.evaluate(() => { for (const id of ['canvas', 'loading']) document.getElementById(id).style.visibility = 'hidden'; });
+  const bare = await page.screenshot(CLIP);
+  await page.evaluate(() => { for (const id of ['canvas', 'loading']) document.getElementById(id).style.visibility = ''; });
+  const drawn = await pictureDiff(page, shot, bare, { levels: 8 });
+  assert.ok(drawn.share > 0.5, 'the canvas differs from the bare page on ' + drawn.share);
+  shared.release();
+  await waitForScene(page, 'HomeScene');
+  assert.equal(await page.isVisible('#loading'), false);
   assert.deepEqual(console_.errors, []);
   await context.close();
 });

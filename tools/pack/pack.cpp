@@ -4,18 +4,23 @@
 //
 // The list file has one directive a line ('#' starts a comment):
 //   sheet PATH            the sheet JSON to write
-//   texture PATH          the texture image to write (.png, or .jpg for an opaque sheet)
+//   texture PATH          the texture image to write (.png, or .jpg or .bmp for an opaque sheet;
+//                         a .bmp is for an encoder of its own to turn into the JPEG)
 //   texture_name TEXT     what the sheet's "texture" member says
 //   background R G B      opaque colour under the pictures (JPEG sheets)
-//   drawn_scale F         frames are drawn F times their pixel size (pictures stored smaller)
+//   drawn_scale F         the frames listed after it are drawn F times their pixel size (pictures
+//                         stored smaller)
 //   no_trim               frames keep their transparent borders (pictures laid on a fixed grid)
 //   frame NAME PATH       a picture; NAME is the frame name in the sheet, PATH the rest of the line
+//   part PATH TEXT        the frames listed after it go into a texture of their own (written to
+//                         PATH, named TEXT by those frames' "texture" member): a screen then decodes
+//                         only the part of a sheet it shows
 //
-// Transparent borders are trimmed (one transparent pixel is kept, so filtering at the edge sees
-// what it saw before); frames are not rotated, lie 2 px apart, and have their edge pixels copied
-// one pixel outwards so that filtering at a frame's border never picks up a neighbour. Rectangles
-// are [x, y, w, h] from the texture's top-left corner, y down; a trimmed or scaled frame also
-// gets "size" (the size it is drawn at) and "placed" (where its rect goes in that box).
+// Frames of the same pixels (a loop's held poses) share one rectangle. Transparent borders are trimmed (one
+// transparent pixel is kept, so filtering at the edge sees what it saw before); frames are not rotated, lie 2
+// px apart, and have their edge pixels copied one pixel outwards so that filtering at a frame's border never
+// picks up a neighbour. Rectangles are [x, y, w, h] from the texture's top-left corner, y down; a trimmed or
+// scaled frame also gets "size" (the size it is drawn at) and "placed" (where its rect goes in that box).
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -47,6 +52,14 @@ struct Frame {
     int y = 0;
     int fullW = 0, fullH = 0; // the picture before trimming
     int trimX = 0, trimY = 0; // where the trimmed image sat in it
+    double drawnScale = 1;
+    int part = 0;
+    const Frame* sameAs = nullptr; // an earlier frame of the same pixels, whose rectangle it shares
+};
+
+struct Part {
+    std::string texture;
+    std::string textureName;
 };
 
 struct Job {
@@ -58,6 +71,7 @@ struct Job {
     bool trim = true;
     Uint8 background[3] = {0, 0, 0};
     std::vector<Frame> frames;
+    std::vector<Part> parts; // after the first texture
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -99,18 +113,29 @@ Job readJob(const char* listFile) {
                 fail("bad drawn_scale on line " + std::to_string(lineNo));
         } else if (key == "frame") {
             Frame frame;
+            frame.drawnScale = job.drawnScale;
+            frame.part = int(job.parts.size());
             words >> frame.name >> std::ws;
             std::getline(words, frame.path);
             if (frame.name.empty() || frame.path.empty()) fail("bad frame on line " + std::to_string(lineNo));
             job.frames.push_back(std::move(frame));
+        } else if (key == "part") {
+            Part part;
+            if (!(words >> part.texture >> part.textureName))
+                fail("bad part on line " + std::to_string(lineNo));
+            job.parts.push_back(std::move(part));
         } else {
             fail("unknown directive '" + key + "' on line " + std::to_string(lineNo));
         }
     }
     if (job.sheet.empty() || job.texture.empty() || job.frames.empty())
         fail("sheet, texture and frames are required");
+    for (std::size_t p = 0; p <= job.parts.size(); ++p)
+        if (std::none_of(job.frames.begin(), job.frames.end(),
+                         [&](const Frame& f) { return f.part == int(p); }))
+            fail("a part without frames");
     if (job.textureName.empty()) job.textureName = job.texture.substr(job.texture.find_last_of('/') + 1);
-    job.opaque = endsWith(job.texture, ".jpg");
+    job.opaque = endsWith(job.texture, ".jpg") || endsWith(job.texture, ".bmp");
     return job;
 }
 
@@ -150,6 +175,18 @@ void trim(Frame& frame) {
     frame.trimY = y0;
 }
 
+bool samePixels(const Frame& a, const Frame& b) {
+    const SDL_Surface *p = a.image.get(), *q = b.image.get();
+    if (p->w != q->w || p->h != q->h || a.fullW != b.fullW || a.fullH != b.fullH || a.trimX != b.trimX ||
+        a.trimY != b.trimY || a.drawnScale != b.drawnScale)
+        return false;
+    for (int y = 0; y < p->h; ++y)
+        if (std::memcmp(static_cast<const Uint8*>(p->pixels) + y * p->pitch,
+                        static_cast<const Uint8*>(q->pixels) + y * q->pitch, std::size_t(p->w) * 4) != 0)
+            return false;
+    return true;
+}
+
 void loadFrames(Job& job) {
     for (Frame& frame : job.frames) {
         Surface loaded(IMG_Load(frame.path.c_str()));
@@ -161,6 +198,13 @@ void loadFrames(Job& job) {
         frame.fullW = frame.image->w;
         frame.fullH = frame.image->h;
         if (!job.opaque && job.trim) trim(frame);
+    }
+    for (std::size_t i = 0; i < job.frames.size(); ++i) {
+        Frame& f = job.frames[i];
+        for (std::size_t j = 0; j < i && !f.sameAs; ++j) {
+            const Frame& o = job.frames[j];
+            if (!o.sameAs && samePixels(f, o)) f.sameAs = &o;
+        }
     }
 }
 
@@ -242,6 +286,7 @@ std::pair<int, int> pack(Job& job) {
     int widest = 0;
     bool sameSize = true;
     for (Frame& f : job.frames) {
+        if (f.sameAs) continue;
         order.push_back(&f);
         widest = std::max(widest, f.image->w + 2 * kPadding);
         sameSize = sameSize && f.image->w == job.frames[0].image->w && f.image->h == job.frames[0].image->h;
@@ -272,6 +317,11 @@ std::pair<int, int> pack(Job& job) {
     }
     if (bestW == 0) fail("the frames of " + job.sheet + " do not fit in " + std::to_string(kMaxSide) + " px");
     bestPacker(order, bestW);
+    for (Frame& f : job.frames)
+        if (f.sameAs) {
+            f.x = f.sameAs->x;
+            f.y = f.sameAs->y;
+        }
     return {bestW, bestH};
 }
 void blitWithEdges(SDL_Surface* atlas, const Frame& f) {
@@ -296,10 +346,29 @@ std::string jsonEscape(const std::string& s) {
     return out;
 }
 
-void writeSheet(const Job& job) {
+// One job per texture: the first one's frames, then each part's.
+std::vector<Job> splitParts(Job job) {
+    std::vector<Job> jobs(job.parts.size() + 1);
+    for (std::size_t p = 0; p < jobs.size(); ++p) {
+        Job& one = jobs[p];
+        one.sheet = job.sheet;
+        one.texture = p == 0 ? job.texture : job.parts[p - 1].texture;
+        one.textureName = p == 0 ? job.textureName : job.parts[p - 1].textureName;
+        one.opaque = job.opaque;
+        one.trim = job.trim;
+        std::copy(std::begin(job.background), std::end(job.background), one.background);
+    }
+    for (Frame& f : job.frames)
+        jobs[std::size_t(f.part)].frames.push_back(std::move(f));
+    return jobs;
+}
+
+void writeSheet(const std::vector<Job>& jobs) {
+    const Job& job = jobs.front();
     std::vector<const Frame*> byName;
-    for (const Frame& f : job.frames)
-        byName.push_back(&f);
+    for (const Job& one : jobs)
+        for (const Frame& f : one.frames)
+            byName.push_back(&f);
     std::sort(byName.begin(), byName.end(), [](const Frame* a, const Frame* b) { return a->name < b->name; });
     std::string tmp = job.sheet + ".tmp";
     {
@@ -310,12 +379,14 @@ void writeSheet(const Job& job) {
             out << "    \"" << jsonEscape(f.name) << "\": {\"rect\": [" << f.x << ", " << f.y << ", "
                 << f.image->w << ", " << f.image->h << "]";
             const bool trimmed = f.image->w != f.fullW || f.image->h != f.fullH;
-            if (trimmed || job.drawnScale != 1) {
-                const double k = job.drawnScale;
+            if (trimmed || f.drawnScale != 1) {
+                const double k = f.drawnScale;
                 out << ", \"size\": [" << f.fullW * k << ", " << f.fullH * k << "], \"placed\": ["
                     << f.trimX * k << ", " << f.trimY * k << ", " << f.image->w * k << ", " << f.image->h * k
                     << "]";
             }
+            if (f.part > 0)
+                out << ", \"texture\": \"" << jsonEscape(jobs[std::size_t(f.part)].textureName) << "\"";
             out << "}" << (i + 1 < byName.size() ? "," : "") << "\n";
         }
         out << "  }\n}\n";
@@ -340,7 +411,9 @@ void writeTexture(const Job& job, int width, int height) {
     int rc = 0;
     if (job.opaque) {
         Surface rgb(SDL_ConvertSurfaceFormat(atlas.get(), SDL_PIXELFORMAT_RGB24, 0));
-        rc = rgb ? IMG_SaveJPG(rgb.get(), tmp.c_str(), 90) : -1;
+        rc = !rgb                            ? -1
+             : endsWith(job.texture, ".bmp") ? SDL_SaveBMP(rgb.get(), tmp.c_str())
+                                             : IMG_SaveJPG(rgb.get(), tmp.c_str(), 90);
     } else {
         rc = IMG_SavePNG(atlas.get(), tmp.c_str());
     }
@@ -355,12 +428,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bg_pack LIST_FILE\n");
         return 2;
     }
-    Job job = readJob(argv[1]);
+    std::vector<Job> jobs = splitParts(readJob(argv[1]));
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    loadFrames(job);
-    auto [width, height] = pack(job);
-    writeTexture(job, width, height);
-    writeSheet(job);
+    for (Job& job : jobs) {
+        loadFrames(job);
+        auto [width, height] = pack(job);
+        writeTexture(job, width, height);
+    }
+    writeSheet(jobs);
     IMG_Quit();
     return 0;
 }

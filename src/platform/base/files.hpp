@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pf {
@@ -45,6 +46,10 @@ public:
 
     // Resources come from `source` from now on; a source with an empty member, the file system.
     void setResourceSource(ResourceSource source);
+    // Where resources arrive after the start (a browser fetches the loading screen's own first),
+    // `arrived` says whether the rest is in; without one, everything is there from the start.
+    void setArrivalCheck(std::function<bool()> arrived) { arrived_ = std::move(arrived); }
+    bool allResourcesArrived() const { return !arrived_ || arrived_(); }
     // Whole file at a plain path (relative to the working directory, ".." allowed), for files the
     // player names or the game wrote; nullopt when it is missing, unreadable or not a regular file.
     static std::optional<std::string> readPath(const std::string& path);
@@ -71,6 +76,7 @@ private:
     std::vector<std::string> searchPaths_;
     std::string writable_;
     ResourceSource source_;
+    std::function<bool()> arrived_;
 };
 
 } // namespace pf

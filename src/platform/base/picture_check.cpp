@@ -3,6 +3,7 @@
 #include "platform/base/bytes.hpp"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace pf {
 namespace {
@@ -45,6 +46,29 @@ std::optional<PictureSize> jpegSize(std::string_view b) {
     return std::nullopt;
 }
 
+// "drawn size" from a tEXt chunk before the first IDAT; nullopt when there is none or it is bad.
+std::optional<PictureSize> pngDrawnSize(std::string_view b) {
+    constexpr std::string_view KEY("drawn size\0", 11);
+    std::size_t i = PNG_SIGNATURE.size();
+    while (i + 12 <= b.size()) {
+        const std::uint32_t len = be32(b, i);
+        const std::string_view type = b.substr(i + 4, 4);
+        if (type == "IDAT" || len > b.size() - i - 12) return std::nullopt;
+        const std::string_view data = b.substr(i + 8, len);
+        if (type == "tEXt" && data.starts_with(KEY)) {
+            int w = 0, h = 0;
+            char extra = 0;
+            const std::string text(data.substr(KEY.size()));
+            if (std::sscanf(text.c_str(), "%d %d%c", &w, &h, &extra) != 2 || w <= 0 || h <= 0 ||
+                w > MAX_PICTURE_SIDE || h > MAX_PICTURE_SIDE)
+                return std::nullopt;
+            return PictureSize{w, h};
+        }
+        i += 12 + len;
+    }
+    return std::nullopt;
+}
+
 // The last chunk of a PNG is IEND (empty, so its length, type and CRC are the last 12 bytes); a
 // JPEG ends with FF D9, sometimes followed by padding.
 bool isWhole(std::string_view b) {
@@ -60,6 +84,12 @@ std::optional<PictureSize> pictureSize(std::string_view bytes) {
     if (isPng(bytes)) return pngSize(bytes);
     if (isJpeg(bytes)) return jpegSize(bytes);
     return std::nullopt;
+}
+
+std::optional<PictureSize> drawnSize(std::string_view bytes) {
+    if (isPng(bytes))
+        if (auto drawn = pngDrawnSize(bytes)) return drawn;
+    return pictureSize(bytes);
 }
 
 std::string pictureProblem(std::string_view bytes) {

@@ -21,6 +21,11 @@ struct PictureSize {
 // The size a PNG or JPEG header gives; nullopt when the bytes are neither or the header is cut.
 std::optional<PictureSize> pictureSize(std::string_view bytes);
 
+// The size the picture is drawn at, in texture units: a smooth picture may be stored at a fraction
+// of it (a background gradient) and say so in a PNG text chunk "drawn size" of "W H" ahead of its
+// pixels. Otherwise, or when that chunk is damaged, the header's size.
+std::optional<PictureSize> drawnSize(std::string_view bytes);
+
 // Empty when the bytes are a whole PNG or JPEG within the size limit; otherwise why not
 // ("not a PNG or JPEG picture", "20000 x 300 pixels is more than 8192 on a side", "cut short").
 std::string pictureProblem(std::string_view bytes);

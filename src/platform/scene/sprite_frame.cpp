@@ -154,11 +154,20 @@ bool SpriteFrameCache::addSheetFromString(std::string_view text, const std::stri
         // A bare file name sits beside the sheet.
         if (texName.find('/') == std::string::npos) texName = directoryOf(sheetName) + texName;
     }
-    TexturePtr texture = TextureCache::instance().get(texName);
-    if (!texture) return false;
+    TexturePtr sheetTexture = TextureCache::instance().get(texName);
+    if (!sheetTexture) return false;
     for (auto it = doc["frames"].MemberBegin(); it != doc["frames"].MemberEnd(); ++it) {
+        // A frame may lie in a texture of its own (a part of the sheet that one screen shows).
+        TexturePtr texture = sheetTexture;
+        if (it->value.IsObject())
+            if (const auto own = it->value.FindMember("texture"); own != it->value.MemberEnd()) {
+                std::string ownName = own->value.IsString() ? own->value.GetString() : "";
+                if (!ownName.empty() && ownName.find('/') == std::string::npos)
+                    ownName = directoryOf(sheetName) + ownName;
+                texture = ownName.empty() ? nullptr : TextureCache::instance().get(ownName);
+            }
         Rect rect;
-        if (!it->value.IsObject() || !it->value.HasMember("rect") ||
+        if (!texture || !it->value.IsObject() || !it->value.HasMember("rect") ||
             !readRect(it->value["rect"], *texture, rect)) {
             Log::error("sprite sheet " + sheetName + ": bad frame " + it->name.GetString());
             continue;

@@ -5,6 +5,8 @@
 // A frame may also give "size": [w, h], the size it is drawn at (default the rect's), and
 // "placed": [x, y, w, h], where in that box the rect's pixels go (top-left origin; default the
 // whole box): a packer trims transparent borders or stores pictures smaller than they are shown.
+// A frame's own "texture" (named as the sheet's) puts it in another texture than the sheet's, so a
+// sheet may be split into parts that different screens decode.
 
 #include "platform/scene/render.hpp"
 

@@ -26,7 +26,7 @@ TexturePtr NullRenderer::loadTexture(const std::string& fullPath) {
         Log::error("cannot load picture " + fullPath + ": " + problem);
         return nullptr;
     }
-    const PictureSize size = *pictureSize(*bytes);
+    const PictureSize size = *drawnSize(*bytes);
     auto t = std::make_shared<Texture>();
     t->width = size.width;
     t->height = size.height;

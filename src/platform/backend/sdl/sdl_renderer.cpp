@@ -235,7 +235,7 @@ SDL_Texture* SdlRenderer::textureOf(SDL_Surface* surface, const std::string& nam
 }
 
 // Checked before decoding: a huge size in a header, or a cut-off file the decoder would pad.
-SDL_Surface* SdlRenderer::decodePicture(const std::string& fullPath) {
+SDL_Surface* SdlRenderer::decodePicture(const std::string& fullPath, PictureSize* drawn) {
     const std::optional<std::string> bytes = Files::instance().readResource(fullPath);
     if (!bytes) {
         Log::error("cannot read picture " + fullPath);
@@ -245,17 +245,26 @@ SDL_Surface* SdlRenderer::decodePicture(const std::string& fullPath) {
         Log::error("cannot load picture " + fullPath + ": " + problem);
         return nullptr;
     }
+    if (drawn) *drawn = *drawnSize(*bytes);
     SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
     if (!surface) Log::error("cannot load picture " + fullPath + ": " + IMG_GetError());
     return surface;
 }
 
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
-    SDL_Surface* surface = decodePicture(fullPath);
+    PictureSize drawn;
+    SDL_Surface* surface = decodePicture(fullPath, &drawn);
     if (!surface) return nullptr;
     TexturePtr texture = createTextureInBands(surface, fullPath);
     SDL_FreeSurface(surface);
-    if (texture) static_cast<SdlTexture&>(*texture).source_ = fullPath;
+    if (texture) {
+        auto& own = static_cast<SdlTexture&>(*texture);
+        own.source_ = fullPath;
+        own.pixels_ = {own.width, own.height};
+        // Quads address it in drawn units; a picture stored smaller is stretched (filtered).
+        own.width = drawn.width;
+        own.height = drawn.height;
+    }
     return texture;
 }
 
@@ -265,10 +274,11 @@ TexturePtr SdlRenderer::loadTextureDeferred(const std::string& fullPath) {
         Log::error("cannot load picture " + fullPath);
         return nullptr;
     }
-    const PictureSize size = *pictureSize(*bytes);
+    const PictureSize drawn = *drawnSize(*bytes);
     auto texture = std::make_shared<SdlTexture>(nullptr, alive_);
-    texture->width = size.width;
-    texture->height = size.height;
+    texture->pixels_ = *pictureSize(*bytes);
+    texture->width = drawn.width;
+    texture->height = drawn.height;
     texture->path = fullPath;
     texture->source_ = fullPath;
     return texture;
@@ -298,7 +308,7 @@ bool SdlRenderer::restorePixels(Texture& texture) {
     SDL_Surface* surface = decodePicture(own->source_);
     if (!surface) return false;
     // Frames were cut to the size it had: a file changed since then is not used.
-    if (surface->w == own->width && surface->h == own->height)
+    if (surface->w == own->pixels_.width && surface->h == own->pixels_.height)
         own->texture_ = textureOf(surface, own->source_);
     else
         Log::error("picture changed size since it was loaded: " + own->source_);

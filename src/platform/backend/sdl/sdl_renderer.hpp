@@ -8,6 +8,7 @@
 // same picture; what screenshots in tests use).
 
 #include "platform/backend/sdl/sdl_fonts.hpp"
+#include "platform/base/picture_check.hpp"
 #include "platform/scene/render.hpp"
 
 #include <SDL.h>
@@ -34,6 +35,7 @@ private:
     friend class SdlRenderer;
     SDL_Texture* texture_;
     std::string source_; // the picture file its pixels are decoded from again; "" for none
+    PictureSize pixels_; // the picture's own size, which a decode again must give
     // Expires when the renderer is destroyed; SDL has then freed the texture already.
     std::weak_ptr<void> rendererAlive_;
 };
@@ -80,7 +82,8 @@ public:
     static constexpr int MAX_PIECES_PER_SIDE = 16;
 
 private:
-    SDL_Surface* decodePicture(const std::string& fullPath);
+    // `drawn`, when given, receives the size the picture asks to be drawn at.
+    SDL_Surface* decodePicture(const std::string& fullPath, PictureSize* drawn = nullptr);
     SDL_Texture* textureOf(SDL_Surface* surface, const std::string& name);
     SdlTexture* ownTexture(Texture& texture) const;
     TexturePtr adopt(SDL_Texture* texture, const SDL_Surface* surface, const std::string& name);
