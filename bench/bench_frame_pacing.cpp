@@ -16,6 +16,7 @@
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
+#include "platform/base/http.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
@@ -196,6 +197,8 @@ Stage start() {
     pf::Application* current = app.get();
     pf::Application::install(std::move(app));
     if (!current->applicationDidFinishLaunching()) fail("the classic screen did not start");
+    // By the time the game is played its network client has started (behind the loading screen).
+    pf::HttpClient::instance().start();
     return stage;
 }
 

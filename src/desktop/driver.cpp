@@ -328,13 +328,15 @@ struct Run {
     const Options& options;
     const Script& script;
     DesktopHost& host;
-    const pf::SdlAudio* audio;
+    pf::SdlAudio* audio; // opened once the first frame is out
     std::uint32_t seed;
     Recorder* recorder; // null unless --record
 };
 
 int finish(Session& session, const Run& run, std::function<void()> loop) {
     session.frame(); // the first frame: the launch's scene takes the stage
+    // The loading screen makes no sound: the mixer's library and the device open behind it.
+    run.audio->open();
     // The recording starts where a script starts, so its replay lines up frame for frame.
     if (run.recorder)
         run.recorder->begin(run.seed, run.options.scene.empty() ? DEFAULT_SCENE : run.options.scene,
@@ -502,8 +504,10 @@ int runProgram(const std::vector<std::string>& args) {
     const std::uint32_t seed = installServices(settings, options);
     claimDataFolder(pf::Files::instance().writableDir());
 
+    // Opened after the first frame (finish), unless the run starts straight on a screen that
+    // starts its sounds as it is made.
     auto audio = std::make_shared<pf::SdlAudio>();
-    audio->open();
+    if (!options.scene.empty() && options.scene != DEFAULT_SCENE) audio->open();
     pf::Audio::install(audio);
 
     DesktopHost host({!options.headless, pf::Files::instance().writableDir()});

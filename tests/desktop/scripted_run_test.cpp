@@ -2,6 +2,7 @@
 
 #include "desktop/script.hpp"
 #include "run_fixture.hpp"
+#include "support/local_http_server.hpp"
 
 #include <SDL_image.h>
 #include <filesystem>
@@ -105,6 +106,35 @@ TEST_F(ScriptedRun, AudioWithoutADeviceFallsBackAndStillPlays) {
     EXPECT_TRUE(sounds["device"]["open"].GetBool());
     EXPECT_STREQ(sounds["device"]["driver"].GetString(), "dummy");
     EXPECT_EQ(sounds["device"]["effectsPlayed"].GetInt(), 1); // decoded and handed to the mixer
+}
+
+// SDL_mixer and libcurl are opened while the game runs: where the files by their names are not
+// libraries, the game still reaches its home screen and plays, silent and sending nothing, and each
+// is said once in the log.
+TEST_F(ScriptedRun, WithoutTheMixerOrCurlLibraryTheGamePlaysSilentAndSendsNothing) {
+    const std::string broken = path("broken-libraries");
+    std::filesystem::create_directories(broken);
+    for (const char* file : {"libSDL2_mixer-2.0.so.0", "libcurl.so.4"})
+        std::ofstream(broken + "/" + file) << "not a library";
+    testing_support::LocalHttpServer server;
+    const ChildResult r = run("wait 2\ntapnode Button_rank\ndump " + path("dump.json") + "\n", {},
+                              {{"LD_LIBRARY_PATH", broken}, {"BLOCKGAME_TELEMETRY_URL", server.baseUrl()}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    for (const char* said :
+         {"audio stays silent: cannot open libSDL2_mixer-2.0.so.0", "http: cannot use libcurl.so.4"}) {
+        std::size_t lines = 0;
+        for (std::size_t at = r.err.find(said); at != std::string::npos; at = r.err.find(said, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << said << "\n" << r.err;
+    }
+    const auto doc = dump("dump.json");
+    ASSERT_TRUE(doc.IsObject());
+    const auto& sounds = doc["sounds"];
+    EXPECT_EQ(countOf(sounds["effects"], CLICK_SOUND), 1); // the home screen's button still asked for it
+    EXPECT_FALSE(sounds["device"]["open"].GetBool());
+    EXPECT_EQ(sounds["device"]["effectsPlayed"].GetInt(), 0);
+    EXPECT_TRUE(server.targets().empty());
 }
 
 TEST_F(ScriptedRun, ClassicSceneStartsThePlayScreenWithItsSheets) {

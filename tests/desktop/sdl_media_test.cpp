@@ -10,6 +10,7 @@
 #include "support/harness.hpp"
 #include "support/read_file.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,33 @@ TEST(SdlMedia, ALongTrackIsNotDecodedAheadButStillPlaysAsAnEffect) {
     EXPECT_EQ(audio.effectsPlayed(), 1);
     audio.shutdown();
     ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// Without SDL_mixer on the machine the game plays on silently: the audio does not open, one line
+// says why (not one a sound), and every call is a no-op.
+TEST(SdlMedia, WithoutTheMixerLibraryTheGamePlaysOnSilently) {
+    testing_support::Harness h;
+    pf::Log::clearRecent();
+    pf::SdlAudio audio("libSDL2_mixer-not-installed.so.0");
+    EXPECT_FALSE(audio.open());
+    EXPECT_FALSE(audio.open());
+    EXPECT_FALSE(audio.isOpen());
+    audio.preloadEffect("res/sound/btn_pause.mp3");
+    audio.playEffect("res/sound/btn_pause.mp3");
+    audio.playMusic("res/sound/bgm1.mp3", true);
+    audio.pauseAll();
+    audio.resumeAll();
+    EXPECT_EQ(audio.effectsPlayed(), 0);
+    EXPECT_EQ(audio.musicPlayed(), 0);
+    const auto& lines = pf::Log::recent();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) {
+                          return l.find("audio stays silent: cannot open libSDL2_mixer-not-installed.so.0") !=
+                                 std::string::npos;
+                      }),
+        1);
+    audio.shutdown();
 }
 
 // SDL's file streams, through which a phone reads its packaged resources: the bytes of a file

@@ -6,6 +6,7 @@
 #include "bridge/jni_host_calls.hpp"
 #include "platform/base/custom_events.hpp"
 #include "platform/base/host_calls.hpp"
+#include "platform/base/http.hpp"
 #include "platform/base/log.hpp"
 #include "support/local_http_server.hpp"
 #include "telemetry/net_log_tool.hpp"
@@ -47,9 +48,11 @@ public:
         args.ignoreUnrecognized = JNI_FALSE;
         JNIEnv* env = nullptr;
         ASSERT_EQ(JNI_CreateJavaVM(&theVm, reinterpret_cast<void**>(&env), &args), JNI_OK);
-        // What System.loadLibrary("game") does on a phone, then the launch creating telemetry.
+        // What System.loadLibrary("game") does on a phone, then the launch creating telemetry, and
+        // the network client starting after the first frame.
         ASSERT_EQ(JNI_OnLoad(theVm, nullptr), JNI_VERSION_1_6);
         NetLogTool::getInstance();
+        pf::HttpClient::instance().start();
     }
 };
 

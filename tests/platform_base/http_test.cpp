@@ -173,4 +173,56 @@ TEST(HttpClient, ShuttingDownGivesRequestsAGraceThenAbandonsWhatIsStillOut) {
     }
 }
 
+// The game's client starts after the first frame: what is asked before waits, then goes in order;
+// a client shut down before it started still sends what it holds, within the grace.
+TEST(HttpClient, RequestsBeforeTheStartWaitForItOrForTheShutdown) {
+    LocalHttpServer server;
+    int answered = 0;
+    {
+        HttpClient client(HttpClient::Start::later);
+        client.get(server.baseUrl() + "/first", [&](const HttpResponse& r) { answered += r.ok; });
+        client.get(server.baseUrl() + "/second", [&](const HttpResponse& r) { answered += r.ok; });
+        EXPECT_FALSE(server.waitForRequests(1, 200)); // nothing goes out before the start
+        client.start();
+        ASSERT_TRUE(client.waitIdle(WAIT_MS));
+        client.pollCompleted();
+        EXPECT_EQ(answered, 2);
+        EXPECT_EQ(server.targets(), (std::vector<std::string>{"/first", "/second"}));
+    }
+    HttpClient quitting(HttpClient::Start::later);
+    quitting.get(server.baseUrl() + "/last");
+    EXPECT_EQ(quitting.shutDown(WAIT_MS), 0u);
+    EXPECT_EQ(server.targets().back(), "/last");
+}
+
+// Without libcurl on the machine nothing is sent: every request fails at once (before the start
+// and after it), one line says why, and the client shuts down as usual.
+TEST(HttpClient, WithoutTheLibraryEveryRequestFailsAtOnceAndOneLineSaysSo) {
+    LocalHttpServer server;
+    pf::Log::clearRecent();
+    HttpClient client(HttpClient::Start::later, "libcurl-not-installed.so.4");
+    std::vector<HttpResponse> seen;
+    client.get(server.baseUrl() + "/before", [&](const HttpResponse& r) { seen.push_back(r); });
+    client.start();
+    client.start();
+    client.pollCompleted();
+    EXPECT_EQ(seen.size(), 1u); // what waited for the start fails with it
+    client.get(server.baseUrl() + "/after", [&](const HttpResponse& r) { seen.push_back(r); });
+    EXPECT_TRUE(client.waitIdle(0));
+    client.pollCompleted();
+    ASSERT_EQ(seen.size(), 2u);
+    for (const HttpResponse& r : seen) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.error.find("libcurl-not-installed.so.4"), std::string::npos) << r.error;
+    }
+    const auto& lines = pf::Log::recent();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.find("http: cannot use") != std::string::npos; }),
+        1);
+    EXPECT_EQ(client.shutDown(), 0u);
+    EXPECT_FALSE(server.waitForRequests(1, 200));
+}
+
 } // namespace

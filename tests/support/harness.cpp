@@ -6,6 +6,7 @@
 #include "platform/base/context.hpp"
 #include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
+#include "platform/base/http.hpp"
 #include "platform/base/log.hpp"
 #include "platform/base/random.hpp"
 
@@ -39,6 +40,8 @@ Harness::Harness(std::uint32_t seed)
     pf::Context::instance().reset(); // whatever an earlier test left
     install(START_TIME);
     pf::Random::seed(seed);
+    // The game's client starts once its first frame is out; the screens here are past that.
+    pf::HttpClient::instance().start();
 }
 
 void Harness::install(std::int64_t clock) {

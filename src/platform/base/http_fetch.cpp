@@ -32,14 +32,21 @@ struct Pending {
 
 HttpClient& HttpClient::instance() {
     static HttpClient* client = [] {
-        auto* made = new HttpClient();
+        auto* made = new HttpClient(Start::later);
         Context::instance().onReset(Context::Stage::base, [made] { made->clearSent(); });
         return made;
     }();
     return *client;
 }
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient(Start, std::string) {}
+
+// The browser sends every request itself: nothing to open.
+void HttpClient::start() {}
+
+void HttpClient::stopAtExit() {}
+
+void HttpClient::failQueued() {}
 
 HttpClient::~HttpClient() {
     stop(0, false);

@@ -173,6 +173,8 @@ void Director::step(float dt) {
     if (!state_.animating) return;
     ++state_.frames;
     applyPendingScene();
+    // The network's library opens once the first frame is out (drawn after the first step).
+    if (state_.frames == 2) HttpClient::instance().start();
     HttpClient::instance().pollCompleted();
     FileWriter::instance().pollCompleted();
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
+#include "platform/base/shared_library.hpp"
 #include "platform/base/sound_check.hpp"
 
 #include <SDL.h>
@@ -11,7 +12,54 @@
 
 namespace pf {
 
+// The SDL_mixer functions the back end calls.
+#define PF_MIXER_CALLS(X)                                                                                    \
+    X(Init)                                                                                                  \
+    X(Quit)                                                                                                  \
+    X(OpenAudio)                                                                                             \
+    X(CloseAudio)                                                                                            \
+    X(AllocateChannels)                                                                                      \
+    X(LoadWAV_RW)                                                                                            \
+    X(FreeChunk)                                                                                             \
+    X(PlayChannel)                                                                                           \
+    X(HaltChannel)                                                                                           \
+    X(GroupOldest)                                                                                           \
+    X(Pause)                                                                                                 \
+    X(Resume)                                                                                                \
+    X(LoadMUS_RW)                                                                                            \
+    X(FreeMusic)                                                                                             \
+    X(PlayMusic)                                                                                             \
+    X(HaltMusic)                                                                                             \
+    X(PauseMusic)                                                                                            \
+    X(ResumeMusic)
+
+struct MixerCalls {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a member's name, not an expression
+#define PF_MIXER_FIELD(name) decltype(&Mix_##name) name = nullptr;
+    PF_MIXER_CALLS(PF_MIXER_FIELD)
+#undef PF_MIXER_FIELD
+};
+
 namespace {
+
+// The browser build links SDL_mixer in and opens nothing.
+std::shared_ptr<const MixerCalls> openMixer([[maybe_unused]] const std::string& file,
+                                            [[maybe_unused]] std::string& error) {
+#ifdef __EMSCRIPTEN__
+    auto calls = std::make_shared<MixerCalls>();
+#define PF_MIXER_LINK(name) calls->name = &Mix_##name;
+    PF_MIXER_CALLS(PF_MIXER_LINK)
+#undef PF_MIXER_LINK
+    return calls;
+#else
+    return openCalls<MixerCalls>(file, error, [](SharedLibrary& library, MixerCalls& calls) {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a member's name, not an expression
+#define PF_MIXER_BIND(name) &&library.bind(calls.name, "Mix_" #name)
+        return true PF_MIXER_CALLS(PF_MIXER_BIND);
+#undef PF_MIXER_BIND
+    });
+#endif
+}
 
 constexpr const char* DUMMY_DRIVER = "dummy";
 
@@ -61,7 +109,7 @@ bool SdlAudio::openWith(const char* driver) {
     else
         SDL_ResetHint(SDL_HINT_AUDIODRIVER); // whatever SDL_AUDIODRIVER says
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (mix_->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -80,33 +128,43 @@ bool SdlAudio::openDevice() {
 
 bool SdlAudio::open() {
     if (open_) return true;
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (libraryMissing_) return false;
+    if (!mix_) {
+        std::string error;
+        mix_ = openMixer(library_, error);
+        if (!mix_) {
+            Log::error("audio stays silent: cannot open " + library_ + " (" + error + ")");
+            libraryMissing_ = true;
+            return false;
+        }
+    }
+    mix_->Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (!openDevice()) {
         Log::write("no audio device; sounds play into the dummy audio driver");
         if (!openWith(DUMMY_DRIVER)) {
             Log::error(std::string("audio stays silent: ") + SDL_GetError());
-            Mix_Quit();
+            mix_->Quit();
             return false;
         }
     }
     open_ = true;
     const char* name = SDL_GetCurrentAudioDriver();
     driver_ = name ? name : "";
-    Mix_AllocateChannels(EFFECT_CHANNELS);
+    mix_->AllocateChannels(EFFECT_CHANNELS);
     return true;
 }
 
 void SdlAudio::shutdown() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    mix_->HaltChannel(-1);
+    mix_->HaltMusic();
     for (auto& [path, c] : chunks_)
-        if (c) Mix_FreeChunk(c);
+        if (c) mix_->FreeChunk(c);
     chunks_.clear();
-    if (music_) Mix_FreeMusic(music_);
+    if (music_) mix_->FreeMusic(music_);
     music_ = nullptr;
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix_->CloseAudio();
+    mix_->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
     driver_.clear();
@@ -114,41 +172,41 @@ void SdlAudio::shutdown() {
 
 void SdlAudio::playMusic(const std::string& path, bool loop) {
     if (!open_) return;
-    Mix_HaltMusic();
-    if (music_) Mix_FreeMusic(music_);
+    mix_->HaltMusic();
+    if (music_) mix_->FreeMusic(music_);
     music_ = nullptr;
     musicPaused_ = false;
     std::optional<std::string> bytes = checkedSound(path, "music");
     if (!bytes) return;
     musicBytes_ = std::move(*bytes); // the music streams from them while it plays
-    music_ = Mix_LoadMUS_RW(readerOf(musicBytes_), 1);
+    music_ = mix_->LoadMUS_RW(readerOf(musicBytes_), 1);
     if (!music_) {
-        Log::error("cannot decode music " + path + ": " + Mix_GetError());
+        Log::error("cannot decode music " + path + ": " + SDL_GetError());
         return;
     }
-    if (Mix_PlayMusic(music_, loop ? -1 : 1) == 0) ++musicPlayed_;
+    if (mix_->PlayMusic(music_, loop ? -1 : 1) == 0) ++musicPlayed_;
 }
 
 void SdlAudio::stopMusic() {
-    if (open_) Mix_HaltMusic();
+    if (open_) mix_->HaltMusic();
     musicPaused_ = false;
 }
 
 void SdlAudio::pauseMusic() {
-    if (open_) Mix_PauseMusic();
+    if (open_) mix_->PauseMusic();
     musicPaused_ = true;
 }
 
 void SdlAudio::resumeMusic() {
-    if (open_) Mix_ResumeMusic();
+    if (open_) mix_->ResumeMusic();
     musicPaused_ = false;
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& path) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
     const std::optional<std::string> bytes = checkedSound(path, "sound");
-    Mix_Chunk* c = bytes ? Mix_LoadWAV_RW(readerOf(*bytes), 1) : nullptr;
-    if (!c && bytes) Log::error("cannot load sound " + path + ": " + Mix_GetError());
+    Mix_Chunk* c = bytes ? mix_->LoadWAV_RW(readerOf(*bytes), 1) : nullptr;
+    if (!c && bytes) Log::error("cannot load sound " + path + ": " + SDL_GetError());
     chunks_[path] = c;
     return c;
 }
@@ -157,11 +215,11 @@ void SdlAudio::playEffect(const std::string& path) {
     if (!open_) return;
     Mix_Chunk* c = chunk(path);
     if (!c) return;
-    int channel = Mix_PlayChannel(-1, c, 0);
+    int channel = mix_->PlayChannel(-1, c, 0);
     if (channel < 0) {
         // Every channel busy: the oldest effect makes way for the new one.
-        Mix_HaltChannel(Mix_GroupOldest(-1));
-        channel = Mix_PlayChannel(-1, c, 0);
+        mix_->HaltChannel(mix_->GroupOldest(-1));
+        channel = mix_->PlayChannel(-1, c, 0);
     }
     if (channel >= 0) ++effectsPlayed_;
 }
@@ -182,14 +240,14 @@ void SdlAudio::preloadEffect(const std::string& path) {
 
 void SdlAudio::pauseAll() {
     if (!open_) return;
-    Mix_Pause(-1);
-    Mix_PauseMusic();
+    mix_->Pause(-1);
+    mix_->PauseMusic();
 }
 
 void SdlAudio::resumeAll() {
     if (!open_) return;
-    Mix_Resume(-1);
-    if (!musicPaused_) Mix_ResumeMusic();
+    mix_->Resume(-1);
+    if (!musicPaused_) mix_->ResumeMusic();
 }
 
 } // namespace pf

@@ -3,14 +3,21 @@
 // decoded chunks. A machine without a sound device gets SDL's "dummy" driver instead: everything
 // is mixed into nothing, and the game runs exactly as it would with sound. Drivers that cannot
 // have a device on this machine are not tried, so their libraries print nothing.
+//
+// On the desktop SDL_mixer (and every decoder it brings) is opened by open(), not linked into the
+// program, so the driver opens the audio after the first frame. Without the library the game
+// plays on silently, the reason logged once.
 
 #include "platform/base/audio.hpp"
 
 #include <SDL_mixer.h>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace pf {
+
+struct MixerCalls;
 
 class SdlAudio final : public AudioBackend {
 public:
@@ -19,20 +26,37 @@ public:
     static constexpr unsigned long long MAX_PRELOADED_BYTES = 64 * 1024;
     static constexpr int EFFECT_CHANNELS = 16;
 
-    SdlAudio() = default;
-    ~SdlAudio() override { shutdown(); }
+    // SDL_mixer's file, looked up as the dynamic loader looks up a program's libraries.
+#ifdef __ANDROID__
+    static constexpr const char* MIXER_LIBRARY = "libSDL2_mixer.so";
+#else
+    static constexpr const char* MIXER_LIBRARY = "libSDL2_mixer-2.0.so.0";
+#endif
+
+    explicit SdlAudio(std::string library = MIXER_LIBRARY) : library_(std::move(library)) {}
+    ~SdlAudio() override {
+        shutdown();
+    }
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Opens the device, falling back to the dummy driver; false only when even that fails
-    // (the back end then stays silent).
+    // Opens SDL_mixer and the device, falling back to the dummy driver; false when the library is
+    // missing or even that driver fails (the back end then stays silent).
     bool open();
-    bool isOpen() const { return open_; }
+    bool isOpen() const {
+        return open_;
+    }
     // The SDL audio driver in use ("pulseaudio", "alsa", "dummy"...), "" when closed.
-    const std::string& driver() const { return driver_; }
+    const std::string& driver() const {
+        return driver_;
+    }
     // Requests that reached the mixer (decoded and started), for the state dump.
-    int effectsPlayed() const { return effectsPlayed_; }
-    int musicPlayed() const { return musicPlayed_; }
+    int effectsPlayed() const {
+        return effectsPlayed_;
+    }
+    int musicPlayed() const {
+        return musicPlayed_;
+    }
 
     void playMusic(const std::string& path, bool loop) override;
     void stopMusic() override;
@@ -51,6 +75,9 @@ private:
     bool openDevice();
     Mix_Chunk* chunk(const std::string& path);
 
+    std::string library_;
+    std::shared_ptr<const MixerCalls> mix_; // SDL_mixer's functions, once opened
+    bool libraryMissing_ = false;           // said once; never tried again
     bool open_ = false;
     std::string driver_;
     std::map<std::string, Mix_Chunk*> chunks_; // null entries: files that failed, not retried
