@@ -11,6 +11,7 @@
 #include <cmath>
 #include <malloc.h>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace pf {
@@ -101,6 +102,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer
 }
 
 SdlRenderer::~SdlRenderer() {
+    dropDecodedAhead();
     fonts_.closeAll();
     alive_.reset(); // textures still held elsewhere must not free what SDL frees next
     SDL_DestroyRenderer(renderer_);
@@ -235,20 +237,58 @@ SDL_Texture* SdlRenderer::textureOf(SDL_Surface* surface, const std::string& nam
 }
 
 // Checked before decoding: a huge size in a header, or a cut-off file the decoder would pad.
+SdlRenderer::Decoded SdlRenderer::decodeBytes(const std::string& bytes) {
+    Decoded out;
+    if (out.error = pictureProblem(bytes); !out.error.empty()) return out;
+    out.drawn = *drawnSize(bytes);
+    out.surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+    if (!out.surface) out.error = IMG_GetError();
+    return out;
+}
+
 SDL_Surface* SdlRenderer::decodePicture(const std::string& fullPath, PictureSize* drawn) {
-    const std::optional<std::string> bytes = Files::instance().readResource(fullPath);
-    if (!bytes) {
-        Log::error("cannot read picture " + fullPath);
+    Decoded decoded;
+    if (auto it = ahead_.find(fullPath); it != ahead_.end()) {
+        decoded = it->second.get();
+        ahead_.erase(it);
+    } else {
+        const std::optional<std::string> bytes = Files::instance().readResource(fullPath);
+        if (!bytes) {
+            Log::error("cannot read picture " + fullPath);
+            return nullptr;
+        }
+        decoded = decodeBytes(*bytes);
+    }
+    if (!decoded.surface) {
+        Log::error("cannot load picture " + fullPath + ": " + decoded.error);
         return nullptr;
     }
-    if (const std::string problem = pictureProblem(*bytes); !problem.empty()) {
-        Log::error("cannot load picture " + fullPath + ": " + problem);
-        return nullptr;
+    if (drawn) *drawn = decoded.drawn;
+    return decoded.surface;
+}
+
+void SdlRenderer::decodeAhead(const std::vector<std::string>& fullPaths) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    for (const std::string& path : fullPaths) {
+        if (ahead_.count(path)) continue;
+        // Read here (the files are the main thread's), decoded on a thread of its own.
+        std::optional<std::string> bytes = Files::instance().readResource(path);
+        if (!bytes) continue; // loadTexture says so
+        try {
+            ahead_[path] = std::async(std::launch::async, [b = std::move(*bytes)] { return decodeBytes(b); });
+        } catch (const std::system_error&) {
+            return; // no thread to be had: the rest decode as they load
+        }
     }
-    if (drawn) *drawn = *drawnSize(*bytes);
-    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
-    if (!surface) Log::error("cannot load picture " + fullPath + ": " + IMG_GetError());
-    return surface;
+#else
+    (void)fullPaths;
+#endif
+}
+
+void SdlRenderer::dropDecodedAhead() {
+    for (auto& [path, pending] : ahead_)
+        if (SDL_Surface* surface = pending.get().surface) SDL_FreeSurface(surface);
+    ahead_.clear();
 }
 
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {

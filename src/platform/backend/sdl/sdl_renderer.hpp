@@ -12,8 +12,10 @@
 #include "platform/scene/render.hpp"
 
 #include <SDL.h>
+#include <future>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pf {
@@ -55,6 +57,8 @@ public:
 
     TexturePtr loadTexture(const std::string& fullPath) override;
     TexturePtr loadTextureDeferred(const std::string& fullPath) override;
+    void decodeAhead(const std::vector<std::string>& fullPaths) override;
+    void dropDecodedAhead() override;
     bool releasePixels(Texture& texture) override;
     bool restorePixels(Texture& texture) override;
     TexturePtr renderText(const std::string& utf8, const TextStyle& style) override;
@@ -110,6 +114,13 @@ private:
     bool software_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     SdlFonts fonts_;
+    struct Decoded {
+        SDL_Surface* surface = nullptr;
+        PictureSize drawn;
+        std::string error;
+    };
+    static Decoded decodeBytes(const std::string& bytes);
+    std::unordered_map<std::string, std::future<Decoded>> ahead_; // by full path
 
     const Texture* batchTexture_ = nullptr;
     const SdlTexture* batchSdl_ = nullptr; // batchTexture_ when it is ours and alive
