@@ -5,6 +5,7 @@
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
+#include "platform/scene/layout.hpp"
 #include "platform/scene/sprite.hpp"
 #include "platform/scene/sprite_frame.hpp"
 #include "shell/loading_scene.hpp"
@@ -70,6 +71,27 @@ TEST_F(TextureRelease, ADroppedPictureKeepsItsSizeAndIsDrawnAgain) {
     EXPECT_TRUE(cache.restore("tile.png"));
     EXPECT_TRUE(cache.resident("tile.png"));
     EXPECT_FALSE(cache.restore("never-loaded.png"));
+}
+
+// A layout's pictures are decoded side by side: each still lands on its own node at its own size,
+// and one that is no picture leaves its node without one, as when they load one by one.
+TEST_F(TextureRelease, ALayoutsPicturesDecodedTogetherLandEachOnItsNode) {
+    auto root = pf::Layout::loadFromString(R"({"root": {"type": "Node", "children": [
+        {"type": "Sprite", "name": "big", "texture": "screenshot_scene.png"},
+        {"type": "Sprite", "name": "bad", "texture": "screenshot_scene.json"},
+        {"type": "Sprite", "name": "tile", "texture": "tile.png", "anchor": [0, 0], "size": [64, 64]}]}})",
+                                           "pictures.csb");
+    ASSERT_TRUE(root);
+    auto& cache = pf::TextureCache::instance();
+    ASSERT_TRUE(cache.contains("screenshot_scene.png") && cache.contains("tile.png"));
+    EXPECT_EQ(cache.get("screenshot_scene.png")->width, 800);
+    EXPECT_EQ(cache.get("screenshot_scene.png")->height, 1000);
+    EXPECT_EQ(cache.get("tile.png")->width, 32);
+    EXPECT_FALSE(cache.contains("screenshot_scene.json"));
+    auto* tile = dynamic_cast<pf::Sprite*>(root->getChildByName("tile"));
+    ASSERT_TRUE(tile);
+    const SDL_Color c = drawn(*tile, 8, 8); // the tile's red quarter: its own pixels
+    EXPECT_TRUE(c.r > 180 && c.g < 80) << int(c.r) << " " << int(c.g);
 }
 
 TEST_F(TextureRelease, AReservedSheetHasItsFramesBeforeItsPixels) {

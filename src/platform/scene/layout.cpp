@@ -465,9 +465,11 @@ void picturesToLoad(const Value& v, std::vector<std::string>& out) {
     for (const char* key : {"texture", "frame"})
         if (const Value* m = member(v, key); m && m->IsString()) {
             const std::string name = m->GetString();
-            if (name.empty() || SpriteFrameCache::instance().get(name) || TextureCache::instance().contains(name))
+            if (name.empty() || SpriteFrameCache::instance().get(name) ||
+                TextureCache::instance().contains(name))
                 continue;
-            if (std::string full = Files::instance().fullPath(name); !full.empty()) out.push_back(std::move(full));
+            if (std::string full = Files::instance().fullPath(name); !full.empty())
+                out.push_back(std::move(full));
         }
     if (const Value* children = member(v, "children"); children && children->IsArray())
         for (const Value& child : children->GetArray())
