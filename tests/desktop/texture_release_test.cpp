@@ -5,6 +5,7 @@
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
+#include "platform/scene/color_rect.hpp"
 #include "platform/scene/layout.hpp"
 #include "platform/scene/sprite.hpp"
 #include "platform/scene/sprite_frame.hpp"
@@ -37,8 +38,8 @@ protected:
     }
 
     // The colour at the frame's pixel (x, y), rows from the top, after drawing `sprite` over it.
-    SDL_Color drawn(pf::Sprite& sprite, int x, int y) {
-        renderer_->beginFrame({0, 0, 0, 255});
+    SDL_Color drawn(pf::Node& sprite, int x, int y, pf::Color4B clear = {0, 0, 0, 255}) {
+        renderer_->beginFrame(clear);
         sprite.visit(*renderer_, pf::Affine::identity(), 255, pf::Color3B::white());
         renderer_->endFrame();
         Uint8 p[4] = {};
@@ -92,6 +93,17 @@ TEST_F(TextureRelease, ALayoutsPicturesDecodedTogetherLandEachOnItsNode) {
     ASSERT_TRUE(tile);
     const SDL_Color c = drawn(*tile, 8, 8); // the tile's red quarter: its own pixels
     EXPECT_TRUE(c.r > 180 && c.g < 80) << int(c.r) << " " << int(c.g);
+}
+
+// Offscreen, a frame under an opaque fill of all of it is not cleared first; any other frame is,
+// so nothing of the frame before shows through.
+TEST_F(TextureRelease, AFrameIsClearedUnlessAFillCoversAllOfIt) {
+    auto whole = pf::ColorRect::create({0, 0, 255}, 255, FRAME);
+    EXPECT_EQ(drawn(*whole, 60, 60, {255, 0, 0, 255}).b, 255);
+    auto half = pf::ColorRect::create({0, 0, 255}, 255, {32, 64});
+    const SDL_Color right = drawn(*half, 60, 60, {255, 0, 0, 255});
+    EXPECT_TRUE(right.r == 255 && right.b == 0) << int(right.r) << " " << int(right.b);
+    EXPECT_EQ(drawn(*half, 4, 4, {255, 0, 0, 255}).b, 255);
 }
 
 TEST_F(TextureRelease, AReservedSheetHasItsFramesBeforeItsPixels) {

@@ -410,10 +410,28 @@ void SdlRenderer::beginFrame(Color4B clear) {
     batchTexture_ = nullptr;
     batchSdl_ = nullptr;
     quads_ = batches_ = 0;
+    sdlSeconds_ = 0;
+    clearOwed_ = clear;
+    // Offscreen every pixel is written by the processor: a frame whose first quad is an opaque
+    // fill of the whole frame (the loading screen's) is not cleared first.
+    if (!software_) payClear();
+}
+
+void SdlRenderer::forgiveClearUnder(const SDL_FRect& opaque) {
+    if (!clearOwed_) return;
+    const Size out = outputSize();
+    if (opaque.x <= 0 && opaque.y <= 0 && opaque.x + opaque.w >= out.width &&
+        opaque.y + opaque.h >= out.height)
+        clearOwed_.reset();
+}
+
+void SdlRenderer::payClear() {
+    if (!clearOwed_) return;
     const auto start = std::chrono::steady_clock::now();
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_SetRenderDrawColor(renderer_, clearOwed_->r, clearOwed_->g, clearOwed_->b, clearOwed_->a);
     SDL_RenderClear(renderer_);
-    sdlSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clearOwed_.reset();
+    sdlSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void SdlRenderer::drawQuad(const Quad& quad) {
@@ -491,9 +509,11 @@ bool SdlRenderer::copyUpright(const Corners& px, const UvRect& uv, SDL_Color col
                         int(std::lround((uv.u1 - uv.u0) * float(wide))),
                         int(std::lround((uv.v1 - uv.v0) * float(tall)))};
     if (from.w <= 0 || from.h <= 0) return false;
-    flush();
-    const auto start = std::chrono::steady_clock::now();
     const bool opaque = color.a == 255 && !SDL_ISPIXELFORMAT_ALPHA(format);
+    if (opaque) forgiveClearUnder(to);
+    flush();
+    payClear();
+    const auto start = std::chrono::steady_clock::now();
     if (opaque) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
@@ -510,7 +530,9 @@ bool SdlRenderer::copyUpright(const Corners& px, const UvRect& uv, SDL_Color col
 bool SdlRenderer::fillUpright(const Corners& px, SDL_Color color) {
     SDL_FRect to{};
     if (color.a != 255 || !uprightRect(px, to)) return false;
+    forgiveClearUnder(to);
     flush();
+    payClear();
     const auto start = std::chrono::steady_clock::now();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
@@ -560,6 +582,7 @@ void SdlRenderer::addQuad(const Corners& px, const UvRect& uv, SDL_Color color, 
 
 void SdlRenderer::flush() {
     if (indices_.empty()) return;
+    payClear();
     const auto start = std::chrono::steady_clock::now();
     SDL_RenderGeometry(renderer_, batchSdl_ ? batchSdl_->sdl() : nullptr, vertices_.data(),
                        static_cast<int>(vertices_.size()), indices_.data(),
@@ -572,6 +595,7 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::endFrame() {
     flush();
+    payClear();
     const auto start = std::chrono::steady_clock::now();
     SDL_RenderFlush(renderer_);
     sdlSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -106,12 +107,16 @@ private:
     bool copyUpright(const Corners& px, const UvRect& uv, SDL_Color color);
     bool fillUpright(const Corners& px, SDL_Color color);
     void flush();
+    void payClear();
+    // An opaque rectangle about to be drawn: over the whole frame, the frame needs no clear.
+    void forgiveClearUnder(const SDL_FRect& opaque);
     // Text is rendered at the view's magnification (never below 1), so labels stay sharp.
     float textScale() const;
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_;
     bool software_ = false;
+    std::optional<Color4B> clearOwed_; // the frame's clear, until something is drawn over it
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     SdlFonts fonts_;
     struct Decoded {
