@@ -66,7 +66,7 @@ BENCHMARK(BM_ScreenCanDropBlockAtCellCentres);
 void BM_GridFitOnTheSameBoard(benchmark::State& state) {
     Screen& screen = Screen::instance();
     screen.randomBoard(1);
-    const rules::Bitboard board = screen->boardBits();
+    const rules::Bitboard board = screen->model().bits();
     for (auto _ : state) {
         rules::Bitboard b = board;
         benchmark::DoNotOptimize(b);

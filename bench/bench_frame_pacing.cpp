@@ -11,6 +11,7 @@
 #include "board/design_size.hpp"
 #include "board/play_scene.hpp"
 #include "board/rules/bot_policy.hpp"
+#include "board/script_probe.hpp"
 #include "desktop/app_factory.hpp"
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/context.hpp"
@@ -133,14 +134,14 @@ std::array<int, 3> trayShapes(const PlayScene& screen) {
 // false when the piece could not be picked up (the screen is busy).
 bool play(Session& session, PlayScene& screen, const rules::BotMove& move) {
     pf::TouchDispatcher& touches = pf::Director::instance().touches();
-    const auto slot = screen.slotWorldPosition(move.slot);
-    const auto cell = screen.cellWorldPosition(move.row, move.column);
+    const auto slot = PlayScreenProbe(screen).slotWorldPosition(move.slot);
+    const auto cell = PlayScreenProbe(screen).cellWorldPosition(move.row, move.column);
     if (!slot || !cell) return false;
     pf::Vec2 finger = *slot;
     touches.began(0, finger);
     session.frame("pick up");
     for (int i = 0; i < DRAG_FRAMES; ++i) {
-        const auto origin = screen.draggedPieceOrigin();
+        const auto origin = PlayScreenProbe(screen).draggedPieceOrigin();
         if (!origin) {
             touches.ended(0, finger);
             session.frame();
@@ -226,7 +227,7 @@ int main() {
             session.frame();
             continue;
         }
-        const auto move = rules::chooseBotMove(screen->boardBits(), trayShapes(*screen));
+        const auto move = rules::chooseBotMove(screen->model().bits(), trayShapes(*screen));
         if (!move) {
             if (++waits < GAME_OVER_FRAMES) {
                 session.frame(waits == 1 ? "no move: game over" : "");

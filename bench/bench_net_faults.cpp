@@ -11,6 +11,7 @@
 //                          (start-up included), as a player's quit meets it.
 
 #include "board/design_size.hpp"
+#include "board/script_probe.hpp"
 #include "classic/game_scene.hpp"
 #include "platform/backend/null/null_renderer.hpp"
 #include "platform/base/files.hpp"
@@ -124,8 +125,8 @@ public:
     void input(int frame) {
         auto& touches = pf::Director::instance().touches();
         const int phase = frame % (DRAG_FRAMES + 2);
-        const auto slot = screen_->slotWorldPosition(0);
-        const auto centre = screen_->cellWorldPosition(4, 4);
+        const auto slot = PlayScreenProbe(*screen_).slotWorldPosition(0);
+        const auto centre = PlayScreenProbe(*screen_).cellWorldPosition(4, 4);
         if (!slot || !centre) return;
         if (phase == 0) {
             touches.began(0, *slot);

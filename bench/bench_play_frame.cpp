@@ -12,6 +12,7 @@
 #include "board/design_size.hpp"
 #include "board/keys.hpp"
 #include "board/play_scene.hpp"
+#include "board/script_probe.hpp"
 #include "desktop/app_factory.hpp"
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/context.hpp"
@@ -90,12 +91,12 @@ void frame(pf::SdlRenderer& renderer, float dt = STEP) {
 pf::Vec2 drag(pf::SdlRenderer& renderer, int slot, int row, int column, int frames, bool release) {
     PlayScene* screen = playScreen();
     pf::TouchDispatcher& touches = pf::Director::instance().touches();
-    pf::Vec2 finger = *screen->slotWorldPosition(slot);
+    pf::Vec2 finger = *PlayScreenProbe(*screen).slotWorldPosition(slot);
     touches.began(0, finger);
     frame(renderer);
-    const pf::Vec2 cell = *screen->cellWorldPosition(row, column);
+    const pf::Vec2 cell = *PlayScreenProbe(*screen).cellWorldPosition(row, column);
     for (int i = 0; i < frames; ++i) {
-        const auto origin = screen->draggedPieceOrigin();
+        const auto origin = PlayScreenProbe(*screen).draggedPieceOrigin();
         if (!origin)
             fail("slot " + std::to_string(slot) + ": no piece picked up" +
                  (!pf::Director::instance().overlay().children().empty() ? " (something lies over the screen)"
@@ -181,7 +182,7 @@ private:
                 bool hole = false;
                 for (const auto& h : holes)
                     hole = hole || (h[0] == r && h[1] == c);
-                if (!hole && !rules::occupied(screen->boardBits(), r, c))
+                if (!hole && !rules::occupied(screen->model().bits(), r, c))
                     screen->putBoardCell(r, c, 30 + (r + c) % 6);
             }
         screen->flushPreblock(0, 0); // single cell
@@ -190,12 +191,12 @@ private:
         frame(*renderer_);
 
         drag(*renderer_, 0, 5, 7, 12, true);
-        if (rules::occupied(screen->boardBits(), 5, 0)) fail("the first drop cleared nothing");
+        if (rules::occupied(screen->model().bits(), 5, 0)) fail("the first drop cleared nothing");
         // The counter waits 0.9 s after a clear; the second drop lands as it begins to roll.
         for (int i = 0; i < 41; ++i)
             frame(*renderer_);
         drag(*renderer_, 1, 7, 1, 12, true);
-        if (rules::occupied(screen->boardBits(), 6, 0)) fail("the second drop cleared nothing");
+        if (rules::occupied(screen->model().bits(), 6, 0)) fail("the second drop cleared nothing");
         drag(*renderer_, 2, 6, 4, 6, false);
         if (const char* shot = std::getenv("BENCH_PLAY_FRAME_SHOT")) {
             std::string error;
@@ -342,16 +343,16 @@ void BM_DragOverAFullBoard(benchmark::State& state) {
             frame(renderer);
         for (int r = 0; r < 8; ++r)
             for (int c = 0; c < 8; ++c)
-                if (r != c && !rules::occupied(screen->boardBits(), r, c))
+                if (r != c && !rules::occupied(screen->model().bits(), r, c))
                     screen->putBoardCell(r, c, 30 + (r + c) % 6);
         for (int slot = 0; slot < 3; ++slot)
             screen->flushPreblock(slot, 0);
         frame(renderer);
-        from = *screen->slotWorldPosition(1);
-        to = *screen->cellWorldPosition(4, 4) + pf::Vec2{0, 240};
+        from = *PlayScreenProbe(*screen).slotWorldPosition(1);
+        to = *PlayScreenProbe(*screen).cellWorldPosition(4, 4) + pf::Vec2{0, 240};
         touches.began(0, from);
         frame(renderer);
-        if (!screen->draggedPieceOrigin()) fail("the middle slot's piece was not picked up");
+        if (!PlayScreenProbe(*screen).draggedPieceOrigin()) fail("the middle slot's piece was not picked up");
         held = true;
     }
     int i = 0;

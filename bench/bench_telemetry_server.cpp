@@ -4,7 +4,8 @@
 //   and beside nginx-light answering 200 and writing its access log (goal >= 1.0x), at 64 and 256
 //   connections;
 // - 99th percentile latency at half the peak rate (an open-loop client of our own: wrk keeps no
-//   fixed rate), goal <= 20 ms;
+//   fixed rate) over the connections the peak was reached with, goal <= 20 ms, beside storage off
+//   and nginx-light at the same rate, taken in turns;
 // - resident memory over many reports (goal: flat);
 // - the dashboard's queries over many stored reports (goal <= 1 s on SQLite), and on ClickHouse
 //   (Debian's clickhouse-server started here) beside it.
@@ -234,9 +235,9 @@ void dashboardFigure(ts::Store& store, const char* name, long long rows) {
         times.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     std::sort(times.begin(), times.end());
-    std::printf("FIGURE dashboard queries over %lld stored reports on %s (all dates): %.3f s median of 3 "
+    std::printf("FIGURE dashboard queries over %lld stored reports on %s (all dates): %.1f ms median of 3 "
                 "(goal on SQLite: at most 1 s); filled in %.1f s\n",
-                rows, name, times[1], fill);
+                rows, name, times[1] * 1000, fill);
 }
 
 } // namespace
@@ -256,6 +257,7 @@ int main(int argc, char** argv) {
     } else {
         const std::string script = luaScript(dir.path());
         double peak = 0;
+        int peakConnections = 64;
         for (int connections : {64, 256}) {
             WrkResult durable, off, nginx;
             {
@@ -278,7 +280,10 @@ int main(int argc, char** argv) {
                 Nginx n(nginxPath, dir.path(), port, threads);
                 nginx = wrk(wrkPath, script, port, connections, seconds);
             }
-            peak = std::max(peak, durable.perSecond);
+            if (durable.perSecond > peak) {
+                peak = durable.perSecond;
+                peakConnections = connections;
+            }
             std::printf(
                 "FIGURE reports/s at %d connections, %d server threads: durable %.0f, storage off %.0f "
                 "(%.2fx, goal >= 0.8x), nginx-light with its access log %.0f (%.2fx, goal >= 1.0x); "
@@ -292,18 +297,35 @@ int main(int argc, char** argv) {
                 connections, durable.p99ms, off.p99ms, nginx.p99ms);
         }
         {
-            ServerProcess s({"--db", dir.file("rate.db"), "--threads", std::to_string(threads)});
-            const double p99 = p99AtRate(s.port(), peak / 2, 64, quick ? 2 : 10);
+            // Over as many connections as the peak was reached with: each has one request out at a
+            // time, so fewer could not carry the rate once a flush to the disk takes a millisecond.
+            // The references in turns with ours: what the machine and the client alone cost.
+            const int secs = quick ? 2 : 10;
+            double durable = 0, off = 0, nginx = -1;
+            {
+                ServerProcess s({"--db", dir.file("rate.db"), "--threads", std::to_string(threads)});
+                durable = p99AtRate(s.port(), peak / 2, peakConnections, secs);
+            }
+            {
+                ServerProcess s({"--store", "none", "--threads", std::to_string(threads)});
+                off = p99AtRate(s.port(), peak / 2, peakConnections, secs);
+            }
+            if (!nginxPath.empty()) {
+                const std::uint16_t port = freePort();
+                Nginx n(nginxPath, dir.path(), port, threads);
+                nginx = p99AtRate(port, peak / 2, peakConnections, secs);
+            }
             std::printf(
-                "FIGURE 99th percentile at half the peak (%.0f reports/s, 64 connections, open loop): "
-                "%.2f ms (goal: at most 20 ms)\n",
-                peak / 2, p99);
+                "FIGURE 99th percentile at half the peak (%.0f reports/s over the peak's %d connections, "
+                "open "
+                "loop): durable %.2f ms (goal: at most 20 ms); storage off %.2f ms, nginx-light %.2f ms\n",
+                peak / 2, peakConnections, durable, off, nginx);
         }
         {
             // Memory while a long load is stored.
             ServerProcess s({"--db", dir.file("rss.db"), "--threads", std::to_string(threads)});
             const long start = rssKb(s.pid());
-            const int total = quick ? 3 : std::clamp(int(double(rows) / std::max(1.0, peak)), 10, 120);
+            const int total = quick ? 3 : std::clamp(int(double(rows) / std::max(1.0, peak * 0.8)), 10, 240);
             std::atomic<bool> done{false};
             std::vector<long> samples;
             std::thread sampler([&] {
@@ -312,7 +334,7 @@ int main(int argc, char** argv) {
                     samples.push_back(rssKb(s.pid()));
                 }
             });
-            wrk(wrkPath, script, s.port(), 64, total);
+            wrk(wrkPath, script, s.port(), peakConnections, total);
             done = true;
             sampler.join();
             const auto stored = rows_(dir.file("rss.db"));

@@ -13,7 +13,12 @@ std::int64_t nowMs() {
 
 Batcher::Batcher(Store& store, BatchSettings settings)
     : store_(store), settings_(settings), nextExpiry_(std::chrono::steady_clock::now()),
-      thread_([this] { run(); }) {}
+      thread_([this] { run(); }) {
+    // Two flushes may be under way at once: a batch written while one waits for the disk starts its
+    // own rather than queueing behind it.
+    for (int i = 0; i < 2; ++i)
+        syncers_.emplace_back([this] { syncs(); });
+}
 
 Batcher::~Batcher() {
     stop();
@@ -26,6 +31,36 @@ void Batcher::stop() {
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
+    {
+        std::lock_guard lock(syncMutex_);
+        writerDone_ = true;
+    }
+    syncWake_.notify_all();
+    for (auto& syncer : syncers_)
+        syncer.join();
+}
+
+void Batcher::syncs() {
+    std::vector<std::vector<Done>> batches;
+    for (;;) {
+        {
+            std::unique_lock lock(syncMutex_);
+            syncWake_.wait(lock, [&] { return writerDone_ || !unsynced_.empty(); });
+            if (unsynced_.empty()) return;
+            batches.swap(unsynced_);
+        }
+        synced_.notify_one(); // the writer may write the next batch while these are flushed
+        std::string error;
+        const bool durable = store_.sync(error);
+        if (!durable) {
+            failed_ += batches.size();
+            std::fprintf(stderr, "telemetry-server: batch not flushed to the disk: %s\n", error.c_str());
+        }
+        for (auto& answers : batches)
+            for (Done& done : answers)
+                done(durable);
+        batches.clear();
+    }
 }
 
 bool Batcher::submit(Report report, Done done) {
@@ -51,6 +86,11 @@ void Batcher::run() {
     std::vector<Done> answers;
     for (;;) {
         {
+            // One written batch at most waits for the flush; the next gathers here meanwhile.
+            std::unique_lock lock(syncMutex_);
+            synced_.wait(lock, [&] { return unsynced_.empty(); });
+        }
+        {
             std::unique_lock lock(mutex_);
             wake_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_ || !queue_.empty(); });
             if (queue_.empty()) {
@@ -60,10 +100,11 @@ void Batcher::run() {
                 expire();
                 continue;
             }
-            // Wait for company: until the window has passed since the oldest report came (those that
-            // came while the last batch was written have waited already), or a full batch.
-            wake_.wait_until(lock, queue_.front().arrived + settings_.window,
-                             [&] { return stopping_ || queue_.size() >= settings_.maxRows; });
+            // Company comes by itself while a batch is written; a window adds a wait for more (those
+            // that came while the last batch was written have waited already), up to a full batch.
+            if (settings_.window.count() > 0)
+                wake_.wait_until(lock, queue_.front().arrived + settings_.window,
+                                 [&] { return stopping_ || queue_.size() >= settings_.maxRows; });
             const std::size_t n = std::min(queue_.size(), settings_.maxRows);
             rows.clear();
             answers.clear();
@@ -84,8 +125,17 @@ void Batcher::run() {
         } else {
             lastError_.clear();
         }
-        for (Done& done : answers)
-            done(stored);
+        if (stored) {
+            {
+                std::lock_guard lock(syncMutex_);
+                unsynced_.push_back(std::move(answers));
+            }
+            syncWake_.notify_one();
+            answers = {};
+        } else {
+            for (Done& done : answers)
+                done(false);
+        }
         expire();
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The one writer: reports wait here, are written in batches (a few milliseconds or a thousand rows,
-// whichever comes first) in one transaction each, and each report's answer is released only once
-// its batch is committed, so a 200 always means "kept".
+// The one writer: reports wait here, are written in batches (group commit: what came while the
+// last batch was being written, a thousand rows at most) in one transaction each, and each
+// report's answer is released only once its batch is committed and on the disk, so a 200 always
+// means "kept". Writing and flushing to the disk overlap: while one batch is flushed (its own
+// thread) the next is written, so the busier the server the larger the batches and a slow disk
+// lengthens the answers' wait without lowering how many are taken.
 
 #include "store.hpp"
 
@@ -13,11 +16,12 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace ts {
 
 struct BatchSettings {
-    std::chrono::microseconds window{2000}; // the longest a report waits for company
+    std::chrono::microseconds window{0}; // how long a report may wait for company (0: none)
     std::size_t maxRows = 1000;
     std::size_t maxPending = 100000; // past this, new reports are refused (503) at once
     std::int64_t retentionDays = 0;  // 0: keep everything
@@ -43,6 +47,7 @@ public:
 
 private:
     void run();
+    void syncs();
     void expire();
 
     Store& store_;
@@ -59,6 +64,12 @@ private:
     std::atomic<std::uint64_t> batches_{0}, failed_{0};
     std::string lastError_; // the writer's; read only for logging
     std::chrono::steady_clock::time_point nextExpiry_;
+    // Batches written, their answers waiting for the flush; the writer waits while one is here.
+    std::mutex syncMutex_;
+    std::condition_variable syncWake_, synced_;
+    std::vector<std::vector<Done>> unsynced_;
+    bool writerDone_ = false;
+    std::vector<std::thread> syncers_;
     std::thread thread_;
 };
 

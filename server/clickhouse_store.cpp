@@ -411,8 +411,13 @@ bool ClickHouseStore::dashboard(const Filter& filter, Dashboard& out, std::strin
     for (std::size_t i = buckets.size(); i-- > 1;)
         cases += "len >= " + std::to_string(buckets[i].fromSeconds) + ", " + std::to_string(i) + ", ";
     cases += "0)";
-    if (!query("SELECT " + cases + " AS b, count() FROM (SELECT max(update_time) - open_time AS len FROM " +
-               db + "game_time WHERE" + range + "GROUP BY virtual_device_id, open_time) GROUP BY b"))
+    // A session counts on the day of its first report, with its length over all its reports.
+    if (!query("SELECT " + cases +
+               " AS b, count() FROM (SELECT min(intDiv(received_ms, 86400000)) AS day,"
+               " max(update_time) - open_time AS len FROM " +
+               db + "game_time WHERE" + version +
+               "GROUP BY virtual_device_id, open_time HAVING day >= (SELECT from_day FROM filter) AND day <= "
+               "(SELECT to_day FROM filter)) GROUP BY b"))
         return false;
     for (const auto& r : lines(text))
         if (r.size() == 2 && std::size_t(num(r[0])) < out.sessions.size())
@@ -426,19 +431,27 @@ bool ClickHouseStore::dashboard(const Filter& filter, Dashboard& out, std::strin
         return false;
     for (const auto& r : lines(text))
         if (r.size() == 3) out.ads.push_back({num(r[0]), num(r[1]), num(r[2])});
-    if (!query("SELECT m, count() FROM (SELECT max(level) AS m FROM " + db + "level_retention WHERE" + range +
-               "GROUP BY virtual_device_id) GROUP BY m"))
+    // Each device's highest level before the range and by its end: the step it took in it.
+    if (!query("SELECT below, up_to, count() FROM (SELECT if(countIf(received_ms < (SELECT from_ms FROM "
+               "filter)) = 0,"
+               " toInt64(-9223372036854775807) - 1, maxIf(level, received_ms < (SELECT from_ms FROM "
+               "filter))) AS below,"
+               " maxIf(level, received_ms < (SELECT to_ms FROM filter)) AS up_to FROM " +
+               db + "level_retention WHERE" + version +
+               "GROUP BY virtual_device_id HAVING countIf(received_ms < (SELECT to_ms FROM filter)) > 0 AND "
+               "up_to > "
+               "below) GROUP BY below, up_to"))
         return false;
-    std::vector<std::pair<std::int64_t, std::int64_t>> maxima;
+    std::vector<LevelStep> steps;
     for (const auto& r : lines(text))
-        if (r.size() == 2) maxima.emplace_back(num(r[0]), num(r[1]));
+        if (r.size() == 3) steps.push_back({num(r[0]), num(r[1]), num(r[2])});
     if (!query("SELECT DISTINCT level FROM " + db + "level_retention WHERE" + range +
                "ORDER BY level LIMIT 10000"))
         return false;
     std::vector<std::int64_t> levels;
     for (const auto& r : lines(text))
         if (r.size() == 1) levels.push_back(num(r[0]));
-    out.levels = funnelFromMaxima(maxima, levels);
+    out.levels = funnelFromSteps(steps, levels);
     if (!query("SELECT intDiv(received_ms, 86400000) AS day, event_id, uniqExact(report_id) FROM " + db +
                "event_count WHERE" + range + "GROUP BY day, event_id ORDER BY day, event_id"))
         return false;

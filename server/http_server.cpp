@@ -2,16 +2,20 @@
 
 #include "dashboard.hpp"
 
-#include <boost/asio/dispatch.hpp>
+#include <algorithm>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cstdio>
+#include <mutex>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <optional>
 #include <random>
+#include <sstream>
+#include <thread>
 
 namespace ts {
 
@@ -56,40 +60,97 @@ bool Ingest::accept(Report report, Batcher::Done done) {
     return batcher_->submit(std::move(report), std::move(done));
 }
 
+namespace {
+class Session;
+
+// One network thread: its own event loop (no locks between threads on the way of a request), the
+// connections it serves, and a sweep that closes those past their time.
+struct Worker {
+    asio::io_context io{1};
+    asio::steady_timer sweep{io};
+    std::vector<std::weak_ptr<Session>> sessions;
+    // Answers from the writer, handed over in one go: one wake-up of this thread a batch, not a report.
+    std::mutex answersMutex;
+    std::vector<std::pair<std::shared_ptr<Session>, bool>> answers;
+    bool answering = false; // a hand-over is posted and has not run yet
+
+    void answer(std::shared_ptr<Session> session, bool stored);
+};
+} // namespace
+
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
-    Impl(asio::io_context& io_, HttpSettings s, Limits l, Ingest& i, Store* st, Counters& c)
-        : io(io_), settings(std::move(s)), limits(l), ingest(i), store(st), counters(c), acceptor(io_) {}
+    Impl(int threads, HttpSettings s, Limits l, Ingest& i, Store* st, Counters& c)
+        : settings(std::move(s)), limits(l), ingest(i), store(st), counters(c) {
+        for (int t = 0; t < std::max(1, threads); ++t)
+            workers.push_back(std::make_unique<Worker>());
+        acceptor.emplace(workers[0]->io);
+    }
 
     void accept();
+    void sweep(Worker& worker);
 
-    asio::io_context& io;
     HttpSettings settings;
     Limits limits;
     Ingest& ingest;
     Store* store;
     Counters& counters;
-    tcp::acceptor acceptor;
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::size_t nextWorker = 0;
+    std::optional<tcp::acceptor> acceptor;
     asio::thread_pool queries{2}; // dashboard queries, off the network threads
     std::atomic<bool> stopped{false};
 };
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// The answers to a report as bytes made once, the same as the general path would write them.
+struct Canned {
+    std::string ok, okClose, notStored, notStoredClose;
+};
+std::string render(http::status status, const char* body, bool keepAlive) {
+    http::response<http::string_body> res{status, 11};
+    res.set(http::field::server, "telemetry-server");
+    res.set(http::field::content_type, "text/plain; charset=utf-8");
+    res.set(http::field::cache_control, "no-store");
+    res.keep_alive(keepAlive);
+    res.body() = body;
+    res.prepare_payload();
+    std::ostringstream out;
+    out << res;
+    return out.str();
+}
+const Canned& canned() {
+    static const Canned c{render(http::status::ok, "ok\n", true), render(http::status::ok, "ok\n", false),
+                          render(http::status::service_unavailable, "not stored, try again\n", true),
+                          render(http::status::service_unavailable, "not stored, try again\n", false)};
+    return c;
+}
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket&& socket, std::shared_ptr<HttpServer::Impl> server)
-        : stream_(std::move(socket)), server_(std::move(server)),
+        : socket_(std::move(socket)), server_(std::move(server)),
           buffer_(server_->settings.maxUrlBytes + server_->settings.maxHeaderBytes + 4096) {
         ++server_->counters.connections;
     }
     ~Session() { --server_->counters.connections; }
 
-    void start() {
-        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->awaitRequest(); });
+    void start(Worker& worker) {
+        worker_ = &worker;
+        worker.sessions.push_back(weak_from_this());
+        awaitRequest();
+    }
+
+    // From the sweep, on this connection's thread.
+    void closeIfLate(Clock::time_point now) {
+        if (now > deadline_) close();
     }
 
 private:
     const HttpSettings& settings() const { return server_->settings; }
+    void due(std::chrono::milliseconds after) { deadline_ = Clock::now() + after; }
 
     // A kept-alive connection may wait the idle time for its next request; once a request has
     // begun, all of it must come within the request time (a slow client is cut off).
@@ -101,8 +162,8 @@ private:
             readRequest();
             return;
         }
-        stream_.expires_after(settings().idleTimeout);
-        stream_.async_read_some(buffer_.prepare(4096),
+        due(settings().idleTimeout);
+        socket_.async_read_some(buffer_.prepare(4096),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                     if (ec) return self->close();
                                     self->buffer_.commit(n);
@@ -111,9 +172,9 @@ private:
     }
 
     void readRequest() {
-        stream_.expires_after(settings().requestTimeout);
+        due(settings().requestTimeout);
         http::async_read(
-            stream_, buffer_, *parser_,
+            socket_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
 
@@ -127,8 +188,9 @@ private:
     }
 
     void onRead(beast::error_code ec) {
-        if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == beast::error::timeout ||
-            ec == asio::error::operation_aborted || ec == asio::error::connection_reset)
+        if (ec == http::error::end_of_stream || ec == asio::error::eof ||
+            ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor ||
+            ec == asio::error::connection_reset)
             return close();
         if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
             ++server_->counters.malformed;
@@ -192,29 +254,50 @@ private:
             return reply(http::status::bad_request, parsed.reason + "\n");
         }
         parsed.report->receivedMs = nowMs();
-        auto self = shared_from_this();
-        const bool queued = server_->ingest.accept(std::move(*parsed.report), [self, kind](bool stored) {
-            asio::post(self->stream_.get_executor(), [self, kind, stored] {
-                if (stored) {
-                    ++self->server_->counters.stored[int(kind)];
-                    self->reply(http::status::ok, "ok\n");
-                } else {
-                    ++self->server_->counters.unavailable;
-                    self->reply(http::status::service_unavailable, "not stored, try again\n");
-                }
-            });
-        });
+        deadline_ = Clock::time_point::max(); // waiting for the store is not the client's delay
+        kind_ = kind;
+        const bool queued = server_->ingest.accept(std::move(*parsed.report),
+                                                   [self = shared_from_this()](bool stored) mutable {
+                                                       Worker* worker = self->worker_;
+                                                       worker->answer(std::move(self), stored);
+                                                   });
         if (!queued) {
             ++server_->counters.unavailable;
             reply(http::status::service_unavailable, "busy, try again\n");
         }
     }
 
+public:
+    void stored(bool stored) {
+        if (stored)
+            ++server_->counters.stored[int(kind_)];
+        else
+            ++server_->counters.unavailable;
+        if (head_) {
+            if (stored) return reply(http::status::ok, "ok\n");
+            return reply(http::status::service_unavailable, "not stored, try again\n");
+        }
+        const Canned& c = canned();
+        const std::string& bytes =
+            stored ? (close_ ? c.okClose : c.ok) : (close_ ? c.notStoredClose : c.notStored);
+        due(settings().requestTimeout);
+        asio::async_write(
+            socket_, asio::buffer(bytes),
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->written(ec); });
+    }
+
+private:
+    void written(beast::error_code ec) {
+        if (ec || close_) return close();
+        awaitRequest();
+    }
+
     void query_(std::string path, std::string query) {
+        deadline_ = Clock::time_point::max();
         auto self = shared_from_this();
         asio::post(server_->queries, [self, path = std::move(path), query = std::move(query)] {
             const Page page = renderPage(path, query, self->server_->store, self->server_->counters);
-            asio::post(self->stream_.get_executor(),
+            asio::post(self->socket_.get_executor(),
                        [self, page] { self->reply(http::status(page.status), page.body, page.contentType); });
         });
     }
@@ -235,39 +318,66 @@ private:
         res.prepare_payload();
         if (head_) res.body().clear();
         res_ = std::move(res);
-        stream_.expires_after(settings().requestTimeout);
-        http::async_write(stream_, res_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec || self->close_) return self->close();
-            self->awaitRequest();
+        due(settings().requestTimeout);
+        http::async_write(socket_, res_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->written(ec);
         });
     }
 
     void close() {
         beast::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        stream_.close();
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        socket_.close(ignored);
     }
 
-    beast::tcp_stream stream_;
+    tcp::socket socket_;
     std::shared_ptr<HttpServer::Impl> server_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::empty_body>> parser_;
     http::response<http::string_body> res_;
     bool close_ = false, head_ = false;
+    Clock::time_point deadline_ = Clock::time_point::max();
+    Worker* worker_ = nullptr;
+    Kind kind_ = Kind::Device; // of the report waiting for the store
 };
+
+void Worker::answer(std::shared_ptr<Session> session, bool stored) {
+    bool post;
+    {
+        std::lock_guard lock(answersMutex);
+        answers.emplace_back(std::move(session), stored);
+        post = !answering;
+        answering = true;
+    }
+    if (!post) return;
+    asio::post(io, [this] {
+        std::vector<std::pair<std::shared_ptr<Session>, bool>> now;
+        {
+            std::lock_guard lock(answersMutex);
+            now.swap(answers);
+            answering = false;
+        }
+        for (auto& [waiting, ok] : now)
+            waiting->stored(ok);
+    });
+}
 
 } // namespace
 
 void HttpServer::Impl::accept() {
-    acceptor.async_accept(
-        asio::make_strand(io), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+    // Each connection to the next thread in turn, for its whole life.
+    Worker& worker = *workers[nextWorker++ % workers.size()];
+    acceptor->async_accept(
+        worker.io, [self = shared_from_this(), &worker](beast::error_code ec, tcp::socket socket) {
             if (self->stopped) return;
             if (!ec) {
                 if (self->counters.connections >= self->settings.maxConnections) {
                     beast::error_code ignored;
                     socket.close(ignored); // past the cap: refused at once rather than starving the rest
                 } else {
-                    std::make_shared<Session>(std::move(socket), self)->start();
+                    asio::post(worker.io, [self, &worker, socket = std::move(socket)]() mutable {
+                        std::make_shared<Session>(std::move(socket), self)->start(worker);
+                    });
                 }
             } else if (ec == asio::error::no_descriptors) {
                 std::fprintf(stderr, "telemetry-server: out of file descriptors; refusing connections\n");
@@ -276,13 +386,37 @@ void HttpServer::Impl::accept() {
         });
 }
 
-HttpServer::HttpServer(asio::io_context& io, HttpSettings settings, Limits limits, Ingest& ingest,
-                       Store* store)
-    : impl_(std::make_shared<Impl>(io, std::move(settings), limits, ingest, store, counters_)) {}
+void HttpServer::Impl::sweep(Worker& worker) {
+    const auto interval = std::clamp(std::min(settings.idleTimeout, settings.requestTimeout) / 10,
+                                     std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+    worker.sweep.expires_after(interval);
+    worker.sweep.async_wait([self = shared_from_this(), &worker](beast::error_code ec) {
+        if (ec) return;
+        const auto now = Clock::now();
+        auto& all = worker.sessions;
+        for (std::size_t i = 0; i < all.size();) {
+            if (auto session = all[i].lock()) {
+                session->closeIfLate(now);
+                ++i;
+            } else {
+                all[i] = std::move(all.back());
+                all.pop_back();
+            }
+        }
+        self->sweep(worker);
+    });
+}
+
+HttpServer::HttpServer(int threads, HttpSettings settings, Limits limits, Ingest& ingest, Store* store)
+    : impl_(std::make_shared<Impl>(threads, std::move(settings), limits, ingest, store, counters_)) {}
 
 HttpServer::~HttpServer() {
     stop();
     impl_->queries.join();
+    // The loops hold the connections and they the server: the loops go first, with what they hold.
+    impl_->acceptor.reset();
+    auto workers = std::move(impl_->workers);
+    workers.clear();
 }
 
 bool HttpServer::listen(std::string& error) {
@@ -293,7 +427,7 @@ bool HttpServer::listen(std::string& error) {
         return false;
     }
     const tcp::endpoint endpoint(address, impl_->settings.port);
-    auto& a = impl_->acceptor;
+    auto& a = *impl_->acceptor;
     if (a.open(endpoint.protocol(), ec) || a.set_option(asio::socket_base::reuse_address(true), ec) ||
         a.bind(endpoint, ec) || a.listen(asio::socket_base::max_listen_connections, ec)) {
         error = "cannot listen on " + impl_->settings.address + ":" + std::to_string(impl_->settings.port) +
@@ -301,19 +435,39 @@ bool HttpServer::listen(std::string& error) {
         return false;
     }
     impl_->accept();
+    for (auto& worker : impl_->workers)
+        impl_->sweep(*worker);
     return true;
 }
 
 unsigned short HttpServer::port() const {
     beast::error_code ec;
-    return impl_->acceptor.local_endpoint(ec).port();
+    return impl_->acceptor->local_endpoint(ec).port();
+}
+
+boost::asio::io_context& HttpServer::io() {
+    return impl_->workers[0]->io;
+}
+
+void HttpServer::run() {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < impl_->workers.size(); ++i)
+        threads.emplace_back([this, i] { impl_->workers[i]->io.run(); });
+    impl_->workers[0]->io.run();
+    for (auto& t : threads)
+        t.join();
+}
+
+void HttpServer::shutdown() {
+    for (auto& worker : impl_->workers)
+        worker->io.stop();
 }
 
 void HttpServer::stop() {
     impl_->stopped = true;
-    asio::post(impl_->acceptor.get_executor(), [impl = impl_] {
+    asio::post(impl_->acceptor->get_executor(), [impl = impl_] {
         beast::error_code e;
-        impl->acceptor.close(e);
+        impl->acceptor->close(e);
     });
 }
 

@@ -56,13 +56,16 @@ private:
 
 class HttpServer {
 public:
-    HttpServer(boost::asio::io_context& io, HttpSettings settings, Limits limits, Ingest& ingest,
-               Store* store);
+    // `threads` network threads, each with its own event loop and its share of the connections.
+    HttpServer(int threads, HttpSettings settings, Limits limits, Ingest& ingest, Store* store);
     ~HttpServer();
     // Binds and starts accepting; false with `error` when the address cannot be had.
     bool listen(std::string& error);
     unsigned short port() const;
-    void stop(); // no new connections
+    boost::asio::io_context& io(); // the first thread's loop (signals, the acceptor)
+    void run();                    // serves on every thread until shutdown()
+    void stop();                   // no new connections
+    void shutdown();               // every thread's loop stops
     Counters& counters() { return counters_; }
 
     struct Impl;

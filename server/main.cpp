@@ -98,8 +98,7 @@ int main(int argc, char** argv) {
     if (store) batcher = std::make_unique<ts::Batcher>(*store, settings->batch);
     ts::Ingest ingest(batcher.get(), idfaKey, settings->keepIdfa);
 
-    boost::asio::io_context io(settings->threads);
-    ts::HttpServer server(io, settings->http, settings->limits, ingest, store);
+    ts::HttpServer server(settings->threads, settings->http, settings->limits, ingest, store);
     if (!server.listen(error)) {
         std::fprintf(stderr, "telemetry-server: %s\n", error.c_str());
         return 1;
@@ -114,18 +113,13 @@ int main(int argc, char** argv) {
     std::printf("dashboard: %s/dashboard\n", origin.c_str());
     std::fflush(stdout);
 
-    boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+    boost::asio::signal_set signals(server.io(), SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code&, int) {
         server.stop();
         // What is queued is written and answered before the network stops.
         if (batcher) batcher->stop();
-        io.stop();
+        server.shutdown();
     });
-    std::vector<std::thread> threads;
-    for (int i = 1; i < settings->threads; ++i)
-        threads.emplace_back([&io] { io.run(); });
-    io.run();
-    for (auto& t : threads)
-        t.join();
+    server.run();
     return 0;
 }

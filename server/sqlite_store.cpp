@@ -1,9 +1,13 @@
 #include "sqlite_store.hpp"
 
+#include "aggregates.hpp"
 #include "sqlite_util.hpp"
 
-#include <limits>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace ts {
 namespace {
@@ -41,7 +45,14 @@ const char* const MIGRATIONS[] = {
     "CREATE INDEX ad_click_received ON ad_click (received_ms);"
     "CREATE INDEX level_retention_device ON level_retention (virtual_device_id, level);"
     "CREATE INDEX event_count_received ON event_count (received_ms);",
+    // 3: the dashboard's counters, kept as reports are written (built from the rows already there);
+    // the dashboard no longer reads the rows, and each index on them costs every batch its pages.
+    "DROP INDEX IF EXISTS game_time_session; DROP INDEX IF EXISTS level_retention_device;"
+    "DROP INDEX IF EXISTS device_received; DROP INDEX IF EXISTS game_time_received;"
+    "DROP INDEX IF EXISTS ad_show_received; DROP INDEX IF EXISTS ad_click_received;"
+    "DROP INDEX IF EXISTS event_count_received;",
 };
+constexpr int AGGREGATES_SINCE = 3;
 static_assert(sizeof MIGRATIONS / sizeof *MIGRATIONS == SqliteStore::SCHEMA_VERSION);
 
 const char* const INSERTS[KIND_COUNT] = {
@@ -72,8 +83,13 @@ bool migrate(sqlite3* db, std::string& error) {
     }
     for (std::int64_t v = have; v < SqliteStore::SCHEMA_VERSION; ++v) {
         const std::string step = std::string("BEGIN IMMEDIATE;") + MIGRATIONS[v] +
-                                 "PRAGMA user_version = " + std::to_string(v + 1) + ";COMMIT;";
-        if (sql::exec(db, step.c_str()) != SQLITE_OK) {
+                                 "PRAGMA user_version = " + std::to_string(v + 1) + ";";
+        bool done = sql::exec(db, step.c_str()) == SQLITE_OK;
+        if (done && v + 1 == AGGREGATES_SINCE && (done = sql::exec(db, AGGREGATE_TABLES) == SQLITE_OK)) {
+            Aggregates counters(db);
+            done = counters.ok() && counters.rebuild();
+        }
+        if (!done || sql::exec(db, "COMMIT") != SQLITE_OK) {
             error = message(db, ("migrating to schema version " + std::to_string(v + 1)).c_str());
             sql::exec(db, "ROLLBACK");
             return false;
@@ -82,36 +98,12 @@ bool migrate(sqlite3* db, std::string& error) {
     return true;
 }
 
-void bindFilter(sql::Statement& s, const Filter& f) {
-    s.bind(":from_ms", f.fromDay ? *f.fromDay * DAY_MS : std::numeric_limits<std::int64_t>::min());
-    s.bind(":to_ms", f.toDay ? (*f.toDay + 1) * DAY_MS : std::numeric_limits<std::int64_t>::max());
-    s.bind(":from_day", f.fromDay ? *f.fromDay : std::numeric_limits<std::int64_t>::min());
-    s.bind(":to_day", f.toDay ? *f.toDay : std::numeric_limits<std::int64_t>::max());
-    if (f.version)
-        s.bind(":version", *f.version);
-    else
-        s.bindNull(":version");
-}
-
-#define FILTERED                                                                                             \
-    " received_ms >= :from_ms AND received_ms < :to_ms AND (:version IS NULL OR version = :version) "
-
-std::string sessionSql() {
-    std::string cases = "CASE";
-    const auto& buckets = sessionBuckets();
-    for (std::size_t i = buckets.size(); i-- > 1;)
-        cases += " WHEN len >= " + std::to_string(buckets[i].fromSeconds) + " THEN " + std::to_string(i);
-    cases += " ELSE 0 END";
-    return "SELECT " + cases +
-           " AS b, COUNT(*) FROM (SELECT MAX(update_time) - open_time AS len FROM game_time WHERE" FILTERED
-           "GROUP BY virtual_device_id, open_time) GROUP BY b";
-}
-
 } // namespace
 
 struct SqliteStore::Statements {
     sql::Statement insert[KIND_COUNT];
     sql::Statement begin, commit, rollback;
+    std::unique_ptr<Aggregates> aggregates;
 };
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busyTimeoutMs,
@@ -124,7 +116,10 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busy
         return nullptr;
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
-    // WAL: readers (the dashboard) never stop the writer; FULL: a committed batch survives power loss too.
+    // WAL: readers (the dashboard) never stop the writer. A commit writes its frames into the WAL
+    // without waiting for the disk (NORMAL); sync() flushes the WAL before any of them is answered,
+    // so what is answered survives a power loss as with FULL, while the next batch is already
+    // being written.
     sql::Statement wal(db, "PRAGMA journal_mode = WAL");
     if (!wal || wal.step() != SQLITE_ROW || wal.text(0) != "wal") {
         error = "cannot use " + path + " in WAL mode: " + sqlite3_errmsg(db);
@@ -133,7 +128,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busy
         return nullptr;
     }
     wal = {};
-    if (sql::exec(db, "PRAGMA synchronous = FULL") != SQLITE_OK ||
+    if (sql::exec(db, "PRAGMA synchronous = NORMAL") != SQLITE_OK ||
         sql::exec(db, "PRAGMA wal_autocheckpoint = 0") != SQLITE_OK || !migrate(db, error)) {
         if (error.empty()) error = message(db, "setting up the database");
         sqlite3_close(db);
@@ -146,6 +141,18 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busy
             error = message(db, "preparing an insert");
             return nullptr;
         }
+    }
+    // The WAL stays the same file while the writer's connection is open (it is only ever
+    // overwritten from its start), and flushing any descriptor of it flushes all its writes.
+    store->walFile_ = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    if (store->walFile_ < 0) {
+        error = "cannot open " + path + "-wal: " + std::strerror(errno);
+        return nullptr;
+    }
+    store->statements_->aggregates = std::make_unique<Aggregates>(db);
+    if (!store->statements_->aggregates->ok()) {
+        error = message(db, "preparing the counters");
+        return nullptr;
     }
     return store;
 }
@@ -191,7 +198,16 @@ SqliteStore::~SqliteStore() {
     checkpointWake_.notify_one();
     if (checkpointer_.joinable()) checkpointer_.join();
     statements_.reset();
+    if (walFile_ >= 0) ::close(walFile_);
     sqlite3_close(db_);
+}
+
+bool SqliteStore::sync(std::string& error) {
+    if (::fdatasync(walFile_) != 0) {
+        error = "flushing " + path_ + "-wal: " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 WriteOutcome SqliteStore::write(const std::vector<Report>& batch, std::string& error) {
@@ -201,6 +217,7 @@ WriteOutcome SqliteStore::write(const std::vector<Report>& batch, std::string& e
         s.rollback.reset();
         if (!sqlite3_get_autocommit(db_)) s.rollback.step();
         s.rollback.reset();
+        s.aggregates->rolledBack();
         return WriteOutcome::Unavailable;
     };
     s.begin.reset();
@@ -246,6 +263,7 @@ WriteOutcome SqliteStore::write(const std::vector<Report>& batch, std::string& e
             return fail("storing a report");
         }
     }
+    if (!s.aggregates->add(batch)) return fail("counting a batch");
     s.commit.reset();
     if (s.commit.step() != SQLITE_DONE) return fail("committing a batch");
     // The checkpointer copies the WAL back while batches keep coming, so it never quite catches up
@@ -257,11 +275,37 @@ WriteOutcome SqliteStore::write(const std::vector<Report>& batch, std::string& e
 }
 
 void SqliteStore::deleteBefore(std::int64_t cutoffMs) {
+    if (sql::exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return;
+    // Rows go in in the order they arrive, so the receive time grows with the rowid (but for the
+    // few milliseconds between network threads): the oldest rows are a rowid range, found by halving,
+    // and no index on the receive time costs every batch its pages. A row a few milliseconds out
+    // of order goes in the next pass.
     for (int k = 0; k < KIND_COUNT; ++k) {
-        sql::Statement del(db_, std::string("DELETE FROM ") + kindName(Kind(k)) + " WHERE received_ms < ?1");
-        if (!del) continue;
-        del.bind(1, cutoffMs);
+        const std::string table = kindName(Kind(k));
+        sql::Statement bounds(db_, "SELECT MIN(rowid), MAX(rowid) FROM " + table);
+        sql::Statement probe(db_, "SELECT received_ms FROM " + table +
+                                      " WHERE rowid >= ?1 ORDER BY rowid LIMIT 1");
+        sql::Statement del(db_, "DELETE FROM " + table + " WHERE rowid < ?1 AND received_ms < ?2");
+        if (!bounds || !probe || !del || bounds.step() != SQLITE_ROW) continue;
+        std::int64_t lo = bounds.integer(0), hi = bounds.integer(1) + 1; // the first row kept is in [lo, hi]
+        while (lo < hi) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            probe.reset();
+            probe.bind(1, mid);
+            if (probe.step() == SQLITE_ROW && probe.integer(0) < cutoffMs)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        del.bind(1, lo);
+        del.bind(2, cutoffMs);
         del.step();
+    }
+    // Whole days only: the counters of the day the cutoff falls in stay.
+    statements_->aggregates->deleteBefore(cutoffMs / DAY_MS);
+    if (sql::exec(db_, "COMMIT") != SQLITE_OK) {
+        sql::exec(db_, "ROLLBACK");
+        statements_->aggregates->rolledBack();
     }
 }
 
@@ -287,66 +331,8 @@ bool SqliteStore::dashboard(const Filter& filter, Dashboard& out, std::string& e
     out = {};
     // One read transaction: every chart sees the same moment.
     sql::exec(db, "BEGIN");
-    auto run = [&](const std::string& text, auto&& row) {
-        sql::Statement s(db, text);
-        if (!s) {
-            error = message(db, "preparing a dashboard query");
-            return false;
-        }
-        bindFilter(s, filter);
-        int rc;
-        while ((rc = s.step()) == SQLITE_ROW)
-            row(s);
-        if (rc != SQLITE_DONE) {
-            error = message(db, "running a dashboard query");
-            return false;
-        }
-        return true;
-    };
-    std::vector<std::pair<std::int64_t, std::int64_t>> maxima;
-    std::vector<std::int64_t> levels;
-    out.sessions.clear();
-    for (const auto& b : sessionBuckets())
-        out.sessions.push_back({b.label, 0});
-    const bool ok =
-        run("WITH act AS (SELECT virtual_device_id AS d, received_ms / 86400000 AS day FROM game_time"
-            " WHERE (:version IS NULL OR version = :version) GROUP BY 1, 2),"
-            " firsts AS (SELECT d, MIN(day) AS f FROM act GROUP BY d)"
-            " SELECT a.day, SUM(a.day = f.f), SUM(a.day > f.f) FROM act a JOIN firsts f ON a.d = f.d"
-            " WHERE a.day BETWEEN :from_day AND :to_day GROUP BY a.day ORDER BY a.day",
-            [&](sql::Statement& s) {
-                out.devices.push_back({s.integer(0), s.integer(1), s.integer(2)});
-            }) &&
-        run("SELECT received_ms / 86400000, COUNT(*) FROM game_time WHERE" FILTERED
-            "AND open_time = update_time GROUP BY 1 ORDER BY 1",
-            [&](sql::Statement& s) {
-                out.launches.push_back({s.integer(0), s.integer(1)});
-            }) &&
-        run(sessionSql(),
-            [&](sql::Statement& s) {
-                const auto i = std::size_t(s.integer(0));
-                if (i < out.sessions.size()) out.sessions[i].count = s.integer(1);
-            }) &&
-        run("SELECT ad_type, SUM(shown), SUM(clicked) FROM (SELECT ad_type, 1 AS shown, 0 AS clicked"
-            " FROM ad_show WHERE" FILTERED "UNION ALL SELECT ad_type, 0, 1 FROM ad_click WHERE" FILTERED
-            ") GROUP BY ad_type ORDER BY ad_type",
-            [&](sql::Statement& s) {
-                out.ads.push_back({s.integer(0), s.integer(1), s.integer(2)});
-            }) &&
-        run("SELECT m, COUNT(*) FROM (SELECT MAX(level) AS m FROM level_retention WHERE" FILTERED
-            "GROUP BY virtual_device_id) GROUP BY m",
-            [&](sql::Statement& s) { maxima.emplace_back(s.integer(0), s.integer(1)); }) &&
-        run("SELECT DISTINCT level FROM level_retention WHERE" FILTERED "ORDER BY 1 LIMIT 10000",
-            [&](sql::Statement& s) { levels.push_back(s.integer(0)); }) &&
-        run("SELECT received_ms / 86400000, event_id, COUNT(*) FROM event_count WHERE" FILTERED
-            "GROUP BY 1, 2 ORDER BY 1, 2",
-            [&](sql::Statement& s) {
-                out.events.push_back({s.integer(0), s.text(1), s.integer(2)});
-            }) &&
-        run("SELECT DISTINCT version FROM game_time ORDER BY 1 LIMIT 200",
-            [&](sql::Statement& s) { out.versions.push_back(s.text(0)); });
+    const bool ok = Aggregates::read(db, filter, out, error);
     sql::exec(db, "COMMIT");
-    out.levels = funnelFromMaxima(maxima, levels);
     return ok;
 }
 

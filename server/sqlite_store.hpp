@@ -24,12 +24,13 @@ public:
     void deleteBefore(std::int64_t cutoffMs) override;
     bool dashboard(const Filter& filter, Dashboard& out, std::string& error) override;
     bool counts(std::int64_t (&perKind)[KIND_COUNT], std::string& error) override;
+    bool sync(std::string& error) override;
 
     // A value kept in the store's own table (the advertising-id key); "" when unset.
     std::string meta(const std::string& key);
     bool setMeta(const std::string& key, const std::string& value);
 
-    static constexpr int SCHEMA_VERSION = 2;
+    static constexpr int SCHEMA_VERSION = 3;
 
 private:
     SqliteStore(sqlite3* db, std::string path, int busyTimeoutMs);
@@ -47,6 +48,7 @@ private:
     bool stopping_ = false;
     std::thread checkpointer_;
     int walFrames_ = 0; // frames in the WAL after the last commit (the WAL hook's count)
+    int walFile_ = -1;  // the write-ahead log, opened for flushing it to the disk (from any thread)
 };
 
 } // namespace ts

@@ -1,7 +1,5 @@
 #include "store.hpp"
 
-#include <algorithm>
-
 namespace ts {
 
 const std::vector<SessionBucket>& sessionBuckets() {
@@ -12,18 +10,13 @@ const std::vector<SessionBucket>& sessionBuckets() {
     return buckets;
 }
 
-std::vector<LevelRow> funnelFromMaxima(const std::vector<std::pair<std::int64_t, std::int64_t>>& devicesAtMax,
-                                       const std::vector<std::int64_t>& levelsReported) {
-    std::vector<std::int64_t> levels = levelsReported;
-    for (const auto& m : devicesAtMax)
-        levels.push_back(m.first);
-    std::sort(levels.begin(), levels.end());
-    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+std::vector<LevelRow> funnelFromSteps(const std::vector<LevelStep>& steps,
+                                      const std::vector<std::int64_t>& levels) {
     std::vector<LevelRow> rows;
     for (const std::int64_t level : levels) {
         std::int64_t reached = 0;
-        for (const auto& [highest, devices] : devicesAtMax)
-            if (highest >= level) reached += devices;
+        for (const LevelStep& s : steps)
+            if (s.below < level && level <= s.upTo) reached += s.devices;
         rows.push_back({level, reached});
     }
     return rows;

@@ -14,7 +14,7 @@ namespace ts {
 
 // What the writer thread is told about a batch.
 enum class WriteOutcome {
-    Stored,      // committed: every report in it may be answered 200
+    Stored,      // committed: every report in it may be answered 200 once sync() has returned true
     Unavailable, // disk full, database locked, store unreachable: 503, nothing of it kept
 };
 
@@ -62,6 +62,10 @@ public:
     virtual ~Store() = default;
     // Called from the writer thread only: all of `batch` in one transaction, or none of it.
     virtual WriteOutcome write(const std::vector<Report>& batch, std::string& error) = 0;
+    // Makes every batch write() has stored so far durable (on the disk, not only in the system's
+    // cache); from a thread of its own, at the same time as the next batch is written, so a slow
+    // disk costs the answers latency but not the writer its pace. False: none of them is sure.
+    virtual bool sync(std::string& /*error*/) { return true; }
     // Deletes reports received before `cutoffMs`; from the writer thread.
     virtual void deleteBefore(std::int64_t cutoffMs) = 0;
     // From any thread, at the same time as writes.
@@ -72,9 +76,14 @@ public:
     virtual void tick() {}
 };
 
-// The funnel from each device's highest level ({level, devices whose highest it is}): for every
-// level reported, the devices that reached it or went past it.
-std::vector<LevelRow> funnelFromMaxima(const std::vector<std::pair<std::int64_t, std::int64_t>>& devicesAtMax,
-                                       const std::vector<std::int64_t>& levelsReported);
+// A device's highest level went from `below` to `upTo` (from the lowest integer for its first).
+struct LevelStep {
+    std::int64_t below = 0, upTo = 0, devices = 0;
+};
+// The funnel over the date range from the steps taken in it: for every level reported, the devices
+// that reached it (their highest went past it from below) in the range. Over all dates: the
+// devices whose highest is that level or more.
+std::vector<LevelRow> funnelFromSteps(const std::vector<LevelStep>& steps,
+                                      const std::vector<std::int64_t>& levels);
 
 } // namespace ts

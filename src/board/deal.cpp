@@ -1,6 +1,7 @@
 // The screen's deals: a whole tray by weight (again until it may be shown), one slot of a given
 // shape, the revive's deal of pieces sure to fit. The tray part (tray.hpp) builds and grays them.
 
+#include "board/piece_fit.hpp"
 #include "board/play_scene.hpp"
 #include "board/rules/tray_rules.hpp"
 #include "board/timer_keys.hpp"
@@ -61,7 +62,7 @@ void PlayScene::checkPreBlock() {
 }
 
 Tray::Fit PlayScene::grayUnplaceable() {
-    return tray_.gray([this](const Block* piece) { return fitsAnywhere(piece); });
+    return tray_.gray([this](const Block* piece) { return piece_fit::anywhere(model().bits(), piece); });
 }
 
 // Candidates are drawn as a uniform shape each, as many times as it takes. When the board leaves
@@ -70,7 +71,7 @@ Tray::Fit PlayScene::grayUnplaceable() {
 // (the next game-over check then ends the game as it would without the revive).
 void PlayScene::refreshCanEliminateBlocks() {
     drawTrayLook(); // the candidates' look: they are only tested, never shown
-    const rules::Bitboard occupied = boardBits();
+    const rules::Bitboard occupied = model().bits();
     std::array<bool, rules::kShapeCount> fits{};
     bool anyFits = false;
     for (int shape = 0; shape < rules::kShapeCount; ++shape)

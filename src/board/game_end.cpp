@@ -10,6 +10,7 @@
 
 #include "board/game_end.hpp"
 
+#include "board/board_looks.hpp"
 #include "board/keys.hpp"
 #include "board/play_scene.hpp"
 #include "board/timer_keys.hpp"
@@ -38,8 +39,6 @@ constexpr float PANEL_DELAY_S = 1.7f;
 constexpr float PANEL_AFTER_RECORD_S = 3.2f;
 constexpr float ROLL_START_S = 1.0f;
 constexpr float RESULT_ROLL_TICK_S = 1.0f / 60; // the result panel's roll, every frame
-constexpr float GREY_MAX_S = 1.5f;
-constexpr pf::Color3B GREY{100, 100, 100};
 
 void setText(pf::Node* root, const char* name, const std::string& text) {
     if (auto* label = dynamic_cast<pf::Label*>(pf::findNode(root, name))) label->setText(text);
@@ -56,12 +55,22 @@ void GameEnd::buildPopups(pf::Node* root, const std::string& resultLayout, std::
     results_ = ui::attachPanel(root, resultLayout, 0, {});
     banner_ = ui::attachPanel(root, RECORD_LAYOUT, 0, {});
     offer_ = ui::attachPanel(root, CONTINUE_LAYOUT, 0, {});
-    onRelease(offer_.node, "btn_close", [answer] { answer(false); });
-    onRelease(offer_.node, "btn_n_ad", [answer] { answer(true); });
+    for (const bool watchAd : {false, true})
+        onRelease(offer_.node, watchAd ? "btn_n_ad" : "btn_close", [this, answer, watchAd] {
+            if (!answerOffer()) return;
+            buttonSound();
+            if (watchAd) pendingReward_ = REWARD_REVIVE;
+            answer(watchAd);
+            closeOffer();
+        });
 }
 
 void GameEnd::buildButtons(pf::Node* top, std::function<void()> playAgain, std::function<int()> best) {
-    onRelease(results_.node, "btn_result", std::move(playAgain));
+    onRelease(results_.node, "btn_result", [this, playAgain = std::move(playAgain)] {
+        if (!leaveResults()) return;
+        buttonSound();
+        playAgain();
+    });
     onRelease(results_.node, "btn_rank", [] {
         buttonSound();
         showLeaderBoard();
@@ -132,6 +141,22 @@ void GameEnd::reset(const std::string& resultLayout, std::function<void()> ranOu
         });
 }
 
+void GameEnd::showResults(bool record, bool rateDue) {
+    if (rateDue) showPanel(rating_);
+    showPanel(results_);
+    if (pf::Node* cup = pf::findNode(results_.node, "ani_bnr_cup")) cup->setVisible(record);
+}
+
+void GameEnd::writeCountdown(pf::DumpWriter& out) const {
+    const pf::Timeline* countdown = offer_.timeline.get();
+    if (offer_.shown() && countdown && !offerAnswered() && countdown->hasAnimation("in") &&
+        countdown->endFrame() == countdown->data().animations.at("in").second) {
+        out.number(float(countdown->endFrame() - countdown->currentFrame()) / countdown->fps());
+    } else {
+        out.null();
+    }
+}
+
 bool GameEnd::answerOffer() {
     if (leaving_ == Leaving::Offer) return false;
     leaving_ = Leaving::Offer;
@@ -183,10 +208,6 @@ bool GameEnd::rollTick(float dt, int score) {
 
 PlayScene::~PlayScene() = default;
 
-void PlayScene::listenForRewards() {
-    end_.listenForRewards([this](bool earned) { onRewardedClosed(earned); });
-}
-
 void PlayScene::onRewardedClosed(bool earned) {
     // What the ad paid for is settled once: a repeated callback grants nothing and ends nothing.
     const int reward = end_.takeReward();
@@ -195,7 +216,7 @@ void PlayScene::onRewardedClosed(bool earned) {
         if (reward != 0) pf::Log::write("rewardedClosed: the play screen is not showing; no reward");
         return;
     }
-    if (reward == REWARD_REVIVE) {
+    if (reward == GameEnd::REWARD_REVIVE) {
         if (earned)
             scheduleOnce([this] { relife(RELIFE_DELAY_S); }, RELIFE_DELAY_S, timers::REVIVE);
         else
@@ -218,18 +239,6 @@ void PlayScene::gameOver() {
             showPanel(end_.offer());
         },
         CONTINUE_DELAY_S, timers::CONTINUE_OFFER);
-}
-
-void PlayScene::answerContinue(bool watchAd) {
-    if (!end_.answerOffer()) return;
-    SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
-    if (watchAd) {
-        end_.setPendingReward(REWARD_REVIVE);
-        showRewarded();
-    } else {
-        realOver();
-    }
-    end_.closeOffer();
 }
 
 void PlayScene::relife(float /*dt*/) {
@@ -273,7 +282,12 @@ void PlayScene::realOver() {
             },
             BANNER_DELAY_S, timers::RECORD_BANNER);
     const float panelDelay = record ? PANEL_AFTER_RECORD_S : PANEL_DELAY_S;
-    scheduleOnce([this, record, rateDue] { showResults(record, rateDue); }, panelDelay, timers::RESULT_PANEL);
+    scheduleOnce(
+        [this, record, rateDue] {
+            end_.showResults(record, rateDue);
+            startScoreRoll();
+        },
+        panelDelay, timers::RESULT_PANEL);
     scheduleOnce(
         [rateDue] {
             if (!rateDue) showGameOverAd();
@@ -289,23 +303,7 @@ void PlayScene::realOver() {
     keys::set(k.shownNewBest, false);
     for (Block* preview : state_.previews())
         if (preview) preview->setVisible(false);
-    greyBoard();
-}
-
-void PlayScene::showResults(bool record, bool rateDue) {
-    if (rateDue) showPanel(end_.rating());
-    showPanel(end_.results());
-    if (pf::Node* cup = findNode(end_.results().node, "ani_bnr_cup")) cup->setVisible(record);
-    startScoreRoll();
-}
-
-void PlayScene::greyBoard() {
-    for (int r = 0; r < BoardGeometry::SIZE; ++r)
-        for (int c = 0; c < BoardGeometry::SIZE; ++c)
-            if (UBlock* cell = state_.board()[r][c]) {
-                cell->setCascadeColorEnabled(true);
-                cell->runAction(pf::tintTo(pf::Random::realIn(0, GREY_MAX_S), GREY));
-            }
+    board_looks::grey(state_.board());
 }
 
 void PlayScene::startScoreRoll() {
@@ -326,17 +324,14 @@ void PlayScene::flushOverScore(float dt) {
 }
 
 void PlayScene::playAgain() {
-    if (end_.resultsLeaving()) return;
     // A roll still to come would zero the score of the new game.
     unschedule(timers::RESULT_ROLL_START);
     unschedule(timers::RESULT_ROLL);
-    SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
     scores_.setScore(0);
     keys::set(profile_.keys.score, 0);
     keys::set(profile_.keys.newGame, true);
-    end_.leaveResults();
     if (root_.timeline) root_.timeline->play("in", false);
-    state_.attach(findNode(this, "game_root"));
+    state_.attach(pf::findNode(this, "game_root"));
     if (pf::Node* layer = state_.layer(); layer && layer->parent())
         layer->setPosition(layer->parent()->convertToNodeSpace({0, 0}));
     resetBoosters();

@@ -21,11 +21,13 @@ public:
     static constexpr const char* RATING_LAYOUT = "res/csb/popup_support.csb";
     static constexpr int RATING_Z = 1400;
 
-    // The result panel, the banner and the offer onto `root`, hidden; the offer's close and ad
-    // buttons call `answer(false)` and `answer(true)`.
+    // The result panel, the banner and the offer onto `root`, hidden. The offer's close and ad
+    // buttons, once per offer, play the button sound and call `answer(false)` and `answer(true)`
+    // (after the revive is set as the reward due), then the offer leaves.
     void buildPopups(pf::Node* root, const std::string& resultLayout, std::function<void(bool)> answer);
-    // The result panel's buttons (play again calls back; the leaderboard, the store page and the
-    // share of `best()` go to the host) and the rating invitation onto `top`.
+    // The result panel's buttons (play again, once, with the button sound, the panel leaving, then
+    // `playAgain`; the leaderboard, the store page and the share of `best()` go to the host) and the
+    // rating invitation onto `top`.
     void buildButtons(pf::Node* top, std::function<void()> playAgain, std::function<int()> best);
     // Centres the panel, the offer and the invitation, and lays the banner out, on the visible area.
     void place();
@@ -34,6 +36,9 @@ public:
     // pressed inside its "out") has lost that "out": it finishes leaving now, or its lock would
     // refuse every answer or play again for good.
     void reset(const std::string& resultLayout, std::function<void()> ranOut);
+
+    // The result panel (the cup for a record), over the rating invitation when it is due.
+    void showResults(bool record, bool rateDue);
 
     // The offer answered: false, and nothing, when it was answered (or ran out) already.
     bool answerOffer();
@@ -57,6 +62,9 @@ public:
     GameEnd(const GameEnd&) = delete;
     GameEnd& operator=(const GameEnd&) = delete;
     ~GameEnd();
+
+    // Seconds left on the offer's countdown while it runs, else null.
+    void writeCountdown(pf::DumpWriter& out) const;
 
     // The panel's score: 0, before its roll.
     void zeroRoll();

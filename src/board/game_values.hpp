@@ -2,6 +2,7 @@
 // The values one game of a play screen holds beside its board, its score and its turn, and the
 // game's counters from the store. A restart sets GameValues afresh by assignment.
 
+#include "board/keys.hpp"
 #include "board/rules/bitboard.hpp"
 #include "pieces/ublock.hpp"
 #include "platform/base/geometry.hpp"
@@ -26,4 +27,8 @@ struct GameCounters {
     int gameCount = 0;    // games ended in this mode
     int reportedGame = 0; // the last game number reported to telemetry
     GameStart startedAs = GameStart::New;
+
+    // From the store, at each restart; a game number not reported yet is reported now (to telemetry
+    // when `reports`) and stored as reported.
+    void load(const keys::ModeKeys& keys, bool reports);
 };

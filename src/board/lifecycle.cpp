@@ -11,7 +11,6 @@
 #include "platform/base/files.hpp"
 #include "platform/base/kvstore.hpp"
 #include "platform/scene/director.hpp"
-#include "telemetry/net_log_tool.hpp"
 
 namespace {
 using rules::TurnEvent;
@@ -37,7 +36,8 @@ void PlayScene::resetUI() {
     if (pf::Node* layer = state_.layer()) layer->setVisible(true);
     if (root_.timeline) root_.timeline->play("in", false);
     panels_.hide();
-    bindPopupTimelines();
+    settings_.reset();
+    end_.reset(profile_.gameOverLayout, [this] { realOver(); });
 }
 
 void PlayScene::restart() {
@@ -49,11 +49,15 @@ void PlayScene::restart() {
     // The board these would act on is gone.
     for (const char* key : {timers::SAVE, timers::GAME_OVER_CHECK, timers::RESUME_CHECK, timers::LONG_PRESS})
         unschedule(key);
-    clearBoardAndTray();
+    state_.clear();
     removePointingHand();
     turn_.on(TurnEvent::Start); // not paused, no check owed, no press
 
-    loadCounters();
+    const keys::ModeKeys& k = profile_.keys;
+    counters_.load(k, profile_.reportsGames);
+    end_.setReviveCount(keys::get(k.revives));
+    panels_.setShownNewBest(keys::get(k.shownNewBest));
+    scores_.reset(keys::get(k.score), keys::get(k.best));
 
     const std::string path = savedGamePath();
     savedgame::settle(path);
@@ -73,22 +77,6 @@ void PlayScene::restart() {
     afterRestart();
 }
 
-void PlayScene::loadCounters() {
-    const keys::ModeKeys& k = profile_.keys;
-    counters_.isNewGame = keys::get(k.newGame);
-    end_.setReviveCount(keys::get(k.revives));
-    panels_.setShownNewBest(keys::get(k.shownNewBest));
-    counters_.gameCount = keys::get(k.gameCount);
-    counters_.reportedGame = keys::get(k.reportedGame);
-    scores_.reset(keys::get(k.score), keys::get(k.best));
-
-    if (counters_.reportedGame != counters_.gameCount) {
-        counters_.reportedGame = counters_.gameCount;
-        keys::set(k.reportedGame, counters_.reportedGame);
-        if (profile_.reportsGames) NetLogTool::getInstance().levelRetention(counters_.gameCount);
-    }
-}
-
 void PlayScene::startNewGame() {
     game_.noviceGuide = false;
     flushPreBlocks(false, false);
@@ -101,7 +89,7 @@ void PlayScene::resumeGame() {
     game_.noviceGuide = false;
     readGameData(savedGamePath());
     // A file that held no tray (damaged, or cut by hand) would leave nothing to play.
-    if (trayEmpty()) {
+    if (model().trayEmpty()) {
         refillTray();
         saveGameData();
     }
@@ -140,5 +128,5 @@ bool PlayScene::readGameData(const std::string& path) {
 
 void PlayScene::leaveGame() {
     turn_.on(TurnEvent::Leave);
-    clearBoardAndTray();
+    state_.clear();
 }

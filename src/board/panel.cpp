@@ -4,6 +4,7 @@
 #include "platform/base/log.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/find_node.hpp"
+#include "platform/scene/label.hpp"
 #include "platform/scene/layout.hpp"
 #include "platform/scene/widgets.hpp"
 
@@ -61,6 +62,41 @@ void onRelease(pf::Node* root, const char* name, std::function<void()> action) {
 
 void buttonSound() {
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
+}
+
+void writeDump(pf::DumpWriter& out, const char* role, const Panel& panel) {
+    if (!panel.node || !panel.node->isVisible()) return;
+    out.beginObject();
+    out.key("popup").string(role);
+    out.key("labels").beginObject();
+    std::function<void(const pf::Node&)> labels = [&](const pf::Node& node) {
+        for (const auto& child : node.children()) {
+            if (!child->isVisible()) continue;
+            if (const auto* label = dynamic_cast<const pf::Label*>(child.get());
+                label && !child->name().empty() && !dynamic_cast<const pf::Button*>(child->parent()))
+                out.key(child->name()).string(label->text());
+            labels(*child);
+        }
+    };
+    labels(*panel.node);
+    out.endObject();
+    out.key("buttons").beginArray();
+    std::function<void(const pf::Node&)> buttons = [&](const pf::Node& node) {
+        for (const auto& child : node.children()) {
+            if (!child->isVisible()) continue;
+            if (const auto* button = dynamic_cast<const pf::Button*>(child.get())) {
+                out.beginObject();
+                out.key("name").string(child->name());
+                out.key("enabled").boolean(button->isEnabled());
+                out.key("bright").boolean(button->isBright());
+                out.endObject();
+            }
+            buttons(*child);
+        }
+    };
+    buttons(*panel.node);
+    out.endArray();
+    out.endObject();
 }
 
 } // namespace ui

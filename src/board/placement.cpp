@@ -1,5 +1,7 @@
-// Placement: the drag test in pixel space, the drop, and the highlight of completed lines.
+// Placement: the drag test in pixel space, the drop and the highlight of the lines it completes.
 
+#include "board/board_looks.hpp"
+#include "board/piece_fit.hpp"
 #include "board/play_scene.hpp"
 #include "platform/scene/actions.hpp"
 
@@ -7,29 +9,8 @@ MapVec2 PlayScene::convertToMapPosition(pf::Vec2 p) const {
     return geometry_.cellAt(p);
 }
 
-// A tray or held piece is spaced at the board pitch, so its cells sit where the rule puts them.
 bool PlayScene::canDropBlock(const Block* piece, pf::Vec2 pos) const {
-    return piece && rules::fitsAtPoint(boardBits(), piece->shapeBits(), frame(), pos.x, pos.y);
-}
-
-bool PlayScene::fitsAtCell(const Block* piece, int row, int column) const {
-    if (!piece || !rules::onBoard(row, column)) return false;
-    const rules::ShapeBits bits = piece->shapeBits();
-    if (rules::isShapeId(piece->shapeId) && bits == rules::kShapeBits[piece->shapeId])
-        return rules::shapeFitsAtOrigin(boardBits(), piece->shapeId, row, column);
-    return rules::fitsAt(boardBits(), bits, rules::anchorForOrigin(row, column));
-}
-
-bool PlayScene::fitsAnywhere(const Block* piece) const {
-    if (!piece) return false;
-    const rules::Bitboard occupied = boardBits();
-    const rules::ShapeBits bits = piece->shapeBits();
-    if (rules::isShapeId(piece->shapeId) && bits == rules::kShapeBits[piece->shapeId])
-        return rules::fitsAnywhere(occupied, piece->shapeId);
-    for (int r = 0; r < rules::kBoardSize; ++r)
-        for (int c = 0; c < rules::kBoardSize; ++c)
-            if (rules::fitsAt(occupied, bits, rules::anchorForOrigin(r, c))) return true;
-    return false;
+    return piece_fit::atPoint(model().bits(), piece, frame(), pos);
 }
 
 bool PlayScene::dropBlock(Block* piece, pf::Vec2 pos) {
@@ -91,36 +72,8 @@ void PlayScene::slideBoardCells(int dRows, int dColumns, pf::Vec2 entry, float w
     state_.slideCells(dRows, dColumns, cellCenters(), entry, waitS, slideS);
 }
 
-int PlayScene::highlightType(const Block* piece) {
-    int type = 1;
-    if (!piece) return type;
-    for (const auto& row : piece->cells)
-        for (const UBlock* cell : row)
-            if (cell) type = cell->getType();
-    return type;
-}
-
 void PlayScene::tryChangeColor1(const Block* colourFrom) {
-    highlightLines(board(),
-                   highlightType(colourFrom ? colourFrom : holdBlock()) * 10 + UBlock::LOOK_COMPLETE);
-}
-
-// A cell at a crossing is lit once, by whichever of its lines is complete. Which cells the row pass
-// lit is remembered rather than read back from their look: a held piece's cells carry look 8 as
-// their own, and would otherwise be taken for unlit and switched back by the column pass.
-void PlayScene::highlightLines(const BoardGrid& grid, int highlightCode) {
-    rules::Bitboard occupied = 0;
-    for (int r = 0; r < rules::kBoardSize; ++r)
-        for (int c = 0; c < rules::kBoardSize; ++c)
-            if (grid[r][c]) occupied |= rules::cellBit(r, c);
-    const rules::Bitboard lit = rules::completeLines(occupied).cells;
-    for (int r = 0; r < rules::kBoardSize; ++r)
-        for (int c = 0; c < rules::kBoardSize; ++c) {
-            UBlock* cell = grid[r][c];
-            if (!cell) continue;
-            if (lit & rules::cellBit(r, c))
-                cell->setBlockColor1(highlightCode);
-            else
-                cell->setOriginColor();
-        }
+    board_looks::highlightLines(board(),
+                                board_looks::highlightType(colourFrom ? colourFrom : holdBlock()) * 10 +
+                                    UBlock::LOOK_COMPLETE);
 }

@@ -12,6 +12,8 @@ public:
     virtual ~PlayHooks() = default;
 
 protected:
+    friend class PieceDrag; // the touch rows below are asked by the piece under the finger
+
     // ---- what a mode adds to the shared screen ----
     // Its own nodes, built between the board's part and the pause button (the classic screen's
     // rotate markers and buttons, its tutorial popup).

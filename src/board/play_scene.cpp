@@ -14,10 +14,6 @@
 
 PlayScene::PlayScene(const ModeProfile& profile) : profile_(profile) {}
 
-pf::Node* PlayScene::findNode(pf::Node* from, const std::string& name) {
-    return pf::findNode(from, name);
-}
-
 bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
     const pf::NodePtr& layoutRoot = layout.root;
     if (!layoutRoot) return false;
@@ -31,7 +27,7 @@ bool PlayScene::setupLayout(const pf::LoadedLayout& layout) {
 bool PlayScene::createScreen() {
     if (!setupLayout(pf::Layout::loadWithTimeline(profile_.rootLayout))) return false;
     initListener();
-    listenForRewards();
+    end_.listenForRewards([this](bool earned) { onRewardedClosed(earned); });
     return true;
 }
 
@@ -44,7 +40,7 @@ void PlayScene::beginVisit(int level) {
 bool PlayScene::initBoardUI() {
     if (root_.timeline) root_.timeline->runOn(*root_.node);
 
-    state_.attach(findNode(this, "game_root"));
+    state_.attach(pf::findNode(this, "game_root"));
     pf::Node* boardLayer = state_.layer();
     if (!boardLayer) {
         pf::Log::error("play screen: the layout has no game_root");
@@ -52,9 +48,10 @@ bool PlayScene::initBoardUI() {
     }
     placeBoardLayer();
     // The labels first: the effect panels bring labels of the same names into the tree.
-    scores_.attach(dynamic_cast<pf::Label*>(findNode(root_.node, "BitmapFontLabel")),
-                   dynamic_cast<pf::Label*>(findNode(root_.node, "BitmapFontLabel_1")));
-    panels_.build(boardLayer, findNode(this, "Node_s"), profile_.newBestLayout, profile_.newBestBadgeLayout);
+    scores_.attach(dynamic_cast<pf::Label*>(pf::findNode(root_.node, "BitmapFontLabel")),
+                   dynamic_cast<pf::Label*>(pf::findNode(root_.node, "BitmapFontLabel_1")));
+    panels_.build(boardLayer, pf::findNode(this, "Node_s"), profile_.newBestLayout,
+                  profile_.newBestBadgeLayout);
     return true;
 }
 
@@ -66,7 +63,7 @@ void PlayScene::placeBoardLayer() {
     pf::Node* boardLayer = state_.layer();
     if (pf::Node* parent = boardLayer->parent()) boardLayer->setPosition(parent->convertToNodeSpace({0, 0}));
     for (int s = 0; s < TRAY_SLOTS; ++s)
-        if (pf::Node* anchor = findNode(root_.node, "preBlock" + std::to_string(s)))
+        if (pf::Node* anchor = pf::findNode(root_.node, "preBlock" + std::to_string(s)))
             geometry_.setTrayAnchor(s, anchor->worldPosition());
 }
 
@@ -81,7 +78,7 @@ void PlayScene::placeBoardGeometry() {
     if (root_.timeline)
         root_.timeline->gotoFrameAndPlay(tunables::ROOT_STOP_FRAME, tunables::ROOT_STOP_FRAME, false);
     pf::Vec2 topLeft;
-    if (pf::Node* corner = findNode(root_.node, "top_left"))
+    if (pf::Node* corner = pf::findNode(root_.node, "top_left"))
         topLeft = corner->worldPosition();
     else
         pf::Log::error("play screen: the layout has no top_left");
@@ -112,17 +109,13 @@ void PlayScene::onResized(pf::Size) {
         if (!piece) continue;
         piece->homePosition = trayHomePosition(s, piece->getColumnCount(), piece->getRowCount());
         if (piece == holdBlock()) continue;
-        if (pf::Action* back = piece->getActionByTag(RETURN_TAG))
+        if (pf::Action* back = piece->getActionByTag(PieceDrag::RETURN_TAG))
             back->step(tunables::RETURN_S * 2); // ends the return
-        piece->stopActionByTag(RETURN_TAG);
+        piece->stopActionByTag(PieceDrag::RETURN_TAG);
         piece->setPosition(piece->homePosition);
     }
     panels_.place();
     placePopups();
-}
-
-void PlayScene::clearBoardAndTray() {
-    state_.clear();
 }
 
 void PlayScene::resetScores(int score, int best) {
@@ -177,24 +170,17 @@ void PlayScene::writeDump(pf::DumpWriter& out) const {
     for (const std::string& key : scheduledKeys()) // every one pending, named in timer_keys.hpp
         out.string(key);
     out.endArray();
-    writePopupsDump(out);
-}
-
-std::optional<pf::Vec2> PlayScene::slotWorldPosition(int slot) const {
-    if (slot < 0 || slot >= TRAY_SLOTS) return std::nullopt;
-    // Where the hit square of the slot's piece is centred; an empty slot answers its anchor.
-    if (const Block* piece = trayBlocks()[slot])
-        return piece->worldPosition() + pf::Vec2{0, rules::kTrayScale * UBlock::SIZE};
-    return trayAnchors()[slot];
-}
-
-std::optional<pf::Vec2> PlayScene::cellWorldPosition(int row, int col) const {
-    if (!rules::onBoard(row, col)) return std::nullopt;
-    return cellCenters()[row][col];
-}
-
-std::optional<pf::Vec2> PlayScene::draggedPieceOrigin() const {
-    const Block* held = holdBlock();
-    if (!held) return std::nullopt;
-    return held->position(); // the board layer's space is world space
+    out.key("popups").beginArray();
+    ui::writeDump(out, "continue", end_.offer());
+    ui::writeDump(out, "result", end_.results());
+    ui::writeDump(out, "newRecord", end_.recordBanner());
+    ui::writeDump(out, "settings", settings_.panel());
+    ui::writeDump(out, "rating", end_.rating());
+    out.endArray();
+    out.key("continueCountdown");
+    end_.writeCountdown(out);
+    out.key("paused").boolean(turn_.paused());
+    out.key("reviveCount").integer(end_.reviveCount());
+    out.key("pendingReward").integer(end_.pendingReward());
+    out.key("bannerRequests").integer(bannerRequests());
 }

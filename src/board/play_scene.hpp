@@ -3,10 +3,11 @@
 // screen derives from it; what differs as data is the ModeProfile, as behaviour the hooks
 // (play_hooks.hpp). Its parts hold their state beside their code and are tested alone: the score board,
 // the score's panels, the end of a game, the settings popup, the board geometry, the tray, the piece under
-// the finger, the per-game values (each in the file of its name). The operations below keep the game's
-// names, forwarding where the work moved. The board, the tray and the held piece change only through the
-// writer (state_writer.hpp); the turn (rules/turn.hpp) decides every event. Every position here is in
-// world space: the board layer is placed so that its own space is world space.
+// the finger, the per-game values and counters, the board's looks, a piece's fit (each in the file of its
+// name). The operations below keep the game's names, forwarding where the work moved. The board, the tray
+// and the held piece change only through the writer (state_writer.hpp); the turn (rules/turn.hpp)
+// decides every event. Every position here is in world space: the board layer is placed so that its own
+// space is world space.
 
 #include "board/base_scene.hpp"
 #include "board/board_geometry.hpp"
@@ -16,54 +17,30 @@
 #include "board/panel.hpp"
 #include "board/piece_drag.hpp"
 #include "board/play_hooks.hpp"
-#include "board/rules/bitboard.hpp"
-#include "board/rules/board_frame.hpp"
-#include "board/rules/play_model.hpp"
 #include "board/rules/turn.hpp"
 #include "board/score_board.hpp"
 #include "board/score_panels.hpp"
-#include "board/script_probe.hpp"
 #include "board/settings_popup.hpp"
 #include "board/state_writer.hpp"
 #include "board/tray.hpp"
-#include "board/tunables.hpp"
 #include "pieces/block.hpp"
 #include "pieces/ublock.hpp"
 #include "platform/scene/layout.hpp"
-#include "platform/scene/scene.hpp"
-#include "platform/scene/timeline.hpp"
-#include "platform/scene/touch.hpp"
 
-#include <array>
-#include <optional>
 #include <string>
-#include <vector>
 
 using MapVec2 = rules::MapCell; // a board cell: x the column, y the row
 
-class PlayScene : public BaseScene, public PlayScreenProbe, public PlayHooks {
+class PlayScene : public BaseScene, public PlayHooks {
 public:
-    static constexpr int BOARD_STORAGE = StateWriter::STORAGE;
     static constexpr int TRAY_SLOTS = rules::kTraySlots;
-    static constexpr rules::PlayState PLAYING = rules::PLAYING;
-    static constexpr rules::PlayState GAME_OVER = rules::GAME_OVER;
-    static constexpr rules::PlayState NOT_PLAYING = rules::NOT_PLAYING;
-    static constexpr int SHAKE_TAG = 0x5348414b;
-    static constexpr int RETURN_TAG = PieceDrag::RETURN_TAG;
-    static constexpr int REWARD_REVIVE = GameEnd::REWARD_REVIVE;
-
     using BoardGrid = StateWriter::Grid; // [row][column]; only 0..7 are used
     using TraySlots = StateWriter::Slots;
-    using CellGrid = BoardGeometry::CellGrid;
-    using RectGrid = BoardGeometry::RectGrid;
-
-    using Panel = ui::Panel;
 
     explicit PlayScene(const ModeProfile& profile);
     ~PlayScene() override;
 
     // ---- creation and layout (play_scene.cpp) ----
-    static pf::Node* findNode(pf::Node* root, const std::string& name); // pf::findNode
     // The root layout, the board layer, the tray anchors and labels; false without "game_root".
     bool setupLayout(const pf::LoadedLayout& layout);
     bool createScreen();        // a mode's creation, once; false when the layout cannot be built
@@ -72,7 +49,6 @@ public:
     void placeBoardGeometry();  // the same, the board's cells untouched
     const ModeProfile& profile() const { return profile_; }
     virtual void restart(); // resumes the saved game, else the tutorial when due, else a new deal
-    void clearBoardAndTray();
 
     // ---- the game's state, read-only ----
     const rules::PlayModel& model() const { return state_.model(); }
@@ -91,8 +67,8 @@ public:
     const ScoreBoard& scoreBoard() const { return scores_; }
     int score() const { return scores_.score(); }
     int combo() const { return scores_.combo(); }
-    const CellGrid& cellCenters() const { return geometry_.centres(); }
-    const RectGrid& cellRects() const { return geometry_.rects(); }
+    const BoardGeometry::CellGrid& cellCenters() const { return geometry_.centres(); }
+    const BoardGeometry::RectGrid& cellRects() const { return geometry_.rects(); }
     const rules::BoardFrame& frame() const { return geometry_.frame(); }
     const BoardGeometry::Anchors& trayAnchors() const { return geometry_.trayAnchors(); }
     pf::Node* boardLayer() const { return state_.layer(); }
@@ -109,11 +85,6 @@ public:
     void moveBoardCells(int dRows, int dColumns);            // wrapping around the edges, at once
     // The same on the board at once, on screen: rest `waitS`, jump to `entry`, slide in `slideS`.
     void slideBoardCells(int dRows, int dColumns, pf::Vec2 entry, float waitS, float slideS);
-    static void highlightLines(const BoardGrid& grid, int highlightCode); // others unlit
-    static int highlightType(const Block* piece); // the piece's last cell's type (1 without one)
-    rules::Bitboard boardBits() const { return model().bits(); }
-    bool fitsAtCell(const Block* piece, int row, int column) const;
-    bool fitsAnywhere(const Block* piece) const;
 
     // ---- clearing and scoring (scoring.cpp) ----
     void check();                              // after a drop: marks, scores and clears the complete lines
@@ -128,16 +99,11 @@ public:
     void checkPreBlock();                          // grays the pieces that fit nowhere
     void refreshCanEliminateBlocks();              // the revive's deal: three that fit, saved
     void clearSlot(int slot);                      // a slot's piece and its companions go
-    bool trayEmpty() const { return model().trayEmpty(); }
-    int drawTrayLook() const; // a look digit for a tray piece, from usableColors
+    int drawTrayLook() const;                      // a look digit for a tray piece, from usableColors
     pf::Vec2 trayHomePosition(int slot, int columnCount, int rowCount) const;
 
     // ---- touch (touch.cpp; the piece under the finger in piece_drag.hpp) ----
     void initListener(); // one touch listener: picks, drags, drops or returns a tray piece
-    bool onTouchBegan(pf::Touch& touch);
-    void onTouchMoved(pf::Touch& touch);
-    void onTouchEnded(pf::Touch& touch);
-    void onTouchCancelled(pf::Touch& touch);
 
     // ---- the end of a turn, hints, the per-frame step (turn.cpp) ----
     void checkGameOver();    // grays what fits nowhere; none fits: game over (unless the gate refuses)
@@ -168,19 +134,14 @@ public:
     void startScoreRoll();         // the result panel's score rolls up after 1 s, in 1 s
     void flushOverScore(float dt); // one tick of that roll; at its end the score is zeroed
     void relife(float dt);         // the revive: playing again with a tray sure to fit
-    void listenForRewards();
     void onRewardedClosed(bool earned);
 
-    // ---- scripted runs (play_scene.cpp) ----
+    // ---- scripted runs (play_scene.cpp; where a scripted finger goes: script_probe.hpp) ----
     void writeDump(pf::DumpWriter& out) const override;
-    std::optional<pf::Vec2> slotWorldPosition(int slot) const override;
-    std::optional<pf::Vec2> cellWorldPosition(int row, int col) const override;
-    std::optional<pf::Vec2> draggedPieceOrigin() const override;
 
 protected:
-    bool initBoardUI(); // the board's part of the build
-    void placePopups(); // for the visible area (again after a resize)
-    void writePopupsDump(pf::DumpWriter& out) const;
+    bool initBoardUI();                      // the board's part of the build
+    void placePopups();                      // for the visible area (again after a resize)
     void refillAfterShift(bool deal = true); // the slide on an empty tray ended: a new tray, saved
     void liftPress();                        // rotate mode: the press becomes a drag
 
@@ -196,15 +157,12 @@ protected:
 
     void showPointingHand(pf::Vec2 from, pf::Vec2 to); // the tutorials' hand, every 1.5 s
     void removePointingHand();
-    static constexpr int POINTING_HAND_TAG = 1111;
 
     void popUpPressingBlock(); // the held piece at drag size, above the finger
     void tryChangeColor();     // over a fitting spot: the lines the drop would complete light up
-    void returnToSlot(Block* piece);
     void onResized(pf::Size size) override;
     void placeBoardLayer(); // the root in its in-game pose, the board layer, the tray anchors
     void showNewBest();
-    void shakeScreen();
     void startCounterRoll();
 
 private:
@@ -212,27 +170,16 @@ private:
 
     Tray::Fit grayUnplaceable();
     void buildSlot(int slot, int shapeId, bool byWeight, bool random);
-    static constexpr float pitch() { return BoardGeometry::PITCH_PX; }
-    void restoreBoardLooks();
     void refillAndCheck(float checkDelay); // after the release: refill when empty, then the check
     void endTurn();                        // the release: drop or return, then refill and check
     bool dropHeld(Block* piece);           // it fits, inside the tutorial's target when one
     void scheduleGameOverCheck(float delay);
     bool showBestMove();
-    void loadCounters(); // from the store; a new game number is reported once
     void startNewGame();
     void resumeGame();
 
-    void buildGameOverUI();
-    void buildButtons();
-    void bindPopupTimelines();
-    void openSettings();
-    void closeSettings();
-    void restartFromSettings();
+    void restartFromSettings(); // the popups' new games: the settings popup's and play again
     void playAgain();
-    void answerContinue(bool watchAd);
-    void showResults(bool record, bool rateDue);
-    void greyBoard();
 
     StateWriter state_;
     rules::Turn turn_; // decides every event; keeps the pause, an owed check, the rotate press
@@ -241,10 +188,10 @@ private:
     GameCounters counters_;
     GameValues game_;
     ScorePanels panels_;
-    Panel root_;     // the root layout, with the in-game pose of its timeline
-    PieceDrag drag_; // the screen's touch listener
+    ui::Panel root_; // the root layout, with the in-game pose of its timeline
     GameEnd end_;
     SettingsPopup settings_;
     const ModeProfile& profile_;
     Tray tray_{state_, geometry_, this}; // the slots' pieces as shown: deal, pop-in, graying
+    PieceDrag drag_{state_, turn_, geometry_, tray_, *this}; // the piece under the finger
 };

@@ -11,6 +11,7 @@ constexpr pf::Vec2 HAND_ANCHOR{0.05f, 0.82f}; // the fingertip
 constexpr int HAND_Z = 52;
 constexpr float HAND_MOVE_S = 1.5f;
 constexpr const char* HAND_WHILE_HELD = "handWhileHeld";
+constexpr int POINTING_HAND_TAG = 1111;
 } // namespace
 
 void PlayScene::showPointingHand(pf::Vec2 from, pf::Vec2 to) {

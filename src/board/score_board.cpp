@@ -3,6 +3,7 @@
 #include "board/tunables.hpp"
 #include "platform/scene/label.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -56,8 +57,10 @@ bool ScoreBoard::rollTick(float dt) {
         return false;
     }
     rollElapsed_ += dt;
+    // The tick that steps past 0.3 s still shows a value: the new score, never one beyond it.
+    const float done = std::min(rollElapsed_ / tunables::ROLL_S, 1.0f);
     const int shown =
-        static_cast<int>(std::trunc(rollElapsed_ / tunables::ROLL_S * (score_ - rollStart_) + rollStart_));
+        static_cast<int>(std::trunc(done * static_cast<float>(score_ - rollStart_) + rollStart_));
     setText(scoreLabel_, shown);
     if (score_ >= best_) setText(bestLabel_, shown);
     return true;

@@ -19,7 +19,7 @@ constexpr const char* STREAK_SOUND = "res/sound/streak_1.mp3";
 } // namespace
 
 void PlayScene::check() {
-    const rules::Lines lines = rules::completeLines(boardBits());
+    const rules::Lines lines = rules::completeLines(model().bits());
     for (int r = 0; r < rules::kBoardSize; ++r)
         for (int c = 0; c < rules::kBoardSize; ++c)
             if (UBlock* cell = state_.cell(r, c); cell && (lines.cells & rules::cellBit(r, c))) cell->mark();
@@ -41,7 +41,7 @@ void PlayScene::check() {
 }
 
 void PlayScene::checkAndAddCoin(int extra) {
-    const int lines = extra + rules::completeLines(boardBits()).count();
+    const int lines = extra + rules::completeLines(model().bits()).count();
     if (lines < 1) {
         scores_.scoreMiss();
         // Stored as it changes, so a game ended this very frame keeps the piece's points.
@@ -63,18 +63,9 @@ void PlayScene::addCoinByCount(int lines) {
 
     panels_.showTurn(turn, lines);
     SoundManager::getInstance().playEffect(STREAK_SOUND);
-    if (turn.shake) shakeScreen();
+    if (turn.shake) ShakeAction::shake(*this, tunables::SHAKE_S, tunables::SHAKE_STRENGTH_PX);
 
     scheduleOnce([this] { startCounterRoll(); }, tunables::ROLL_DELAY_S, timers::ROLL_START);
-}
-
-void PlayScene::shakeScreen() {
-    // A new shake replaces a running one; the stop puts the screen back before it starts, so two
-    // shakes close together cannot leave the screen displaced.
-    stopActionByTag(SHAKE_TAG);
-    auto shake = ShakeAction::create(tunables::SHAKE_S, tunables::SHAKE_STRENGTH_PX);
-    shake->setTag(SHAKE_TAG);
-    runAction(shake);
 }
 
 void PlayScene::startCounterRoll() {

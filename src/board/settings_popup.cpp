@@ -26,9 +26,10 @@ void setFrame(pf::Node* root, const char* name, const char* frame) {
 
 } // namespace
 
-void SettingsPopup::build(pf::Node* parent, const std::string& music, std::function<void()> close,
-                          std::function<void()> restart) {
+void SettingsPopup::build(pf::Node* parent, const std::string& music, Calls calls) {
     music_ = music;
+    calls_ = std::move(calls);
+    onRelease(parent, "btn_pause", [this] { open(); });
     auto [settings, timeline] = pf::Layout::loadWithTimeline(LAYOUT);
     if (!settings || !parent) return;
     parent->addChild(settings, 0);
@@ -61,12 +62,30 @@ void SettingsPopup::build(pf::Node* parent, const std::string& music, std::funct
         panel_.node->setVisible(false);
         GoHome::run();
     });
-    onRelease(set, "btn_restart", std::move(restart));
-    onRelease(set, "btn_close", std::move(close));
+    onRelease(set, "btn_restart", [this] {
+        if (leaving_) return;
+        buttonSound();
+        if (calls_.restart) calls_.restart();
+        leave();
+    });
+    onRelease(set, "btn_close", [this] {
+        if (leaving_) return;
+        buttonSound();
+        leave();
+        if (calls_.closed) calls_.closed();
+    });
     onRelease(set, "btn_rank", [] {
         buttonSound();
         showLeaderBoard();
     });
+}
+
+bool SettingsPopup::open() {
+    if (leaving_ || (calls_.mayOpen && !calls_.mayOpen())) return false;
+    buttonSound();
+    if (calls_.opened) calls_.opened();
+    showPanel(panel_);
+    return true;
 }
 
 void SettingsPopup::reset() {

@@ -28,7 +28,7 @@ void PlayScene::endTurn() {
             if (!guided) onDropFunnel();
         } else {
             turn_.on(TurnEvent::Return);
-            returnToSlot(piece);
+            drag_.returnHome(piece);
         }
     } else {
         turn_.on(TurnEvent::Return); // a drag whose piece was taken away (a restart) ends here
@@ -62,7 +62,7 @@ void PlayScene::refillAndCheck(float checkDelay) {
     // While the board slides the refill waits for the end of the slide (refillAfterShift).
     const bool sliding = turn_.phase() == rules::TurnPhase::Shifting;
     if (!sliding && !turn_.on(TurnEvent::Refill)) return; // the game ended while the piece was held
-    if (!sliding && trayEmpty() && !game_.noviceGuide) {
+    if (!sliding && model().trayEmpty() && !game_.noviceGuide) {
         refillTray();
         saveGameData();
     }
@@ -98,7 +98,7 @@ void PlayScene::checkGameOver() {
 }
 
 int PlayScene::checkCanEliminateBlock(const Block* piece, pf::Vec2 pos) {
-    game_.previewBoard = boardBits();
+    game_.previewBoard = model().bits();
     if (!piece) return 0;
     const MapVec2 m = convertToMapPosition(pos);
     rules::Bitboard mask = 0;
@@ -111,7 +111,7 @@ bool PlayScene::showBestMove() {
     std::array<int, TRAY_SLOTS> shapes{};
     for (int s = 0; s < TRAY_SLOTS; ++s)
         shapes[s] = model().slots[s].filled() ? model().slots[s].shapeId : rules::kNoShape;
-    const rules::HintMove move = rules::findHint(boardBits(), shapes);
+    const rules::HintMove move = rules::findHint(model().bits(), shapes);
     if (!move.found()) return false;
     Block* ghost = trayGhosts()[move.slot];
     if (!ghost) return false;

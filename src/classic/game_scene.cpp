@@ -9,6 +9,7 @@
 #include "platform/scene/button.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/dump_writer.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
 #include "platform/scene/layout.hpp"
 #include "telemetry/net_log_tool.hpp"
@@ -51,7 +52,7 @@ void GameScene::buildModeUI() {
     pf::Node* root = rootLayout();
     if (!root) return;
     for (int s = 0; s < TRAY_SLOTS; ++s) {
-        markers_[s] = findNode(this, "ani_rotate_loop_" + std::to_string(s));
+        markers_[s] = pf::findNode(this, "ani_rotate_loop_" + std::to_string(s));
         if (!markers_[s]) continue;
         markerTimelines_[s] = pf::Timeline::load(classic::MARKER_LAYOUT);
         if (!markerTimelines_[s]) continue;
@@ -75,20 +76,20 @@ void GameScene::buildModeUI() {
             tutorialPopup_.timeline->runOn(*popup);
             tutorialPopup_.timeline->gotoFrameAndPlay(0, 0, false);
         }
-        tutorialOk_ = dynamic_cast<pf::Button*>(findNode(popup.get(), "btn_n_ok"));
+        tutorialOk_ = dynamic_cast<pf::Button*>(pf::findNode(popup.get(), "btn_n_ok"));
         if (tutorialOk_) {
             tutorialOk_->setEnabled(true);
             tutorialOk_->addClickEventListener([this](pf::Button&) { finishTutorial(); });
         }
     }
 
-    refillButton_ = dynamic_cast<pf::Button*>(findNode(root, "btn_r_ad"));
-    rotateButton_ = dynamic_cast<pf::Button*>(findNode(root, "btn_r"));
+    refillButton_ = dynamic_cast<pf::Button*>(pf::findNode(root, "btn_r_ad"));
+    rotateButton_ = dynamic_cast<pf::Button*>(pf::findNode(root, "btn_r"));
     if (refillButton_) refillButton_->addClickEventListener([this](pf::Button&) { pressRefill(); });
     if (rotateButton_) rotateButton_->addClickEventListener([this](pf::Button&) { pressRotate(); });
-    stockLabel_ = dynamic_cast<pf::Label*>(findNode(root, "BitmapFontLabel_2"));
-    costLabel_ = dynamic_cast<pf::Label*>(findNode(root, "BitmapFontLabel_reduce"));
-    restStockLabel_ = dynamic_cast<pf::Label*>(findNode(root, "btn_r_stock"));
+    stockLabel_ = dynamic_cast<pf::Label*>(pf::findNode(root, "BitmapFontLabel_2"));
+    costLabel_ = dynamic_cast<pf::Label*>(pf::findNode(root, "BitmapFontLabel_reduce"));
+    restStockLabel_ = dynamic_cast<pf::Label*>(pf::findNode(root, "btn_r_stock"));
     if (costLabel_) costLabel_->setString("");
 }
 

@@ -128,6 +128,6 @@ private:
     pf::Label* restStockLabel_ = nullptr; // the stock on the button at rest (switched on, stockLabel_)
     std::array<pf::Node*, TRAY_SLOTS> markers_{};
     std::array<pf::TimelinePtr, TRAY_SLOTS> markerTimelines_{};
-    Panel tutorialPopup_;
+    ui::Panel tutorialPopup_;
     pf::Button* tutorialOk_ = nullptr;
 };

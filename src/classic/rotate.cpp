@@ -43,7 +43,7 @@ void GameScene::setRotateTextures(bool on) {
 }
 
 void GameScene::pressRotate() {
-    if (playState() == GAME_OVER || noviceGuide()) return;
+    if (playState() == rules::GAME_OVER || noviceGuide()) return;
     rotateMode_ = !rotateMode_;
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
     setRotateTextures(rotateMode_);
@@ -57,7 +57,7 @@ void GameScene::pressRotate() {
 }
 
 void GameScene::pressRefill() {
-    if (playState() == GAME_OVER) return;
+    if (playState() == rules::GAME_OVER) return;
     SoundManager::getInstance().playEffect(SoundManager::BUTTON_SOUND);
     setPendingReward(classic::REWARD_REFILL);
     showRewarded();

@@ -3,6 +3,7 @@
 #include "board/mode_profile.hpp"
 #include "board/play_scene.hpp"
 #include "board/rules/bot_policy.hpp"
+#include "board/script_probe.hpp"
 #include "desktop/desktop_host.hpp"
 #include "desktop/finger.hpp"
 #include "desktop/script_runner.hpp"
@@ -250,13 +251,13 @@ bool Bot::handleHome() {
 
 bool Bot::handlePlay(PlayScene& screen) {
     // A revive: over, then playing again without the result panel.
-    if (lastPlayState_ == PlayScene::GAME_OVER && screen.playState() == PlayScene::PLAYING && !game_.over)
+    if (lastPlayState_ == rules::GAME_OVER && screen.playState() == rules::PLAYING && !game_.over)
         ++game_.revives;
     lastPlayState_ = screen.playState();
-    if (screen.playState() == PlayScene::PLAYING) game_.score = screen.score();
+    if (screen.playState() == rules::PLAYING) game_.score = screen.score();
 
     if (handlePopups(screen)) return true;
-    if (screen.playState() != PlayScene::PLAYING || screen.paused() || screen.holdBlock()) return false;
+    if (screen.playState() != rules::PLAYING || screen.paused() || screen.holdBlock()) return false;
     // Whether the turn takes a finger on a piece now, by the turn's own table.
     rules::TurnPhase next{};
     if (!rules::nextPhase(screen.turnPhase(), rules::TurnEvent::Pick, next)) return false;
@@ -307,7 +308,7 @@ bool Bot::handlePopups(PlayScene& screen) {
         return act(tap(take ? "btn_n_ad" : "btn_close", offer));
     }
     pf::Node* result = screen.gameEnd().results().node;
-    if (visible(result) && !game_.over && screen.playState() == PlayScene::GAME_OVER &&
+    if (visible(result) && !game_.over && screen.playState() == rules::GAME_OVER &&
         !screen.gameEnd().resultsLeaving())
         endGame(screen);
     // Play again, once the rating invitation (drawn over the panel) has gone.
@@ -350,7 +351,8 @@ bool Bot::playMove(PlayScene& screen) {
         frame();
         return true;
     }
-    if (dragPiece(*counter_, screen, move->slot, move->row, move->column) != DragResult::Released)
+    if (dragPiece(*counter_, PlayScreenProbe(screen), move->slot, move->row, move->column) !=
+        DragResult::Released)
         return true;
     if (screen.model().slots[move->slot].filled() && screen.model().bits() == before.bits())
         ++totals_.misses;
@@ -365,7 +367,7 @@ bool Bot::tutorialMove(PlayScene& screen) {
     if (step < 0 || step >= int(steps.size())) return false; // the last steps take no piece
     const GuidedStep& s = steps[std::size_t(step)];
     if (!screen.model().slots[std::size_t(s.slot)].filled()) return false; // the next board is coming
-    const DragResult result = dragPiece(*counter_, screen, s.slot, s.row, s.column);
+    const DragResult result = dragPiece(*counter_, PlayScreenProbe(screen), s.slot, s.row, s.column);
     const bool landed = result == DragResult::Released && screen.guideStep() != step;
     if (landed) ++totals_.tutorialSteps;
     trace("tutorial step " + std::to_string(step) + ": slot " + std::to_string(s.slot) + " to " +
@@ -415,8 +417,8 @@ std::uint64_t Bot::fingerprint() const {
             for (int code : row)
                 h = mix(h, std::uint64_t(code));
         h = mix(h, std::uint64_t(play->guideStep()) * 7 + std::uint64_t(play->paused()));
-        for (const PlayScene::Panel* p : {&play->gameEnd().offer(), &play->gameEnd().results(),
-                                          &play->settings().panel(), &play->gameEnd().rating()})
+        for (const ui::Panel* p : {&play->gameEnd().offer(), &play->gameEnd().results(),
+                                   &play->settings().panel(), &play->gameEnd().rating()})
             h = mix(h, visible(p->node));
     }
     return h;
@@ -434,11 +436,10 @@ std::string Bot::describe() const {
         for (const rules::SlotModel& slot : play->model().slots)
             s << ' ' << slot.shapeId;
         s << ", popups:";
-        const std::pair<const char*, const PlayScene::Panel*> panels[] = {
-            {"continue", &play->gameEnd().offer()},
-            {"result", &play->gameEnd().results()},
-            {"settings", &play->settings().panel()},
-            {"rating", &play->gameEnd().rating()}};
+        const std::pair<const char*, const ui::Panel*> panels[] = {{"continue", &play->gameEnd().offer()},
+                                                                   {"result", &play->gameEnd().results()},
+                                                                   {"settings", &play->settings().panel()},
+                                                                   {"rating", &play->gameEnd().rating()}};
         for (const auto& [name, panel] : panels)
             if (visible(panel->node)) s << ' ' << name;
     }

@@ -33,7 +33,7 @@ bool tapNamedNode(const std::string& name, pf::Node* root) {
     return true;
 }
 
-DragResult dragPiece(Session& session, PlayScreenProbe& probe, int slot, int row, int col) {
+DragResult dragPiece(Session& session, const PlayScreenProbe& probe, int slot, int row, int col) {
     const auto from = probe.slotWorldPosition(slot);
     if (!from) return DragResult::NoSlot;
     const auto cell = probe.cellWorldPosition(row, col);

@@ -30,7 +30,7 @@ enum class DragResult { NoSlot, NoCell, NoPiece, Released };
 // Picks up the piece of tray slot `slot`, steers the finger until the piece's origin (wherever the
 // screen draws it relative to the finger, however it lifts) sits over cell (row, col), and lets go
 // there. NoPiece: the slot was empty or locked (the finger went down and up where it was).
-DragResult dragPiece(Session& session, PlayScreenProbe& probe, int slot, int row, int col);
+DragResult dragPiece(Session& session, const PlayScreenProbe& probe, int slot, int row, int col);
 
 inline constexpr int DRAG_FRAMES = 12;  // frames of travel to the cell
 inline constexpr int SETTLE_FRAMES = 8; // and at most this many to correct the aim

@@ -27,10 +27,6 @@ pf::TouchDispatcher& touches() {
     return pf::Director::instance().touches();
 }
 
-PlayScreenProbe* playScreen() {
-    return dynamic_cast<PlayScreenProbe*>(pf::Director::instance().runningScene());
-}
-
 std::string pointText(pf::Vec2 p) {
     return pf::formatFloat(p.x) + ' ' + pf::formatFloat(p.y); // a script can drag exactly there
 }
@@ -115,7 +111,7 @@ std::string ScriptRunner::execute(const Command& c, int& status, bool& quit) {
         return tapNode(c.name, status);
     case Op::Slot:
     case Op::Cell: {
-        PlayScreenProbe* probe = playScreen();
+        const std::optional<PlayScreenProbe> probe = PlayScreenProbe::ofRunningScene();
         status = BAD_LINE;
         if (!probe) return "the running scene is not a play screen";
         const int a = int(n[0]);
@@ -193,7 +189,7 @@ std::string ScriptRunner::tapNode(const std::string& name, int& status) {
 
 std::string ScriptRunner::dragPiece(const Command& c, int& status) {
     status = BAD_LINE;
-    PlayScreenProbe* probe = playScreen();
+    const std::optional<PlayScreenProbe> probe = PlayScreenProbe::ofRunningScene();
     if (!probe) return "the running scene is not a play screen";
     const int slot = int(c.numbers[0]), row = int(c.numbers[1]), col = int(c.numbers[2]);
     switch (desktop::dragPiece(session_, *probe, slot, row, col)) {

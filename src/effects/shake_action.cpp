@@ -1,5 +1,7 @@
 #include "effects/shake_action.hpp"
 
+#include "platform/scene/node.hpp"
+
 #include <cstdlib>
 
 namespace {
@@ -9,6 +11,13 @@ constexpr double RAND_SCALE = 1.0 / 2147483648.0;
 
 std::shared_ptr<ShakeAction> ShakeAction::create(float d, float strength) {
     return createWithStrength(d, strength, strength);
+}
+
+void ShakeAction::shake(pf::Node& node, float duration, float strength) {
+    node.stopActionByTag(TAG);
+    auto action = create(duration, strength);
+    action->setTag(TAG);
+    node.runAction(action);
 }
 
 std::shared_ptr<ShakeAction> ShakeAction::createWithStrength(float d, float sx, float sy) {

@@ -10,6 +10,10 @@
 
 class ShakeAction : public pf::IntervalAction {
 public:
+    static constexpr int TAG = 0x5348414b; // the shake run by shake()
+    // Shakes `node`, replacing a shake of its own still running: the stop puts the node back before
+    // the new one starts, so two shakes close together cannot leave it displaced.
+    static void shake(pf::Node& node, float duration, float strength);
     static std::shared_ptr<ShakeAction> create(float duration, float strength);
     static std::shared_ptr<ShakeAction> createWithStrength(float duration, float strengthX, float strengthY);
 

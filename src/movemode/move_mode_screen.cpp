@@ -59,7 +59,8 @@ void SpecialLevelGameScene::buildModeUI() {
 }
 
 SPDirection* SpecialLevelGameScene::arrow(int row, int column) const {
-    if (row < 0 || row >= BOARD_STORAGE || column < 0 || column >= BOARD_STORAGE) return nullptr;
+    if (row < 0 || row >= StateWriter::STORAGE || column < 0 || column >= StateWriter::STORAGE)
+        return nullptr;
     return arrows_[row][column].get();
 }
 

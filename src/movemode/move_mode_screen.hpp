@@ -47,7 +47,7 @@ public:
     bool shifting() const { return turnPhase() == rules::TurnPhase::Shifting; }
     // The arrow under storage cell (row, column); null when it could not be made.
     SPDirection* arrow(int row, int column) const;
-    const Panel& tutorialBanner() const { return tutorialBanner_; }
+    const ui::Panel& tutorialBanner() const { return tutorialBanner_; }
 
     std::string className() const override { return "SpecialLevelGameScene"; }
     void writeDump(pf::DumpWriter& out) const override;
@@ -85,6 +85,6 @@ private:
     bool specialLevel_ = false;
     int currentDirection_ = 0;
     std::vector<int> directionList_;
-    std::array<std::array<SPDirectionPtr, BOARD_STORAGE>, BOARD_STORAGE> arrows_{};
-    Panel tutorialBanner_;
+    std::array<std::array<SPDirectionPtr, StateWriter::STORAGE>, StateWriter::STORAGE> arrows_{};
+    ui::Panel tutorialBanner_;
 };

@@ -46,7 +46,7 @@ EMSCRIPTEN_KEEPALIVE const char* bg_state_dump() {
 // when there is no such thing.
 EMSCRIPTEN_KEEPALIVE const char* bg_probe(const char* kind, const char* name, int a, int b) {
     const std::string what = kind ? kind : "";
-    auto* probe = dynamic_cast<PlayScreenProbe*>(pf::Director::instance().runningScene());
+    const std::optional<PlayScreenProbe> probe = PlayScreenProbe::ofRunningScene();
     if (what == "slot") return pixelJson(probe ? probe->slotWorldPosition(a) : std::nullopt);
     if (what == "cell") return pixelJson(probe ? probe->cellWorldPosition(a, b) : std::nullopt);
     if (what == "dragged") return pixelJson(probe ? probe->draggedPieceOrigin() : std::nullopt);

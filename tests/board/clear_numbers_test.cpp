@@ -3,6 +3,7 @@
 // shown, the clear sound, the vibration, the shake's strength, and the combo across a restart.
 
 #include "platform/base/kvstore.hpp"
+#include "platform/scene/find_node.hpp"
 #include "play_screen_fixture.hpp"
 #include "screen_reading.hpp"
 
@@ -26,7 +27,7 @@ std::vector<std::string> rowsOpenAtTheRight(int lines) {
 }
 
 std::string labelIn(pf::Node* panel, const std::string& name) {
-    auto* label = dynamic_cast<pf::Label*>(PlayScene::findNode(panel, name));
+    auto* label = dynamic_cast<pf::Label*>(pf::findNode(panel, name));
     return label ? label->text() : "<no label " + name + ">";
 }
 
@@ -47,7 +48,7 @@ TEST_F(PlayScreen, PraisePictureNamesTheLineCount) {
         {5, rowsOpenAtTheRight(5), 29, 7, 7, "pan_soc_txt_unbelievable.png"},
         {6, nineLines, 24, 7, 6, "pan_soc_txt_amazing.png"}, // three rows and three columns
     };
-    auto* word = dynamic_cast<pf::Sprite*>(PlayScene::findNode(s, "pan_soc_txt_good"));
+    auto* word = dynamic_cast<pf::Sprite*>(pf::findNode(s, "pan_soc_txt_good"));
     ASSERT_NE(word, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -101,7 +102,7 @@ TEST_F(PlayScreen, NewBestPopupOnlyFromTheSecondGameOutsideTheTutorialOncePerGam
     };
     auto& store = pf::KeyValueStore::instance();
     pf::Node* popup = gameRoot(s)->getChildByName("ani_new_best");
-    pf::Node* badge = PlayScene::findNode(s, "Node_s")->getChildByName("ani_new_best_s");
+    pf::Node* badge = pf::findNode(s, "Node_s")->getChildByName("ani_new_best_s");
     ASSERT_NE(popup, nullptr);
     ASSERT_NE(badge, nullptr);
     for (const auto& c : cases) {
@@ -250,7 +251,7 @@ TEST_F(PlayScreen, PraiseComboAndPointsNeverOverlap) {
     for (const auto& [panel, name] : words) {
         pf::Node* holder = gameRoot(s)->getChildByName(panel);
         ASSERT_NE(holder, nullptr) << panel;
-        const pf::Node* node = PlayScene::findNode(holder, name);
+        const pf::Node* node = pf::findNode(holder, name);
         ASSERT_NE(node, nullptr) << panel << " " << name;
         shown.push_back(node);
     }

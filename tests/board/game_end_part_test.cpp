@@ -22,6 +22,12 @@ protected:
         ASSERT_NE(end.results().node, nullptr);
         ASSERT_NE(end.offer().node, nullptr);
     }
+    void tap(ui::Panel& panel, const char* name) {
+        pf::Node* button = pf::findNode(panel.node, name);
+        ASSERT_NE(button, nullptr) << name;
+        const pf::Rect box = button->worldBoundingBox();
+        h.tap({box.midX(), box.midY()});
+    }
     std::string scoreShown() const {
         auto* label = dynamic_cast<pf::Label*>(pf::findNode(end.results().node, "BitmapFontLabel_4"));
         return label ? label->text() : "<none>";
@@ -45,6 +51,23 @@ TEST_F(EndOfGame, TheOfferIsAnsweredOnceAndUnlockedWhenItHasLeft) {
     EXPECT_EQ(ranOut, 0);
 }
 
+TEST_F(EndOfGame, TheOffersButtonsAnswerOnceAndTheAdOneSetsTheRevive) {
+    for (const char* button : {"btn_close", "btn_n_ad"}) {
+        SCOPED_TRACE(button);
+        answers.clear();
+        showPanel(end.offer());
+        h.advance(0.5f);
+        tap(end.offer(), button);
+        tap(end.offer(), "btn_close");
+        tap(end.offer(), "btn_n_ad");
+        const bool watched = std::string(button) == "btn_n_ad";
+        EXPECT_EQ(answers, std::vector<bool>{watched});
+        EXPECT_EQ(end.takeReward(), watched ? GameEnd::REWARD_REVIVE : 0);
+        h.advance(0.6f);
+        EXPECT_FALSE(end.offer().shown());
+    }
+}
+
 TEST_F(EndOfGame, ACountdownRunOutEndsTheGameOnce) {
     showPanel(end.offer());
     h.advance(5.2f); // the countdown's "in"
@@ -58,9 +81,12 @@ TEST_F(EndOfGame, ACountdownRunOutEndsTheGameOnce) {
 TEST_F(EndOfGame, PlayAgainLeavesOnceAndTheNextShowingEndsALeaveCutShort) {
     for (bool cutShort : {false, true}) {
         SCOPED_TRACE(cutShort ? "cut short by the next showing" : "left to end");
-        showPanel(end.results());
+        playAgains = 0;
+        end.showResults(false, false);
         h.advance(0.5f);
-        EXPECT_TRUE(end.leaveResults());
+        tap(end.results(), "btn_result");
+        tap(end.results(), "btn_result");
+        EXPECT_EQ(playAgains, 1);
         EXPECT_FALSE(end.leaveResults());
         EXPECT_TRUE(end.resultsLeaving());
         if (cutShort) {

@@ -1,7 +1,9 @@
 // The end of a game on the real classic screen: the continue offer, the revive, the records with
 // the banner, the rating invitation and the game-over ad, and the result panel's rolling score.
 
+#include "board/piece_fit.hpp"
 #include "board/timer_keys.hpp"
+#include "platform/scene/find_node.hpp"
 #include "screen_reading.hpp"
 #include "screen_ui_fixture.hpp"
 
@@ -22,7 +24,7 @@ TEST_F(ScreenUi, ContinueOfferAnsweredByButtonOrCountdownEndsTheGameOnce) {
         const int losesBefore = played("res/sound/lose.mp3");
         const int ticksBefore = played("res/sound/time_count.mp3");
         loseWithOffer();
-        EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
+        EXPECT_EQ(s->playState(), rules::GAME_OVER);
         EXPECT_EQ(played("res/sound/time_count.mp3") - ticksBefore, 1); // the countdown's first tick
         if (c.byButton) {
             h.advance(0.5f);
@@ -59,16 +61,16 @@ TEST_F(ScreenUi, ReviveByRewardedAdThenTheNextLossGoesStraightToTheResults) {
     h.advance(0.5f);
     bridge::rewardedClosed(true);
     h.advance(0.4f);
-    EXPECT_EQ(s->playState(), GameScene::GAME_OVER); // the revive comes 0.5 s after the ad
+    EXPECT_EQ(s->playState(), rules::GAME_OVER); // the revive comes 0.5 s after the ad
     h.advance(0.2f);
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     EXPECT_EQ(store().getInt("reLifeCount"), 1);
     EXPECT_EQ(store().getInt("gameLevel11", 1), 1); // the same game
     EXPECT_EQ(s->score(), 120);
     std::set<int> shapes = dealtShapes();
     EXPECT_EQ(shapes.size(), 3u);
     for (const Block* piece : s->trayBlocks())
-        EXPECT_TRUE(s->fitsAnywhere(piece));
+        EXPECT_TRUE(piece_fit::anywhere(s->model().bits(), piece));
     bridge::rewardedClosed(true); // a repeated callback revives nothing more
     h.advance(0.6f);
     EXPECT_EQ(store().getInt("reLifeCount"), 1);
@@ -86,7 +88,7 @@ TEST_F(ScreenUi, RevivingAdClosedEarlyEndsTheGame) {
     tapButton(s->gameEnd().offer().node, "btn_n_ad");
     bridge::rewardedClosed(false);
     EXPECT_EQ(store().getInt("gameLevel11"), 2);
-    EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
+    EXPECT_EQ(s->playState(), rules::GAME_OVER);
 }
 
 TEST_F(ScreenUi, AnAdAnsweredAfterTheScreenWasLeftGrantsNothing) {
@@ -135,7 +137,7 @@ TEST_F(ScreenUi, RecordsTiesAndTheFirstGameAtZeroShowTheBannerAndTheCup) {
         EXPECT_EQ(shown(s->gameEnd().results()), !c.record);
         h.advance(1.5f); // 3.25 s: and after one
         ASSERT_TRUE(shown(s->gameEnd().results()));
-        EXPECT_EQ(GameScene::findNode(s->gameEnd().results().node, "ani_bnr_cup")->isVisible(), c.record);
+        EXPECT_EQ(pf::findNode(s->gameEnd().results().node, "ani_bnr_cup")->isVisible(), c.record);
         EXPECT_EQ(text(s->gameEnd().results().node, "BitmapFontLabel_4_0"),
                   std::to_string(c.record ? c.score : c.best));
         h.advance(2.5f);
@@ -205,7 +207,7 @@ TEST_F(ScreenUi, RealOverGreysTheBoardAndPlayAgainStartsAFreshGame) {
     tapButton(s->gameEnd().results().node, "btn_result"); // while it leaves: ignored
     EXPECT_EQ(played("res/sound/restart.mp3"), 2);        // the fixture's visit, then play again
     EXPECT_EQ(boardRows(), std::vector<std::string>(8, "........"));
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     EXPECT_EQ(store().getInt("refreshBtnCount"), 3);
     EXPECT_EQ(s->score(), 0);
     PlaySceneTestAccess::setScore(*s, 50); // the new game scores before the old roll would end

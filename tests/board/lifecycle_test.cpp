@@ -4,6 +4,7 @@
 
 #include "board/keys.hpp"
 #include "board/saved_game.hpp"
+#include "board/script_probe.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
@@ -111,7 +112,7 @@ TEST_F(Visit, ResumedFileRestoresWhatItCanAndAnEmptyTrayIsDealtAndSaved) {
             EXPECT_EQ(PlaySceneTestAccess::refillCount(*s), 0);
         }
         h.advance(0.5f);
-        EXPECT_EQ(s->playState(), GameScene::PLAYING);
+        EXPECT_EQ(s->playState(), rules::PLAYING);
     }
 }
 
@@ -162,7 +163,7 @@ TEST_F(Visit, EveryFileOfTheJsonTestSuiteResumesIntoAPlayableGame) {
         for (const auto& child : s->boardLayer()->children())
             children += dynamic_cast<const UBlock*>(child.get()) != nullptr;
         ASSERT_EQ(children, int(boardCells(*s).size())) << "every cell on the board is in the model";
-        ASSERT_FALSE(s->trayEmpty());
+        ASSERT_FALSE(s->model().trayEmpty());
         ++files;
     }
     EXPECT_GT(files, 300);
@@ -174,7 +175,7 @@ TEST_F(Visit, ResumedGameWithNoPlaceForAnyPieceEndsAfterAQuarterSecond) {
         R"({"color":16,"row":0,"column":1},{"color":16,"row":1,"column":0},{"color":16,"row":1,"column":2},)"
         R"({"color":16,"row":2,"column":1}]})"); // fits still: the check passes
     h.advance(0.5f);
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
 
     std::string cells;
     for (int r = 0; r < 8; ++r)
@@ -184,9 +185,9 @@ TEST_F(Visit, ResumedGameWithNoPlaceForAnyPieceEndsAfterAQuarterSecond) {
     resume(R"({"blocks":[{"indexBlock":9,"preIndex":0},{"indexBlock":24,"preIndex":1}],"boards":[)" + cells +
            "]}");
     h.advance(0.22f);
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     h.advance(0.07f);
-    EXPECT_EQ(s->playState(), GameScene::GAME_OVER) << "0.26 s after entering";
+    EXPECT_EQ(s->playState(), rules::GAME_OVER) << "0.26 s after entering";
 }
 
 TEST_F(Visit, NewGameWhenNoneIsStoredAndTheKeysAtTheirMoments) {
@@ -336,7 +337,7 @@ protected:
             shapes[slot] == EMPTY ? screen->clearSlot(slot) : screen->flushPreblock(slot, shapes[slot]);
         h.advance(0.35f);
     }
-    pf::Vec2 grab(int slot) { return *screen->slotWorldPosition(slot); }
+    pf::Vec2 grab(int slot) { return *PlayScreenProbe(*screen).slotWorldPosition(slot); }
     void take(std::vector<std::string>& into) { into = std::exchange(screen->calls, {}); }
 
     testing_support::Harness h;
@@ -381,7 +382,7 @@ TEST_F(Hooks, TutorialTargetGatesThePreviewAndTheDropAndTheModeTakesTheSave) {
     EXPECT_EQ(PlaySceneTestAccess::refillCount(*screen), 0) << "the tutorial deals its own trays";
     h.advance(2);
     EXPECT_FALSE(std::filesystem::exists(savedPath())) << "nor is the game saved";
-    EXPECT_EQ(screen->playState(), GameScene::PLAYING) << "nor checked";
+    EXPECT_EQ(screen->playState(), rules::PLAYING) << "nor checked";
 }
 
 // The shared part of the rotate mode's press; when a press becomes a drag is the classic screen's

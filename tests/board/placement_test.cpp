@@ -1,7 +1,9 @@
 // Placement on the real play screen: the drag test at the board's strict edges, its agreement with
 // the pure rules, and the highlight of the lines a drop (or a dragged piece) completes.
 
+#include "board/piece_fit.hpp"
 #include "board/rules/board_frame.hpp"
+#include "board/script_probe.hpp"
 #include "play_screen_fixture.hpp"
 #include "support/fit_edges.hpp"
 
@@ -47,7 +49,7 @@ TEST_F(PlayScreen, ScreenFitAgreesWithThePureRules) {
             for (char& ch : row)
                 if (filled(engine)) ch = '3';
         setBoard(rows);
-        const rules::Bitboard bits = s->boardBits();
+        const rules::Bitboard bits = s->model().bits();
         for (int shape = 0; shape < rules::kShapeCount; ++shape) {
             SCOPED_TRACE(shape);
             BlockPtr p = piece(shape);
@@ -55,9 +57,9 @@ TEST_F(PlayScreen, ScreenFitAgreesWithThePureRules) {
                 for (int c = 0; c < 8; ++c) {
                     const bool screen = s->canDropBlock(p.get(), s->cellCenters()[r][c]);
                     ASSERT_EQ(screen, rules::shapeFitsAtOrigin(bits, shape, r, c)) << r << "," << c;
-                    ASSERT_EQ(screen, s->fitsAtCell(p.get(), r, c)) << r << "," << c;
+                    ASSERT_EQ(screen, piece_fit::atCell(s->model().bits(), p.get(), r, c)) << r << "," << c;
                 }
-            ASSERT_EQ(s->fitsAnywhere(p.get()), rules::fitsAnywhere(bits, shape));
+            ASSERT_EQ(piece_fit::anywhere(s->model().bits(), p.get()), rules::fitsAnywhere(bits, shape));
             for (int i = 0; i < 60; ++i) {
                 // Every third point sits exactly on a grid line, where pixels and anchors part.
                 float x = xs(engine), y = ys(engine);
@@ -126,7 +128,7 @@ TEST_F(PlayScreen, DraggedPieceLightsTheRowItWouldCompleteItsOwnCellsIncluded) {
     setTray(1, 0, 0); // a lying domino: cells at matrix (4, 1) and (4, 2)
     Block* held = s->trayBlocks()[0];
     const int type = held->cells[4][1]->getType();
-    const pf::Vec2 grab = *s->slotWorldPosition(0);
+    const pf::Vec2 grab = *PlayScreenProbe(*s).slotWorldPosition(0);
     // Origin over (3, 4): the domino covers (3, 3) and (3, 4), the gap in row 3.
     const pf::Vec2 over = fingerFor(0, s->cellCenters()[3][4]);
     h.down(grab);

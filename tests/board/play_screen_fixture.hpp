@@ -6,6 +6,7 @@
 #include "board/keys.hpp"
 #include "board/play_scene_test_access.hpp"
 #include "board/rules/bitboard.hpp"
+#include "board/script_probe.hpp"
 #include "classic/game_scene.hpp"
 #include "pieces/block_factory.hpp"
 #include "platform/base/random.hpp"
@@ -59,7 +60,7 @@ protected:
     // Where the finger must move, after picking up the piece of `slot` at slotWorldPosition, for
     // the held piece's origin to sit on `target`. Asked before the pick-up.
     pf::Vec2 fingerFor(int slot, pf::Vec2 target) {
-        const pf::Vec2 grab = *s->slotWorldPosition(slot);
+        const pf::Vec2 grab = *PlayScreenProbe(*s).slotWorldPosition(slot);
         const pf::Vec2 lifted = s->trayBlocks()[slot]->position() + pf::Vec2{0, 300};
         return grab + (target - lifted);
     }
@@ -69,7 +70,7 @@ protected:
     void dragTo(int slot, int row, int col) {
         ASSERT_NE(s->trayBlocks()[slot], nullptr) << "slot " << slot << " is empty";
         const pf::Vec2 to = fingerFor(slot, s->cellCenters()[row][col]);
-        h.down(*s->slotWorldPosition(slot));
+        h.down(*PlayScreenProbe(*s).slotWorldPosition(slot));
         ASSERT_EQ(s->holdBlock(), s->trayBlocks()[slot]) << "slot " << slot << " was not picked up";
         h.move(to);
         h.frame();

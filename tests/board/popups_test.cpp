@@ -5,6 +5,7 @@
 #include "effects/sound_manager.hpp"
 #include "platform/base/open_url.hpp"
 #include "platform/scene/dump_writer.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/sprite.hpp"
 #include "screen_ui_fixture.hpp"
 
@@ -15,7 +16,7 @@ using namespace board_test;
 
 namespace {
 std::string frameOf(pf::Node* in, const std::string& name) {
-    auto* sprite = dynamic_cast<pf::Sprite*>(GameScene::findNode(in, name));
+    auto* sprite = dynamic_cast<pf::Sprite*>(pf::findNode(in, name));
     return sprite ? sprite->frameName() : "<no sprite " + name + ">";
 }
 } // namespace
@@ -32,7 +33,7 @@ TEST_F(ScreenUi, PauseOpensTheSettingsOnlyWhilePlaying) {
         {"after the game is over", When::Over, false},
         {"during the tutorial", When::Tutorial, false},
     };
-    pf::Node* pause = GameScene::findNode(s, "btn_pause");
+    pf::Node* pause = pf::findNode(s, "btn_pause");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         s->restart();
@@ -52,7 +53,7 @@ TEST_F(ScreenUi, PauseOpensTheSettingsOnlyWhilePlaying) {
 }
 
 TEST_F(ScreenUi, TwoQuickPressesOfCloseLeaveTheSettingsOnce) {
-    tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
+    tapButton(pf::findNode(s, "main_bar_left"), "btn_pause");
     h.advance(0.4f); // "in" has ended
     const int clicks = played(SoundManager::BUTTON_SOUND);
     tapButton(s->settings().panel().node, "btn_close");
@@ -68,7 +69,7 @@ TEST_F(ScreenUi, TwoQuickPressesOfCloseLeaveTheSettingsOnce) {
 // Pause pressed while the settings are still leaving once played "in" over their "out": the "out"
 // never ended, so the popup stayed with its close button dead and the game paused for good.
 TEST_F(ScreenUi, PauseWhileTheSettingsLeaveIsIgnoredAndTheyOpenAndCloseAfter) {
-    pf::Node* bar = GameScene::findNode(s, "main_bar_left");
+    pf::Node* bar = pf::findNode(s, "main_bar_left");
     tapButton(bar, "btn_pause");
     h.advance(0.4f);
     tapButton(s->settings().panel().node, "btn_close");
@@ -120,7 +121,7 @@ TEST_F(ScreenUi, RestartFromTheSettingsStartsAFreshGameAndOffersAnAdBreak) {
     store().setInt("reLifeCount", 1);
     setBoard({"11111111"});
     PlaySceneTestAccess::setScore(*s, 80);
-    tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
+    tapButton(pf::findNode(s, "main_bar_left"), "btn_pause");
     h.advance(0.4f);
     tapButton(s->settings().panel().node, "btn_restart");
     EXPECT_EQ(s->score(), 0);
@@ -138,7 +139,7 @@ TEST_F(ScreenUi, RestartFromTheSettingsStartsAFreshGameAndOffersAnAdBreak) {
 // game, even when no new ad is ready to take its place.
 TEST_F(ScreenUi, RestartFromTheSettingsRemovesAPendingAdBreakWithNoAdReady) {
     answer("isBackgroundAdReady", true);
-    tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
+    tapButton(pf::findNode(s, "main_bar_left"), "btn_pause");
     h.advance(0.4f);
     s->showBackgroundAd();
     ASSERT_NE(s->getChildByName("adbreak"), nullptr);
@@ -184,16 +185,13 @@ TEST_F(ScreenUi, NewRecordBannerIsCentredAtEveryWidth) {
         h.run(screen);
         const float centre = h.director().visibleOrigin().x + h.director().visibleSize().width / 2;
         ASSERT_FLOAT_EQ(h.director().visibleSize().width, width);
-        EXPECT_FLOAT_EQ(
-            GameScene::findNode(screen->gameEnd().recordBanner().node, "nr_place")->worldPosition().x,
-            centre);
-        EXPECT_FLOAT_EQ(GameScene::findNode(screen->gameEnd().results().node, "go_body")->worldPosition().x,
+        EXPECT_FLOAT_EQ(pf::findNode(screen->gameEnd().recordBanner().node, "nr_place")->worldPosition().x,
                         centre);
+        EXPECT_FLOAT_EQ(pf::findNode(screen->gameEnd().results().node, "go_body")->worldPosition().x, centre);
     }
     h.run(screen_); // a window resize moves it too
     h.director().setFrameSize({984, 1750});
-    EXPECT_FLOAT_EQ(GameScene::findNode(s->gameEnd().recordBanner().node, "nr_place")->worldPosition().x,
-                    492);
+    EXPECT_FLOAT_EQ(pf::findNode(s->gameEnd().recordBanner().node, "nr_place")->worldPosition().x, 492);
 }
 
 TEST_F(ScreenUi, SparkleStartsOnAboutHalfTheCellsEachUnderItsOwnTimer) {
@@ -269,7 +267,7 @@ TEST_F(ScreenUi, DumpShowsTheVisiblePopupsWithTheirButtonsAndTheCountdown) {
 TEST_F(ScreenUi, HomeButtonTakesTheInstalledWayHome) {
     int trips = 0;
     GoHome::install([&trips] { ++trips; });
-    tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
+    tapButton(pf::findNode(s, "main_bar_left"), "btn_pause");
     h.advance(0.4f);
     tapButton(s->settings().panel().node, "btn_home");
     EXPECT_EQ(trips, 1);
@@ -311,7 +309,7 @@ TEST_F(ScreenUi, HomeWhileTheSettingsLeaveLeavesThePauseButtonWorkingOnTheNextVi
     for (Leave leave : {Leave::Close, Leave::Restart}) {
         SCOPED_TRACE(leave == Leave::Close ? "closed" : "new game");
         GoHome::install([this] { h.run(pf::Scene::create()); });
-        pf::Node* bar = GameScene::findNode(s, "main_bar_left");
+        pf::Node* bar = pf::findNode(s, "main_bar_left");
         tapButton(bar, "btn_pause");
         h.advance(0.4f);
         tapButton(s->settings().panel().node, leave == Leave::Close ? "btn_close" : "btn_restart");
@@ -346,7 +344,7 @@ TEST_F(ScreenUi, HomeWhileTheResultPanelLeavesLeavesNoPanelAndPlayAgainWorks) {
     tapButton(s->gameEnd().results().node, "btn_result");
     // The pause button grows in from 0.23 s; the panel's "out" ends at 0.33 s.
     h.advance(0.27f);
-    tapButton(GameScene::findNode(s, "main_bar_left"), "btn_pause");
+    tapButton(pf::findNode(s, "main_bar_left"), "btn_pause");
     ASSERT_TRUE(s->paused());
     h.frame();
     tapButton(s->settings().panel().node, "btn_home");
@@ -364,6 +362,6 @@ TEST_F(ScreenUi, HomeWhileTheResultPanelLeavesLeavesNoPanelAndPlayAgainWorks) {
     tapButton(s->gameEnd().results().node, "btn_result");
     h.advance(0.5f);
     EXPECT_FALSE(shown(s->gameEnd().results()));
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     GoHome::install({});
 }

@@ -5,6 +5,7 @@
 #include "platform/scene/label.hpp"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -71,6 +72,7 @@ TEST(ScoreBoard, TheCounterRollsFromTheOldScoreToTheNewInAThirdOfASecond) {
                 EXPECT_EQ(s.score->text(), "46") << "0.15 s in: half way";
             }
             EXPECT_EQ(s.best->text() == s.score->text(), c.bestRolls);
+            EXPECT_LE(std::stoi(s.score->text()), 53) << "tick " << ticks << ": never past the new score";
             ++ticks;
         }
         EXPECT_EQ(ticks, 7) << "0.3 s in ticks of 0.05 s, the last one past it";

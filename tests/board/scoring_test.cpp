@@ -2,7 +2,9 @@
 // panels, shake, the stored score and best, the cap, and a crossing cell cleared once.
 
 #include "board/rules/scoring.hpp"
+#include "effects/shake_action.hpp"
 #include "platform/base/kvstore.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
 #include "play_screen_fixture.hpp"
 
@@ -11,7 +13,7 @@ using namespace board_test;
 namespace {
 
 std::string labelText(pf::Node* panel, const std::string& name) {
-    auto* label = dynamic_cast<pf::Label*>(GameScene::findNode(panel, name));
+    auto* label = dynamic_cast<pf::Label*>(pf::findNode(panel, name));
     return label ? label->text() : "<no label " + name + ">";
 }
 
@@ -97,12 +99,12 @@ TEST_F(PlayScreen, PointsPanelsAndComboOfOneTurn) {
         }
         if (c.panel == PRAISE) {
             EXPECT_EQ(labelText(s->scorePanels().praise().node, "BitmapFontLabel"), c.first);
-            auto* word = dynamic_cast<pf::Sprite*>(
-                GameScene::findNode(s->scorePanels().praise().node, "pan_soc_txt_good"));
+            auto* word =
+                dynamic_cast<pf::Sprite*>(pf::findNode(s->scorePanels().praise().node, "pan_soc_txt_good"));
             ASSERT_NE(word, nullptr);
             EXPECT_EQ(word->frameName(), c.second);
         }
-        EXPECT_EQ(s->getActionByTag(GameScene::SHAKE_TAG) != nullptr, c.shake);
+        EXPECT_EQ(s->getActionByTag(ShakeAction::TAG) != nullptr, c.shake);
         // The best follows the score in the tutorial too; the score key only outside it.
         EXPECT_EQ(s->scoreBoard().best(), std::max(50, c.scoreAfter));
         EXPECT_EQ(store.getInt("recordCoin"), s->scoreBoard().best());
@@ -167,8 +169,8 @@ TEST_F(PlayScreen, CellsAtCrossingsAreClearedOnceAndCountedInBothLines) {
         EXPECT_EQ(s->scoreBoard().lastLines(), c.points > 100 ? 6 : 2);
         EXPECT_EQ(boardRows(), std::vector<std::string>(8, "........"))
             << "cleared cells leave the board at once";
-        auto* word = dynamic_cast<pf::Sprite*>(
-            GameScene::findNode(s->scorePanels().praise().node, "pan_soc_txt_good"));
+        auto* word =
+            dynamic_cast<pf::Sprite*>(pf::findNode(s->scorePanels().praise().node, "pan_soc_txt_good"));
         EXPECT_EQ(word->frameName(), c.praise);
         h.advance(0.25f); // every delayed clear has fired
         EXPECT_EQ(bursts(s->boardLayer()) - before, c.cleared);

@@ -5,6 +5,7 @@
 #include "board/play_scene.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/scene/dump_writer.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
 #include "support/harness.hpp"
 
@@ -16,7 +17,7 @@ namespace board_test {
 
 // The layer that holds the board cells, the tray pieces and their companions, and the panels.
 inline pf::Node* gameRoot(PlayScene* screen) {
-    return PlayScene::findNode(screen, "game_root");
+    return pf::findNode(screen, "game_root");
 }
 
 // The tray piece of a slot, by the name the tray gives it.
@@ -26,7 +27,7 @@ inline pf::Node* trayPiece(PlayScene* screen, int slot) {
 
 // The main screen's score label: a direct child of the screen layout's root.
 inline std::string shownScore(PlayScene* screen) {
-    pf::Node* root = PlayScene::findNode(screen, "MainScene");
+    pf::Node* root = pf::findNode(screen, "MainScene");
     auto* label = root ? dynamic_cast<pf::Label*>(root->getChildByName("BitmapFontLabel")) : nullptr;
     return label ? label->text() : "<no score label>";
 }

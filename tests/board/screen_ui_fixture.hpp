@@ -6,6 +6,7 @@
 #include "bridge/bridge.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/kvstore.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
 #include "play_screen_fixture.hpp"
 
@@ -44,15 +45,15 @@ protected:
 
     // Taps the centre of the named button inside `popup`.
     void tapButton(pf::Node* popup, const std::string& name) {
-        pf::Node* button = GameScene::findNode(popup, name);
+        pf::Node* button = pf::findNode(popup, name);
         ASSERT_NE(button, nullptr) << "no " << name;
         const pf::Rect box = button->worldBoundingBox();
         h.tap({box.midX(), box.midY()});
     }
 
-    static bool shown(const GameScene::Panel& popup) { return popup.node && popup.node->isVisible(); }
+    static bool shown(const ui::Panel& popup) { return popup.node && popup.node->isVisible(); }
     static std::string text(pf::Node* in, const std::string& name) {
-        auto* label = dynamic_cast<pf::Label*>(GameScene::findNode(in, name));
+        auto* label = dynamic_cast<pf::Label*>(pf::findNode(in, name));
         return label ? label->text() : "<no label " + name + ">";
     }
     static pf::KeyValueStore& store() { return pf::KeyValueStore::instance(); }

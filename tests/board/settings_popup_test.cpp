@@ -14,8 +14,11 @@ class Settings : public board_test::PartOnABareScene {
 protected:
     void SetUp() override {
         PartOnABareScene::SetUp();
-        popup.build(
-            scene.get(), "res/sound/bgm1.mp3", [this] { ++closes; }, [this] { ++restarts; });
+        popup.build(scene.get(), "res/sound/bgm1.mp3",
+                    {.mayOpen = [this] { return mayOpen; },
+                     .opened = [this] { ++opens; },
+                     .closed = [this] { ++closes; },
+                     .restart = [this] { ++restarts; }});
         ASSERT_NE(popup.panel().node, nullptr);
         popup.reset(); // as the screen's showing does
     }
@@ -31,24 +34,36 @@ protected:
     }
 
     SettingsPopup popup;
-    int closes = 0, restarts = 0;
+    bool mayOpen = true;
+    int opens = 0, closes = 0, restarts = 0;
 };
 
 TEST_F(Settings, OpensByInLeavesByOutAndIsLockedWhileLeaving) {
-    popup.open();
+    mayOpen = false;
+    EXPECT_FALSE(popup.open()) << "the screen refuses the pause";
+    mayOpen = true;
+    EXPECT_TRUE(popup.open());
     h.advance(0.4f);
     EXPECT_TRUE(popup.panel().shown());
-    tap("btn_close");
-    tap("btn_restart");
+    EXPECT_EQ(opens, 1);
+    for (const char* button : {"btn_close", "btn_restart"}) {
+        SCOPED_TRACE(button);
+        tap(button);
+        EXPECT_TRUE(popup.leaving());
+        tap("btn_close");
+        tap("btn_restart");
+        EXPECT_FALSE(popup.open()) << "nothing while it leaves";
+        h.advance(0.2f);
+        EXPECT_TRUE(popup.panel().shown()) << "\"out\" runs 0.25 s";
+        h.advance(0.1f);
+        EXPECT_FALSE(popup.panel().shown());
+        EXPECT_FALSE(popup.leaving());
+        EXPECT_TRUE(popup.open());
+        h.advance(0.4f);
+    }
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(restarts, 1) << "the screen decides what a press does";
-    popup.leave();
-    EXPECT_TRUE(popup.leaving());
-    h.advance(0.2f);
-    EXPECT_TRUE(popup.panel().shown()) << "\"out\" runs 0.25 s";
-    h.advance(0.1f);
-    EXPECT_FALSE(popup.panel().shown());
-    EXPECT_FALSE(popup.leaving());
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(opens, 3);
 }
 
 // Home inside the "out", then the next showing of the screen: the old timeline's "out" is gone,

@@ -3,6 +3,7 @@
 // turn takes the next piece while the game-over check is still pending.
 
 #include "board/keys.hpp"
+#include "board/script_probe.hpp"
 #include "platform/base/audio.hpp"
 #include "play_screen_fixture.hpp"
 
@@ -64,7 +65,7 @@ TEST_F(PlayScreen, ModelAndNodesStayInStepThroughATurnOfEveryKind) {
     expectModelMatchesNodes(*s);
     EXPECT_EQ(s->model().cells[5][2] / 10, s->board()[5][2]->getType());
 
-    const pf::Vec2 grab = *s->slotWorldPosition(2);
+    const pf::Vec2 grab = *PlayScreenProbe(*s).slotWorldPosition(2);
     h.down(grab);
     EXPECT_EQ(s->model().heldSlot, 2);
     expectModelMatchesNodes(*s);
@@ -124,7 +125,7 @@ TEST_F(PlayScreen, BoardMovesByAnOffsetWrappingAroundTheEdges) {
     setBoard({});
     setTray(0, 0, 0);
     const pf::Vec2 to = fingerFor(0, s->cellCenters()[2][7]);
-    h.down(*s->slotWorldPosition(0));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(0));
     h.move(to);
     h.up(to);
     s->moveBoardCells(0, 1);
@@ -142,7 +143,7 @@ TEST_F(PlayScreen, NextPieceTakenWhileTheCheckIsPendingIsDroppedAsUsual) {
     dragTo(0, 0, 0);
     h.advance(0.1f);
     const pf::Vec2 over = fingerFor(2, s->cellCenters()[4][4]);
-    h.down(*s->slotWorldPosition(2));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(2));
     ASSERT_EQ(s->holdBlock(), s->trayBlocks()[2]) << "the pick is taken while the check is pending";
     h.advance(1.0f); // the check runs now
     h.move(over);
@@ -164,7 +165,7 @@ TEST_F(PlayScreen, GameOverCheckWaitsForTheHeldPieceAndRunsAfterTheRelease) {
     dragTo(0, 0, 1);
     h.advance(0.1f);
     Block* square = s->trayBlocks()[1];
-    const pf::Vec2 grab = *s->slotWorldPosition(1);
+    const pf::Vec2 grab = *PlayScreenProbe(*s).slotWorldPosition(1);
     h.down(grab);
     ASSERT_EQ(s->holdBlock(), square);
     h.advance(1.0f);
@@ -183,6 +184,6 @@ TEST_F(PlayScreen, GameOverCheckWaitsForTheHeldPieceAndRunsAfterTheRelease) {
     EXPECT_EQ(s->playState(), 7) << "0.56 s after the return";
     EXPECT_TRUE(square->gray);
     EXPECT_EQ(square->position(), square->homePosition);
-    h.down(*s->slotWorldPosition(2));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(2));
     EXPECT_EQ(s->holdBlock(), nullptr) << "no pick once the game is over";
 }

@@ -1,8 +1,11 @@
 // Picking up, dragging and letting go on the real play screen, and what the screen tells a scripted
 // run: the state dump and the positions of slots, cells and the dragged piece.
 
+#include "board/piece_fit.hpp"
+#include "board/script_probe.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/scene/dump_writer.hpp"
+#include "platform/scene/find_node.hpp"
 #include "play_screen_fixture.hpp"
 
 #include <algorithm>
@@ -51,7 +54,7 @@ TEST_F(PlayScreen, HeldPieceIsLiftedAboveTheFingerAtBoardSize) {
     setTray(9, 0, 0);
     Block* piece = s->trayBlocks()[0];
     const pf::Vec2 home = piece->position();
-    h.down(*s->slotWorldPosition(0));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(0));
     EXPECT_TRUE(piece->lifted);
     EXPECT_EQ(piece->position(), home + pf::Vec2(0, 300));
     EXPECT_EQ(piece->localZOrder(), 100);
@@ -59,7 +62,7 @@ TEST_F(PlayScreen, HeldPieceIsLiftedAboveTheFingerAtBoardSize) {
     EXPECT_FLOAT_EQ(piece->cells[4][1]->scale(), 0.88f);
     h.advance(0.2f);
     EXPECT_FLOAT_EQ(piece->scale(), 1.0f);
-    EXPECT_EQ(*s->draggedPieceOrigin(), piece->position());
+    EXPECT_EQ(*PlayScreenProbe(*s).draggedPieceOrigin(), piece->position());
     h.cancel();
 }
 
@@ -82,7 +85,7 @@ TEST_F(PlayScreen, PieceLetGoWhereItDoesNotFitGoesBackAndTheTurnGoesOn) {
         const pf::Vec2 home = piece->homePosition;
         pf::Audio::record() = {};
         const pf::Vec2 finger = fingerFor(0, c.over);
-        h.down(*s->slotWorldPosition(0));
+        h.down(*PlayScreenProbe(*s).slotWorldPosition(0));
         h.move(finger);
         c.cancel ? h.cancel() : h.up(finger);
         EXPECT_EQ(s->holdBlock(), nullptr);
@@ -110,7 +113,7 @@ TEST_F(PlayScreen, GrayPieceCanBeDraggedButShowsNoPreview) {
     std::vector<pf::Vec2> fingers;
     for (int r = 0; r < 8; ++r)
         fingers.push_back(fingerFor(0, s->cellCenters()[r][r]));
-    h.down(*s->slotWorldPosition(0));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(0));
     ASSERT_EQ(s->holdBlock(), square);
     EXPECT_EQ(square->cells[4][1]->getColor(), UBlock::LOOK_TRAY) << "a gray piece keeps its plain look";
     for (const pf::Vec2 finger : fingers) {
@@ -129,7 +132,7 @@ TEST_F(PlayScreen, PlacingTheLastPieceDealsANewTrayBeforeTheGameOverTest) {
     for (const Block* b : s->trayBlocks())
         EXPECT_NE(b, nullptr);
     h.advance(1.0f);
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
 }
 
 TEST_F(PlayScreen, StateDumpAndScriptProbeDescribeTheScreen) {
@@ -156,19 +159,20 @@ TEST_F(PlayScreen, StateDumpAndScriptProbeDescribeTheScreen) {
     EXPECT_EQ(doc["score"].GetInt(), 1234);
     EXPECT_EQ(doc["bestScore"].GetInt(), 5678);
     EXPECT_EQ(doc["combo"].GetInt(), 2);
-    EXPECT_EQ(doc["playState"].GetInt(), GameScene::PLAYING);
+    EXPECT_EQ(doc["playState"].GetInt(), rules::PLAYING);
     EXPECT_TRUE(doc["heldSlot"].IsNull());
     EXPECT_TRUE(doc["ghost"].IsNull());
     EXPECT_FALSE(doc["hintBlocked"].GetBool());
     EXPECT_EQ(doc["refillCount"].GetInt(), 0);
     EXPECT_GE(doc["idleTime"].GetDouble(), 0.0);
 
-    EXPECT_EQ(*s->cellWorldPosition(0, 0), pf::Vec2(64 + 53.5f, 1500 - 53.5f));
-    EXPECT_FALSE(s->cellWorldPosition(8, 0));
-    EXPECT_FALSE(s->cellWorldPosition(0, -1));
-    EXPECT_FALSE(s->slotWorldPosition(3));
-    EXPECT_EQ(*s->slotWorldPosition(1), s->trayAnchors()[1]) << "an empty slot answers its anchor";
-    EXPECT_FALSE(s->draggedPieceOrigin());
+    EXPECT_EQ(*PlayScreenProbe(*s).cellWorldPosition(0, 0), pf::Vec2(64 + 53.5f, 1500 - 53.5f));
+    EXPECT_FALSE(PlayScreenProbe(*s).cellWorldPosition(8, 0));
+    EXPECT_FALSE(PlayScreenProbe(*s).cellWorldPosition(0, -1));
+    EXPECT_FALSE(PlayScreenProbe(*s).slotWorldPosition(3));
+    EXPECT_EQ(*PlayScreenProbe(*s).slotWorldPosition(1), s->trayAnchors()[1])
+        << "an empty slot answers its anchor";
+    EXPECT_FALSE(PlayScreenProbe(*s).draggedPieceOrigin());
 
     // A drop leaves its save and its check pending; five idle seconds later a hint shows.
     setBoard({"1111111."});
@@ -217,13 +221,13 @@ TEST_F(PlayScreen, ReleaseWhereOnlyThePerCellTestSaysItFitsSendsThePieceBack) {
         for (int step = 0; step < 64 && !spot; ++step, x = std::nextafter(x, 0.0f)) {
             const pf::Vec2 p{x, centre.y};
             const MapVec2 m = s->convertToMapPosition(p);
-            if (s->canDropBlock(piece, p) && !s->fitsAtCell(piece, m.y, m.x)) spot = p;
+            if (s->canDropBlock(piece, p) && !piece_fit::atCell(s->model().bits(), piece, m.y, m.x)) spot = p;
         }
     }
     if (!spot) GTEST_SKIP() << "the two tests agree everywhere on this board geometry";
 
     const auto before = boardRows();
-    h.down(*s->slotWorldPosition(0));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(0));
     ASSERT_EQ(s->holdBlock(), piece);
     piece->setPosition(*spot);
     h.up(*spot);
@@ -241,12 +245,12 @@ TEST_F(PlayScreen, ResizedWindowMovesTheBoardAndTheTrayWithTheLayout) {
     setBoard({"1.......", "", "", "", "", "", "", ".......2"});
     setTray(0, 1, 2);
     const pf::Vec2 oldCorner = s->cellCenters()[0][0];
-    h.down(*s->slotWorldPosition(2));
-    h.up(*s->slotWorldPosition(2)); // goes back to its slot: the slide is under way
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(2));
+    h.up(*PlayScreenProbe(*s).slotWorldPosition(2)); // goes back to its slot: the slide is under way
     ASSERT_NE(s->trayBlocks()[2]->numberOfRunningActions(), 0u);
 
     h.director().setFrameSize({984, 2132});
-    pf::Node* corner = PlayScene::findNode(s, "top_left");
+    pf::Node* corner = pf::findNode(s, "top_left");
     ASSERT_NE(corner, nullptr);
     const pf::Vec2 topLeft = corner->worldPosition();
     ASSERT_NE(topLeft + pf::Vec2(53.5f, -53.5f), oldCorner) << "this size should move the board";
@@ -257,7 +261,7 @@ TEST_F(PlayScreen, ResizedWindowMovesTheBoardAndTheTrayWithTheLayout) {
     EXPECT_EQ(s->board()[7][7]->position(), s->cellCenters()[7][7]);
     for (int slot = 0; slot < GameScene::TRAY_SLOTS; ++slot) {
         SCOPED_TRACE(slot);
-        pf::Node* anchor = PlayScene::findNode(s, "preBlock" + std::to_string(slot));
+        pf::Node* anchor = pf::findNode(s, "preBlock" + std::to_string(slot));
         ASSERT_NE(anchor, nullptr);
         EXPECT_EQ(s->trayAnchors()[slot], anchor->worldPosition());
         Block* piece = s->trayBlocks()[slot];

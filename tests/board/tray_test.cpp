@@ -1,6 +1,8 @@
 // The tray on the real play screen: which deals are shown, where and how big pieces sit, graying of
 // pieces that fit nowhere, and the revive deal of pieces sure to fit.
 
+#include "board/piece_fit.hpp"
+#include "board/script_probe.hpp"
 #include "pieces/rules/weights.hpp"
 #include "platform/rules/draw.hpp"
 #include "play_screen_fixture.hpp"
@@ -151,7 +153,7 @@ TEST_F(PlayScreen, PiecesThatFitNowhereAreGrayedAndUngrayedWhenAClearMakesRoom) 
     EXPECT_FALSE(s->trayBlocks()[1]->gray);
     EXPECT_EQ(s->trayBlocks()[1]->cells[2][1]->picture->color(), pf::Color3B::white());
     EXPECT_TRUE(s->trayBlocks()[2]->gray) << "the five-bar still has no column of five";
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
 
     // A drop that clears nothing grays at once: the single cell cuts the only column of five.
     setBoard(
@@ -169,12 +171,12 @@ TEST_F(PlayScreen, NoPieceFittingEndsTheGameAfterTheLastRelease) {
     setTray(0, 24, 30);
     dragTo(0, 7, 6); // the single cell fits; nothing else does
     h.advance(0.7f);
-    EXPECT_EQ(s->playState(), GameScene::PLAYING) << "the test runs 0.76 s after a drop";
+    EXPECT_EQ(s->playState(), rules::PLAYING) << "the test runs 0.76 s after a drop";
     h.advance(0.1f);
-    EXPECT_EQ(s->playState(), GameScene::GAME_OVER);
+    EXPECT_EQ(s->playState(), rules::GAME_OVER);
     EXPECT_TRUE(s->trayBlocks()[1]->gray);
     EXPECT_TRUE(s->trayBlocks()[2]->gray);
-    h.down(*s->slotWorldPosition(1));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(1));
     EXPECT_EQ(s->holdBlock(), nullptr) << "no touches once the game is over";
 }
 
@@ -194,7 +196,7 @@ TEST_F(PlayScreen, ReviveDealsThreeDifferentShapesThatAllFit) {
             const std::set<int> shapes = dealtShapes();
             for (int slot = 0; slot < 3; ++slot) {
                 ASSERT_NE(s->trayBlocks()[slot], nullptr);
-                EXPECT_TRUE(s->fitsAnywhere(s->trayBlocks()[slot]));
+                EXPECT_TRUE(piece_fit::anywhere(s->model().bits(), s->trayBlocks()[slot]));
                 EXPECT_FALSE(s->trayBlocks()[slot]->gray);
                 EXPECT_FALSE(s->trayGhosts()[slot]->isVisible());
             }

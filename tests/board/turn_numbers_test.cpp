@@ -2,6 +2,7 @@
 // cell settling, the drop preview, a piece sent back, a piece popping into its slot and the graying
 // that waits for the pop-in.
 
+#include "board/script_probe.hpp"
 #include "play_screen_fixture.hpp"
 #include "screen_reading.hpp"
 
@@ -41,16 +42,16 @@ TEST_F(PlayScreen, DroppedCellsStartAtDragSizeAndSettleOnThePitch) {
     std::vector<pf::Vec2> centres;
     for (int r : {3, 4})
         for (int c : {3, 4})
-            centres.push_back(*s->cellWorldPosition(r, c));
+            centres.push_back(*PlayScreenProbe(*s).cellWorldPosition(r, c));
     EXPECT_TRUE(std::is_permutation(at.begin(), at.end(), centres.begin(), centres.end()));
 }
 
 TEST_F(PlayScreen, PreviewShowsFaintOnTheCellAndAReturnedPieceLeavesTheHeldLayer) {
     setBoard({});
     setTray(1, 0, 0);
-    const pf::Vec2 target = *s->cellWorldPosition(2, 3);
+    const pf::Vec2 target = *PlayScreenProbe(*s).cellWorldPosition(2, 3);
     const pf::Vec2 finger = fingerFor(0, target);
-    h.down(*s->slotWorldPosition(0));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(0));
     h.move(finger);
     pf::Node* preview = nullptr;
     for (const auto& child : gameRoot(s)->children())

@@ -2,6 +2,7 @@
 // refill saved at once, the game-over check 0.76 s after a drop; the idle hint after 5 s.
 
 #include "board/keys.hpp"
+#include "board/script_probe.hpp"
 #include "platform/base/file_writer.hpp"
 #include "platform/base/files.hpp"
 #include "play_screen_fixture.hpp"
@@ -35,7 +36,7 @@ class Turn : public PlayScreen {
 protected:
     // Ends any touch, so the idle time starts from 0 and no hint is blocked.
     void endIdle() {
-        h.down(*s->slotWorldPosition(0));
+        h.down(*PlayScreenProbe(*s).slotWorldPosition(0));
         h.cancel();
     }
     // The slot whose ghost is shown, and the cell under its origin.
@@ -89,9 +90,9 @@ TEST_F(Turn, DropClearsSavesLaterRefillsSavesAtOnceAndChecksTheNewTray) {
                 boards += (boards.empty() ? "" : ",") + cell(b->originData, r, c);
     EXPECT_EQ(savedText(), R"({"blocks":[)" + blocks + R"(],"boards":[)" + boards + "]}");
     h.advance(0.7f);
-    EXPECT_EQ(s->playState(), GameScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     h.advance(0.1f);
-    EXPECT_EQ(s->playState(), GameScene::GAME_OVER) << "0.76 s after the release";
+    EXPECT_EQ(s->playState(), rules::GAME_OVER) << "0.76 s after the release";
 }
 
 TEST_F(Turn, HintShowsTheBestLineCompletingMoveAfterFiveIdleSeconds) {
@@ -139,11 +140,11 @@ TEST_F(Turn, TouchHidesTheHintWhichWaitsForTheTouchToEndAndFiveMoreSeconds) {
     endIdle();
     h.advance(5.1f);
     ASSERT_EQ(ghost(), (Ghost{0, 0, 7}));
-    h.down(*s->slotWorldPosition(1));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(1));
     EXPECT_EQ(ghost(), Ghost{}) << "the touch hides it";
     h.advance(12);
     EXPECT_EQ(ghost(), Ghost{}) << "not while the finger is down";
-    const pf::Vec2 off = *s->slotWorldPosition(1) - pf::Vec2{0, 150};
+    const pf::Vec2 off = *PlayScreenProbe(*s).slotWorldPosition(1) - pf::Vec2{0, 150};
     h.move(off);
     h.up(off); // below the board: back to the slot
     h.advance(4.9f);

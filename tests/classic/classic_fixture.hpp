@@ -4,10 +4,12 @@
 
 #include "board/keys.hpp"
 #include "board/play_scene_test_access.hpp"
+#include "board/script_probe.hpp"
 #include "classic/game_scene.hpp"
 #include "pieces/block_factory.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/scene/button.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/label.hpp"
 #include "platform/scene/sprite_frame.hpp"
 #include "support/frames.hpp"
@@ -67,7 +69,7 @@ protected:
     int shapeIn(int slot) const { return s->trayBlocks()[slot] ? s->trayBlocks()[slot]->shapeId : EMPTY; }
 
     template <class T = pf::Node> T* node(const std::string& name) const {
-        return dynamic_cast<T*>(GameScene::findNode(s, name));
+        return dynamic_cast<T*>(pf::findNode(s, name));
     }
     bool shown(const std::string& name) const {
         const pf::Node* n = node(name);
@@ -86,18 +88,18 @@ protected:
     }
     void tapNode(const std::string& name) { tapNode(node(name)); }
     void tapSlot(int slot) {
-        h.tap(*s->slotWorldPosition(slot));
+        h.tap(*PlayScreenProbe(*s).slotWorldPosition(slot));
         h.frame();
     }
 
     // Picks up the piece of `slot` and lets go with its origin over board cell (row, col).
     void dragTo(int slot, int row, int col) {
         ASSERT_NE(s->trayBlocks()[slot], nullptr) << "slot " << slot << " is empty";
-        const pf::Vec2 grab = *s->slotWorldPosition(slot);
+        const pf::Vec2 grab = *PlayScreenProbe(*s).slotWorldPosition(slot);
         h.down(grab);
         h.move(grab + pf::Vec2{0, 40}); // past the rotate mode's 20 px: a drag
         h.frame();
-        const pf::Vec2 origin = *s->draggedPieceOrigin();
+        const pf::Vec2 origin = *PlayScreenProbe(*s).draggedPieceOrigin();
         const pf::Vec2 to = grab + pf::Vec2{0, 40} + (s->cellCenters()[row][col] - origin);
         h.move(to);
         h.frame();

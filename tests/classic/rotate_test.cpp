@@ -2,6 +2,7 @@
 // the stock, the cost label, the free undo on switching off, the charge on a placement, and the
 // refill by rewarded ad once per game.
 
+#include "board/script_probe.hpp"
 #include "bridge/bridge.hpp"
 #include "classic_fixture.hpp"
 
@@ -61,7 +62,7 @@ TEST_F(Rotate, APressBecomesADragAfterHalfASecondOrTwentyPoints) {
     setTray(3, 10, 0);
     switchRotate();
     ASSERT_TRUE(s->rotateMode());
-    const pf::Vec2 at = *s->slotWorldPosition(2);
+    const pf::Vec2 at = *PlayScreenProbe(*s).slotWorldPosition(2);
 
     h.down(at);
     h.advance(0.45f);
@@ -235,18 +236,19 @@ TEST_F(Rotate, SwitchingOffTestsForTheEndOfTheGame0_76sLaterAndNotWhileRotating)
     setTray(1, 2, 1);
     switchRotate();
     tapSlot(0);
-    const pf::Vec2 grab = *s->slotWorldPosition(1); // a drag let go off the board goes back...
+    const pf::Vec2 grab =
+        *PlayScreenProbe(*s).slotWorldPosition(1); // a drag let go off the board goes back...
     h.down(grab);
     h.move(grab + pf::Vec2{0, 40});
     h.frame();
     h.up(grab + pf::Vec2{0, 40});
     h.advance(1.0f);
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING) << "...and the check waits while rotating";
+    EXPECT_EQ(s->playState(), rules::PLAYING) << "...and the check waits while rotating";
     switchRotate();
     h.advance(0.7f);
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     h.advance(0.1f);
-    EXPECT_EQ(s->playState(), PlayScene::GAME_OVER);
+    EXPECT_EQ(s->playState(), rules::GAME_OVER);
 }
 
 // At rest the button carries the turns left, so it never reads as spent while some are left;

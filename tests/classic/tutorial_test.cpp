@@ -2,6 +2,7 @@
 // middle-slot gate and the target, the popup after the third placement and its OK button; and the
 // report of a new game number.
 
+#include "board/script_probe.hpp"
 #include "classic_fixture.hpp"
 #include "platform/base/files.hpp"
 
@@ -68,7 +69,7 @@ TEST_F(Tutorial, FirstLaunchShowsGuideZeroWithTheHandAndTakesOnlyTheMiddlePieceO
     s->flushPreblock(2, 0);
     h.advance(0.35f);
     for (int slot : {0, 2}) {
-        h.down(*s->slotWorldPosition(slot));
+        h.down(*PlayScreenProbe(*s).slotWorldPosition(slot));
         EXPECT_EQ(s->holdBlock(), nullptr) << slot;
         h.cancel();
     }
@@ -76,7 +77,7 @@ TEST_F(Tutorial, FirstLaunchShowsGuideZeroWithTheHandAndTakesOnlyTheMiddlePieceO
     s->clearSlot(2);
 
     // Let go on a free spot that is not the target: no preview there, back to the tray, same step.
-    const pf::Vec2 grab = *s->slotWorldPosition(1);
+    const pf::Vec2 grab = *PlayScreenProbe(*s).slotWorldPosition(1);
     h.down(grab);
     ASSERT_NE(s->holdBlock(), nullptr);
     const pf::Vec2 over = grab + (s->cellCenters()[2][2] - s->holdBlock()->position());
@@ -102,7 +103,7 @@ TEST_F(Tutorial, FirstLaunchShowsGuideZeroWithTheHandAndTakesOnlyTheMiddlePieceO
 TEST_F(Tutorial, TheHandIsHiddenWhileAPieceIsHeld) {
     enter();
     ASSERT_NE(hand(), nullptr);
-    const pf::Vec2 grab = *s->slotWorldPosition(1);
+    const pf::Vec2 grab = *PlayScreenProbe(*s).slotWorldPosition(1);
     const pf::Vec2 elsewhere = grab + pf::Vec2{0, 300} + (s->cellCenters()[1][1] - s->cellCenters()[7][3]);
     for (const char* ending : {"let go over the tray", "cancelled", "let go off the target"}) {
         SCOPED_TRACE(ending);
@@ -156,7 +157,7 @@ TEST_F(Tutorial, ThirdPlacementShowsTheRotateButtonThenTheTrayAndPopupAndOkStart
     EXPECT_EQ(PlaySceneTestAccess::refillCount(*s), 1);
     for (int slot = 0; slot < 3; ++slot)
         EXPECT_NE(shapeIn(slot), EMPTY) << slot;
-    h.down(*s->slotWorldPosition(1));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(1));
     EXPECT_EQ(s->holdBlock(), nullptr) << "no pick while the popup waits";
     h.cancel();
     EXPECT_FALSE(keys::get(keys::isFinishGuide));
@@ -184,7 +185,7 @@ TEST_F(Tutorial, ThirdPlacementShowsTheRotateButtonThenTheTrayAndPopupAndOkStart
     EXPECT_EQ(hostCalls("showBanner"), banners + 1);
 
     // The game goes on from the tutorial's board with the tray it dealt.
-    h.down(*s->slotWorldPosition(0));
+    h.down(*PlayScreenProbe(*s).slotWorldPosition(0));
     EXPECT_NE(s->holdBlock(), nullptr);
     h.cancel();
 }

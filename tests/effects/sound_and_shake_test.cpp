@@ -4,6 +4,7 @@
 #include "effects/sound_manager.hpp"
 #include "platform/base/audio.hpp"
 #include "platform/base/kvstore.hpp"
+#include "platform/scene/scene.hpp"
 #include "support/harness.hpp"
 
 #include <cmath>
@@ -125,4 +126,21 @@ TEST(ShakeAction, CopiesShakeAlikeAndStoppingEarlyPutsTheNodeBack) {
     EXPECT_NE(node->position(), pf::Vec2(5, 6));
     shake->stop();
     EXPECT_EQ(node->position(), pf::Vec2(5, 6));
+}
+
+TEST(ShakeAction, AShakeOverARunningOneReplacesItAndTheNodeEndsWhereItStood) {
+    testing_support::Harness h;
+    pf::ScenePtr scene = pf::Scene::create();
+    h.run(scene);
+    auto node = pf::Node::create();
+    node->setPosition(100, 200);
+    scene->addChild(node);
+    ShakeAction::shake(*node, 0.3f, 12);
+    h.advance(0.15f);
+    ShakeAction::shake(*node, 0.3f, 12); // the second starts from a displaced node but for the stop
+    h.advance(0.1f);
+    EXPECT_NE(node->getActionByTag(ShakeAction::TAG), nullptr);
+    h.advance(0.3f);
+    EXPECT_EQ(node->getActionByTag(ShakeAction::TAG), nullptr);
+    EXPECT_EQ(node->position(), pf::Vec2(100, 200));
 }

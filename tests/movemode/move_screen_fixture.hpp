@@ -5,6 +5,7 @@
 #include "board/keys.hpp"
 #include "board/play_screen_fixture.hpp"
 #include "movemode/move_mode_screen.hpp"
+#include "platform/scene/find_node.hpp"
 
 namespace movemode_test {
 
@@ -32,7 +33,7 @@ protected:
 
     // Taps the centre of the first node of that name, as a finger would.
     void tapNamed(pf::Node* in, const std::string& name) {
-        pf::Node* node = PlayScene::findNode(in, name);
+        pf::Node* node = pf::findNode(in, name);
         ASSERT_NE(node, nullptr) << name;
         const pf::Rect box = node->worldBoundingBox();
         h.tap({box.midX(), box.midY()});

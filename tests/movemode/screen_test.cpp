@@ -9,6 +9,7 @@
 #include "platform/base/audio.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/http.hpp"
+#include "platform/scene/find_node.hpp"
 #include "support/frames.hpp"
 #include "support/read_file.hpp"
 
@@ -22,7 +23,7 @@ pf::KeyValueStore& store() {
     return pf::KeyValueStore::instance();
 }
 
-bool shown(const PlayScene::Panel& panel) {
+bool shown(const ui::Panel& panel) {
     return panel.node && panel.node->isVisible();
 }
 
@@ -35,9 +36,9 @@ protected:
 };
 
 TEST_F(MoveScreenUi, ItsOwnLayoutsAndMusicAndNoRotateButton) {
-    EXPECT_EQ(PlayScene::findNode(s, "MainScene_subsys") != nullptr, true);
-    EXPECT_EQ(PlayScene::findNode(s, "btn_r"), nullptr);
-    EXPECT_EQ(PlayScene::findNode(s, "btn_r_ad"), nullptr);
+    EXPECT_EQ(pf::findNode(s, "MainScene_subsys") != nullptr, true);
+    EXPECT_EQ(pf::findNode(s, "btn_r"), nullptr);
+    EXPECT_EQ(pf::findNode(s, "btn_r_ad"), nullptr);
     ASSERT_FALSE(pf::Audio::record().music.empty());
     EXPECT_EQ(pf::Audio::record().music.back(), "res/sound/bgm2.mp3");
     ASSERT_NE(s->gameEnd().results().node, nullptr);
@@ -138,7 +139,7 @@ TEST_F(MoveScreenUi, ARewardWithNoRevivePendingChangesNothing) {
     bridge::rewardedClosed(true);
     h.advance(1);
     EXPECT_EQ(dealtShapes(), (std::set<int>{3, 4, 9}));
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     EXPECT_EQ(s->gameEnd().pendingReward(), 0);
 }
 

@@ -60,7 +60,7 @@ TEST_F(MoveScreen, AFullBoardStaysFullAndNoDirectionLeavesEveryCellInPlace) {
     setBoard(full);
     s->moveDirection(DirectionUpRight);
     h.advance(SHIFT_S);
-    EXPECT_EQ(s->boardBits(), ~Bitboard{0});
+    EXPECT_EQ(s->model().bits(), ~Bitboard{0});
     EXPECT_EQ(boardRows()[7], "21234561") << "row 0 moved up-right: (0, c) is now (7, c + 1)";
 
     setBoard(kCorners);
@@ -137,7 +137,7 @@ TEST_F(MoveScreen, ATrayEndsWithTheSlideThenTheRefill) {
     EXPECT_FALSE(s->shifting());
     for (int i : {1, 2, 3})
         EXPECT_NE(s->board()[wrapIndex(i + step.row)][wrapIndex(i + step.column)], nullptr) << i;
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
 }
 
 TEST_F(MoveScreen, TheThirdPieceSoonAfterTheSecondSlidesTheOldWay) {
@@ -164,12 +164,12 @@ TEST_F(MoveScreen, AnEmptyBoardSlidesAndTheTrayStillComesBack) {
     dragTo(1, 0, 6);
     h.advance(0.5f);
     dragTo(2, 0, 7);
-    EXPECT_EQ(s->boardBits(), Bitboard{0});
+    EXPECT_EQ(s->model().bits(), Bitboard{0});
     h.advance(0.68f);
     EXPECT_EQ(trayCount(), 0);
     h.advance(0.04f);
     EXPECT_EQ(trayCount(), 3);
-    EXPECT_EQ(s->boardBits(), Bitboard{0});
+    EXPECT_EQ(s->model().bits(), Bitboard{0});
 }
 
 // Holes no two side by side: after the slide only a single cell could fit anywhere. The new tray
@@ -185,14 +185,14 @@ TEST_F(MoveScreen, TheGameEndsOnlyAfterTheSlideAndTheRefill) {
     h.advance(0.5f);
     dragTo(2, 2, 2);
     h.advance(0.68f);
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     h.advance(0.04f); // the refill
     ASSERT_EQ(trayCount(), 3);
     for (const Block* piece : s->trayBlocks())
         ASSERT_NE(piece->shapeId, 0) << "this seed must deal no single cell";
-    EXPECT_EQ(s->playState(), PlayScene::PLAYING);
+    EXPECT_EQ(s->playState(), rules::PLAYING);
     h.advance(0.1f);
-    EXPECT_EQ(s->playState(), PlayScene::GAME_OVER);
+    EXPECT_EQ(s->playState(), rules::GAME_OVER);
     h.advance(3.5f); // no rewarded ad is ready: straight to the results
     EXPECT_TRUE(s->gameEnd().results().node->isVisible());
 }

@@ -2,10 +2,13 @@
 // play but always to the right and with no tray after them, then the banner, a tray judged on the
 // whole board and a save that holds every cell, although the last slide is still running.
 
+#include "board/piece_fit.hpp"
 #include "board/saved_game.hpp"
+#include "board/script_probe.hpp"
 #include "move_screen_fixture.hpp"
 #include "movemode/rules/shift.hpp"
 #include "platform/base/files.hpp"
+#include "platform/scene/find_node.hpp"
 
 namespace movemode_test {
 namespace {
@@ -17,14 +20,14 @@ protected:
     // Picks up the piece of `slot` if the tutorial lets it; true when it is held (then let go).
     bool mayPickUp(int slot) {
         if (!s->trayBlocks()[slot]) return false;
-        h.down(*s->slotWorldPosition(slot));
+        h.down(*PlayScreenProbe(*s).slotWorldPosition(slot));
         const bool held = s->holdBlock() != nullptr;
-        h.up(*s->slotWorldPosition(slot));
+        h.up(*PlayScreenProbe(*s).slotWorldPosition(slot));
         h.advance(0.1f);
         return held;
     }
     pf::Node* hand() const {
-        pf::Node* root = PlayScene::findNode(s, "MainScene_subsys");
+        pf::Node* root = pf::findNode(s, "MainScene_subsys");
         return root ? root->getChildByTag(1111) : nullptr;
     }
 };
@@ -95,7 +98,7 @@ TEST_F(MoveTutorial, ThreeGuidedPlacementsThenTheBannerAndAGameThatGoesOn) {
     EXPECT_EQ(saved->game.blocks.size(), 3u);
     h.advance(0.3f);
     for (const Block* piece : s->trayBlocks())
-        EXPECT_EQ(piece->gray, !s->fitsAnywhere(piece)) << "shape " << piece->shapeId;
+        EXPECT_EQ(piece->gray, !piece_fit::anywhere(s->model().bits(), piece)) << "shape " << piece->shapeId;
     EXPECT_EQ(pf::KeyValueStore::instance().getInt("coinNew", -1), s->score())
         << "the tutorial's points stay, stored for a resume";
 

@@ -9,7 +9,9 @@
 
 #include "board/keys.hpp"
 #include "board/mode_profile.hpp"
+#include "board/piece_fit.hpp"
 #include "board/play_scene.hpp"
+#include "board/script_probe.hpp"
 #include "platform/base/host_calls.hpp"
 #include "platform/scene/director.hpp"
 #include "platform/scene/find_node.hpp"
@@ -118,8 +120,8 @@ void pickUp(PlayScene& screen) {
         if (!piece) continue;
         for (int row = 0; row < rules::kBoardSize; ++row)
             for (int column = 0; column < rules::kBoardSize; ++column) {
-                if (!screen.fitsAtCell(piece, row, column)) continue;
-                const auto from = screen.slotWorldPosition(slot);
+                if (!piece_fit::atCell(screen.model().bits(), piece, row, column)) continue;
+                const auto from = PlayScreenProbe(screen).slotWorldPosition(slot);
                 if (!from) continue;
                 p.row = row;
                 p.column = column;
@@ -140,8 +142,8 @@ void pickUp(PlayScene& screen) {
 // Steers the finger until the held piece's origin is over the chosen cell, then lets go.
 void steer(PlayScene& screen) {
     Probe& p = probe();
-    const auto origin = screen.draggedPieceOrigin();
-    const auto cell = screen.cellWorldPosition(p.row, p.column);
+    const auto origin = PlayScreenProbe(screen).draggedPieceOrigin();
+    const auto cell = PlayScreenProbe(screen).cellWorldPosition(p.row, p.column);
     if (!origin || !cell) return finish("the touch picked no piece up");
     const int step = p.dragFrames++;
     const bool aimed = (*cell - *origin).length() <= AIM_TOLERANCE;

@@ -6,6 +6,7 @@
 
 #include "board/play_scene.hpp"
 #include "loaded_fixture.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/layout.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/timeline.hpp"
@@ -56,7 +57,7 @@ TEST_P(EveryLayout, LoadsCleanlyWithItsNamedNodesAndPictures) {
     EXPECT_TRUE(loaded::loggedErrors().empty()) << spec.file << loaded::joined(loaded::loggedErrors());
 
     for (const auto& need : spec.nodes) {
-        pf::Node* n = PlayScene::findNode(root.get(), need.name);
+        pf::Node* n = pf::findNode(root.get(), need.name);
         ASSERT_NE(n, nullptr) << spec.file << " lacks " << need.name;
         EXPECT_TRUE(ofKind(*n, need.type)) << spec.file << ": " << need.name << " is not a " << need.type;
         if (!need.within.empty()) {

@@ -5,6 +5,7 @@
 
 #include "board/play_scene.hpp"
 #include "loaded_fixture.hpp"
+#include "platform/scene/find_node.hpp"
 #include "platform/scene/layout.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/timeline.hpp"
@@ -126,16 +127,16 @@ struct Geometry {
 
 std::optional<Geometry> measure(pf::Node& root) {
     Geometry g;
-    pf::Node* corner = PlayScene::findNode(&root, "top_left");
-    pf::Node* badge = PlayScene::findNode(&root, "Node_s");
-    pf::Node* board = PlayScene::findNode(&root, "game_root");
+    pf::Node* corner = pf::findNode(&root, "top_left");
+    pf::Node* badge = pf::findNode(&root, "Node_s");
+    pf::Node* board = pf::findNode(&root, "game_root");
     if (!corner || !badge || !board) return std::nullopt;
     g.corner = corner->worldPosition();
     g.badge = badge->worldPosition();
     g.boardAt = board->convertToWorldSpace({0, 0});
     g.boardOne = board->convertToWorldSpace({1, 1});
     for (int i = 0; i < 3; ++i) {
-        pf::Node* slot = PlayScene::findNode(&root, "preBlock" + std::to_string(i));
+        pf::Node* slot = pf::findNode(&root, "preBlock" + std::to_string(i));
         if (!slot) return std::nullopt;
         g.slot[i] = slot->worldPosition();
     }
@@ -180,7 +181,7 @@ TEST_F(ScreensFit, PlayScreensKeepBoardTrayAndTopBarAtEverySize) {
             // The new-best badge covers the best score while it shows: drawn after the bar's labels.
             const auto order = harness.director().drawOrder();
             auto rank = [&](const char* name) {
-                return std::find(order.begin(), order.end(), PlayScene::findNode(l.root.get(), name)) -
+                return std::find(order.begin(), order.end(), pf::findNode(l.root.get(), name)) -
                        order.begin();
             };
             EXPECT_GT(rank("Node_s"), rank("BitmapFontLabel_1")) << at;
@@ -224,7 +225,7 @@ TEST_F(ScreensFit, HomeAndLoadingCoverEverySizeWithTheirButtonsOnScreen) {
         expectSomethingCovers(*home.root, v, where("Home.csb", v));
         expectButtonsOnScreen(*home.root, v, where("Home.csb", v));
         for (const char* art : {"aniad_classic", "aniad_subs"}) {
-            pf::Node* n = PlayScene::findNode(home.root.get(), art);
+            pf::Node* n = pf::findNode(home.root.get(), art);
             ASSERT_NE(n, nullptr);
             EXPECT_TRUE(onScreen(n->worldBoundingBox(), v)) << where("Home.csb", v) << ": " << art;
         }
@@ -232,7 +233,7 @@ TEST_F(ScreensFit, HomeAndLoadingCoverEverySizeWithTheirButtonsOnScreen) {
         Laid loading = screen("Loading.csb", v, 0);
         ASSERT_TRUE(loading.root);
         expectSomethingCovers(*loading.root, v, where("Loading.csb", v));
-        pf::Node* bar = PlayScene::findNode(loading.root.get(), "LoadingBar");
+        pf::Node* bar = pf::findNode(loading.root.get(), "LoadingBar");
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(onScreen(bar->worldBoundingBox(), v)) << where("Loading.csb", v);
     }

@@ -96,13 +96,14 @@ TEST(BotTelemetry, TheDashboardShowsWhatTheBotsGamesSent) {
     ASSERT_FALSE(levels.empty());
     ASSERT_GT(sent["/app/AdShow.php 1"] + sent["/app/AdShow.php 2"], 0) << "the bot saw no ad";
 
-    // The game does not wait for answers: give the last reports a moment to land.
+    // The game does not wait for answers: give the last reports time to land (a loaded machine
+    // has taken well over ten seconds).
     const std::string stats = [&] {
         std::string body;
         int expected = 0;
         for (const auto& [k, v] : sent)
             expected += v;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 600; ++i) {
             body = get(server.port(), "/api/stats").body;
             long long stored = 0;
             for (const auto& m :

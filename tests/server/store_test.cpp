@@ -1,12 +1,17 @@
-// The SQLite store on its own: the schema brought up to date, a batch all or nothing, and the
-// dashboard's numbers on a small fixture worked out by hand.
+// The SQLite store on its own: the schema brought up to date, a batch all or nothing, the
+// dashboard's numbers on a small fixture worked out by hand, and the writer's answers.
 
+#include "batcher.hpp"
 #include "dashboard.hpp"
 #include "server_process.hpp"
 #include "sqlite_store.hpp"
 
+#include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -176,6 +181,17 @@ TEST_F(StoreTest, DateRangeAndVersionNarrowEveryChart) {
     EXPECT_EQ(b.launches[0].count, 1);
     EXPECT_TRUE(b.ads.empty());
 
+    // The funnel of the second day: the devices that reached each level on it (A went from 2 to 3,
+    // C came in at 1); the levels reported that day only.
+    Filter day2;
+    day2.fromDay = day2.toDay = D1;
+    const Dashboard c = dashboard(day2);
+    ASSERT_EQ(c.levels.size(), 2u);
+    EXPECT_EQ(c.levels[0].level, 1);
+    EXPECT_EQ(c.levels[0].devices, 1);
+    EXPECT_EQ(c.levels[1].level, 3);
+    EXPECT_EQ(c.levels[1].devices, 1);
+
     std::string reason;
     Filter parsed;
     EXPECT_TRUE(parseFilter("from=2027-01-10&to=2027-01-11&version=2.0", parsed, reason));
@@ -202,6 +218,61 @@ TEST_F(StoreTest, RetentionDeletesOnlyOlderRows) {
     ASSERT_EQ(d.launches.size(), 1u);
     EXPECT_EQ(d.launches[0].day, D1);
     EXPECT_EQ(server_test::rows(dir.file("s.db"), "event_count"), 1);
+}
+
+// A database from before the dashboard's counters were kept gets them built from its rows, the
+// same as those kept report by report; a device seen later on an earlier day (a clock set back)
+// is new on that day and back on the others.
+TEST(StoreSchema, CountersAreBuiltFromTheRowsOfAnOlderDatabase) {
+    TempDir dir;
+    const std::string path = dir.file("counters.db");
+    std::vector<Report> reports = fixture();
+    reports.push_back(launch(D0 - 1, "B", T - 90000, T - 89000));
+    const char* const views[] = {"summary", "devices", "levels"};
+    std::vector<std::string> kept;
+    std::string error;
+    {
+        auto store = SqliteStore::open(path, 1000, error);
+        ASSERT_TRUE(store) << error;
+        for (const Report& r : reports)
+            ASSERT_EQ(store->write({r}, error), WriteOutcome::Stored) << error;
+        for (const Filter& f :
+             {Filter{}, Filter{D1, D1, std::nullopt}, Filter{std::nullopt, std::nullopt, "1.0"}}) {
+            Dashboard d;
+            ASSERT_TRUE(store->dashboard(f, d, error)) << error;
+            for (const char* view : views)
+                kept.push_back(dashboardJson(d, view));
+        }
+        Dashboard d;
+        ASSERT_TRUE(store->dashboard({}, d, error)) << error;
+        ASSERT_EQ(d.devices.size(), 3u);
+        EXPECT_EQ(d.devices[0].day, D0 - 1);
+        EXPECT_EQ(d.devices[0].fresh, 1);
+        EXPECT_EQ(d.devices[1].fresh, 1);
+        EXPECT_EQ(d.devices[1].returning, 1);
+        EXPECT_EQ(d.devices[2].fresh, 1);
+        EXPECT_EQ(d.devices[2].returning, 1);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    std::string drop = "PRAGMA user_version = 2;";
+    for (const char* t : {"version", "launches", "device_day", "device_first", "devices", "session",
+                          "sessions", "ads", "level_max", "level_steps", "level_seen", "events"})
+        drop += std::string("DROP TABLE agg_") + t + ";";
+    ASSERT_EQ(sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    auto store = SqliteStore::open(path, 1000, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(userVersion(path), 3);
+    std::size_t i = 0;
+    for (const Filter& f :
+         {Filter{}, Filter{D1, D1, std::nullopt}, Filter{std::nullopt, std::nullopt, "1.0"}}) {
+        Dashboard d;
+        ASSERT_TRUE(store->dashboard(f, d, error)) << error;
+        for (const char* view : views)
+            EXPECT_EQ(dashboardJson(d, view), kept[i++]) << view;
+    }
 }
 
 TEST(StoreSchema, AnOlderDatabaseIsMigratedKeepingItsRowsAndANewerOneIsRefused) {
@@ -240,7 +311,7 @@ TEST(StoreSchema, AnOlderDatabaseIsMigratedKeepingItsRowsAndANewerOneIsRefused) 
         ASSERT_TRUE(store) << error;
         EXPECT_TRUE(store->setMeta("k", "v")); // the table the second version added
     }
-    EXPECT_EQ(userVersion(path), 2);
+    EXPECT_EQ(userVersion(path), 3);
     EXPECT_EQ(server_test::rows(path, "game_time"), 1);
 
     sqlite3* db = nullptr;
@@ -259,3 +330,60 @@ TEST(StoreSchema, AnOlderDatabaseIsMigratedKeepingItsRowsAndANewerOneIsRefused) 
 }
 
 } // namespace
+
+namespace {
+
+// The real store, with the flush to the disk held or failing on the test's word.
+class HeldFlush : public Store {
+public:
+    explicit HeldFlush(Store& inner) : inner_(inner) {}
+    WriteOutcome write(const std::vector<Report>& batch, std::string& error) override {
+        return inner_.write(batch, error);
+    }
+    bool sync(std::string& error) override {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return released_; });
+        return inner_.sync(error) && !failing_;
+    }
+    void deleteBefore(std::int64_t cutoffMs) override { inner_.deleteBefore(cutoffMs); }
+    bool dashboard(const Filter& f, Dashboard& out, std::string& error) override {
+        return inner_.dashboard(f, out, error);
+    }
+    bool counts(std::int64_t (&perKind)[KIND_COUNT], std::string& error) override {
+        return inner_.counts(perKind, error);
+    }
+    void release(bool failing) {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+            failing_ = failing;
+        }
+        wake_.notify_all();
+    }
+
+private:
+    Store& inner_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool released_ = false, failing_ = false;
+};
+
+} // namespace
+
+// A report is answered only once its batch is on the disk; a flush that fails answers "not stored".
+TEST_F(StoreTest, AnAnswerWaitsForItsBatchToReachTheDisk) {
+    for (const bool failing : {false, true}) {
+        HeldFlush held(*store);
+        std::atomic<int> stored{0}, refused{0};
+        {
+            Batcher batcher(held, {});
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(batcher.submit(level(D0, "A", i), [&](bool ok) { ++(ok ? stored : refused); }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(stored + refused, 0) << "answered before the flush";
+            held.release(failing);
+        }
+        EXPECT_EQ(stored, failing ? 0 : 3);
+        EXPECT_EQ(refused, failing ? 3 : 0);
+    }
+}
