@@ -69,7 +69,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     telemetry.logVirtualDevidceID();
     telemetry.updateLogGameTime(true);
 
-    countLaunch();
+    director.afterFirstFrame(countLaunch); // opens the store
 
     for (const char* path : SEARCH_PATHS)
         pf::Files::instance().addSearchPath(path);

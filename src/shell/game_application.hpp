@@ -3,7 +3,8 @@
 // has finished, and when the game goes to the background and comes back.
 //
 // Launch, in order: the view, the frame interval, the design resolution and content scale, the
-// launch reports, the launch counter, the search paths, the loading screen. A return after more
+// launch reports, the launch counter, the search paths, the loading screen. Where the entry holds
+// it (pf::Director::holdUntilFirstFrame), the launch counter waits for the first frame. A return after more
 // than ten whole seconds away offers a background ad break on whatever screen is running.
 
 #include "platform/scene/application.hpp"

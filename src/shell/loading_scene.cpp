@@ -81,7 +81,7 @@ void LoadingScene::preloadRest() {
 
 void LoadingScene::onShown() {
     pf::Scene::onShown();
-    funnel(2);
+    pf::Director::instance().afterFirstFrame([] { funnel(2); }); // after the launch counter
     scheduleOnce([this] { startAds(); }, START_DELAY_S, START_TIMER);
 }
 

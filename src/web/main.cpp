@@ -111,8 +111,11 @@ int main() {
 
     static Tab state;
     tab = &state;
+    // The loading screen's first frame needs neither the store nor the sound device: both open
+    // once it is out (opening them first made it wait a third as long again).
+    pf::Director::instance().holdUntilFirstFrame(true);
     state.audio = std::make_shared<pf::SdlAudio>();
-    state.audio->open();
+    pf::Director::instance().afterFirstFrame([audio = state.audio] { audio->open(); });
     pf::Audio::install(state.audio);
     state.host = std::make_shared<web::WebHost>();
     pf::HostCalls::install(state.host);

@@ -17,6 +17,7 @@
 #include "support/local_http_server.hpp"
 #include "telemetry/net_log_tool.hpp"
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -55,6 +56,38 @@ TEST_F(Launch, CountsTheFirstThreeLaunchesAndFollowsTheFirstTwoThroughTheFunnel)
         for (int step : {1, 2, 3})
             EXPECT_EQ(logged("newUserProcess" + open + " step " + std::to_string(step)), e.funnel) << step;
         EXPECT_FALSE(logged("newUserProcess open 3")) << "the funnel stops after two launches";
+        EXPECT_EQ(calls(e.adStart), 1);
+        EXPECT_EQ(calls("loadingInitAd") + calls("loadingInitAdNoLoading"), 1);
+        EXPECT_FALSE(pf::KeyValueStore::instance().getBool("isFirstOpen", true));
+        quit();
+    }
+}
+
+// A browser tab holds what its first frame does not need: the store is not even opened until that
+// frame is out, and the launch then counts and follows the funnel as it does everywhere else.
+TEST_F(Launch, HeldUntilTheFirstFrameTheStoreOpensAfterItAndTheLaunchCountsTheSame) {
+    const struct {
+        int counter;
+        const char* adStart;
+    } launches[] = {{1, "loadingInitAdNoLoading"}, {2, "loadingInitAd"}};
+    const std::string store = h.dataDir() + "/store.sqlite";
+    for (const auto& e : launches) {
+        SCOPED_TRACE("launch " + std::to_string(e.counter));
+        pf::Log::clearRecent();
+        h.host().clearCalls();
+        const bool firstStart = e.counter == 1;
+        h.director().holdUntilFirstFrame(true);
+        launch();
+        h.frame(); // the first frame's step: the loading screen shows
+        EXPECT_EQ(std::filesystem::exists(store), !firstStart) << "not opened before the first frame";
+        const std::string open = "newUserProcess open " + std::to_string(e.counter);
+        EXPECT_FALSE(logged(open + " step 1"));
+        h.frame();
+        EXPECT_TRUE(std::filesystem::exists(store));
+        EXPECT_EQ(pf::KeyValueStore::instance().getInt("openAppTimes11"), e.counter);
+        EXPECT_TRUE(logged(open + " step 1"));
+        EXPECT_TRUE(logged(open + " step 2"));
+        ASSERT_TRUE(stepUntil<HomeScene>());
         EXPECT_EQ(calls(e.adStart), 1);
         EXPECT_EQ(calls("loadingInitAd") + calls("loadingInitAdNoLoading"), 1);
         EXPECT_FALSE(pf::KeyValueStore::instance().getBool("isFirstOpen", true));

@@ -6,6 +6,7 @@
 #include "platform/base/log.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace pf {
 namespace {
@@ -65,6 +66,8 @@ void Director::reset() {
     workers_.clear();
     view_.reset();
     state_ = ViewState{};
+    holdUntilFirstFrame_ = false;
+    afterFirstFrame_.clear();
     // The saves of the scenes just dropped are on disk before the next run or the exit reads them.
     if (!FileWriter::instance().flush(FileWriter::SHUTDOWN_WAIT_MS))
         Log::printf("file writer: writes still queued after %ld ms at reset", FileWriter::SHUTDOWN_WAIT_MS);
@@ -169,9 +172,19 @@ void Director::addWorker(std::weak_ptr<Node> node) {
     workers_.push_back(std::move(node));
 }
 
+void Director::afterFirstFrame(std::function<void()> work) {
+    if (holdUntilFirstFrame_ && state_.frames < 2)
+        afterFirstFrame_.push_back(std::move(work));
+    else
+        work();
+}
+
 void Director::step(float dt) {
     if (!state_.animating) return;
     ++state_.frames;
+    if (state_.frames == 2) // the entries draw after each step: the first frame is out
+        for (auto& work : std::exchange(afterFirstFrame_, {}))
+            work();
     applyPendingScene();
     // The network's library opens once the first frame is out (drawn after the first step).
     if (state_.frames == 2) HttpClient::instance().start();

@@ -12,6 +12,7 @@
 #include "platform/scene/scene.hpp"
 #include "platform/scene/touch.hpp"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,11 @@ public:
     // Draws the running scene, then the overlay. Draw never changes state.
     void draw(RenderBackend& renderer);
     std::uint64_t frameCount() const { return state_.frames; }
+    // Work the first frame does not need (opening the store, the sound device). Where the entry
+    // holds it (a browser tab, whose first frame waits for all of it), it is done in order at the
+    // start of the second step, once the first frame is on screen; elsewhere at once.
+    void afterFirstFrame(std::function<void()> work);
+    void holdUntilFirstFrame(bool hold) { holdUntilFirstFrame_ = hold; }
 
     Node& overlay() { return *overlay_; }
     TouchDispatcher& touches() { return touches_; }
@@ -103,6 +109,8 @@ private:
     std::shared_ptr<RenderBackend> renderer_;
     std::vector<std::weak_ptr<Node>> workers_;
     std::vector<NodePtr> live_; // step()'s buffer, kept for its capacity
+    bool holdUntilFirstFrame_ = false;
+    std::vector<std::function<void()>> afterFirstFrame_;
 };
 
 // Tells the director the drawable now has `pixels` and picks the design policy for that shape
