@@ -507,7 +507,10 @@ int runProgram(const std::vector<std::string>& args) {
     // Opened after the first frame (finish), unless the run starts straight on a screen that
     // starts its sounds as it is made.
     auto audio = std::make_shared<pf::SdlAudio>();
-    if (!options.scene.empty() && options.scene != DEFAULT_SCENE) audio->open();
+    if (!options.scene.empty() && options.scene != DEFAULT_SCENE)
+        audio->open();
+    else // nor does it need the store: the launch is counted once it is out, as in the browser
+        pf::Director::instance().holdUntilFirstFrame(true);
     pf::Audio::install(audio);
 
     DesktopHost host({!options.headless, pf::Files::instance().writableDir()});
