@@ -101,6 +101,7 @@ private:
     static bool uprightRect(const Corners& px, SDL_FRect& out);
     bool copyUpright(const Corners& px, const UvRect& uv, SDL_Color color);
     bool fillUpright(const Corners& px, SDL_Color color);
+    bool clearsScreen(const Quad& quad);
     void flush();
     // Text is rendered at the view's magnification (never below 1), so labels stay sharp.
     float textScale() const;
