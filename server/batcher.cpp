@@ -36,8 +36,9 @@ void Batcher::stop() {
         writerDone_ = true;
     }
     syncWake_.notify_all();
+    // Stopped once on a signal and again when it goes away.
     for (auto& syncer : syncers_)
-        syncer.join();
+        if (syncer.joinable()) syncer.join();
 }
 
 void Batcher::syncs() {

@@ -5,6 +5,8 @@
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
+#include "platform/scene/color_rect.hpp"
+#include "platform/scene/layout.hpp"
 #include "platform/scene/sprite.hpp"
 #include "platform/scene/sprite_frame.hpp"
 #include "shell/loading_scene.hpp"
@@ -36,8 +38,8 @@ protected:
     }
 
     // The colour at the frame's pixel (x, y), rows from the top, after drawing `sprite` over it.
-    SDL_Color drawn(pf::Sprite& sprite, int x, int y) {
-        renderer_->beginFrame({0, 0, 0, 255});
+    SDL_Color drawn(pf::Node& sprite, int x, int y, pf::Color4B clear = {0, 0, 0, 255}) {
+        renderer_->beginFrame(clear);
         sprite.visit(*renderer_, pf::Affine::identity(), 255, pf::Color3B::white());
         renderer_->endFrame();
         Uint8 p[4] = {};
@@ -70,6 +72,38 @@ TEST_F(TextureRelease, ADroppedPictureKeepsItsSizeAndIsDrawnAgain) {
     EXPECT_TRUE(cache.restore("tile.png"));
     EXPECT_TRUE(cache.resident("tile.png"));
     EXPECT_FALSE(cache.restore("never-loaded.png"));
+}
+
+// A layout's pictures are decoded side by side: each still lands on its own node at its own size,
+// and one that is no picture leaves its node without one, as when they load one by one.
+TEST_F(TextureRelease, ALayoutsPicturesDecodedTogetherLandEachOnItsNode) {
+    auto root = pf::Layout::loadFromString(R"({"root": {"type": "Node", "children": [
+        {"type": "Sprite", "name": "big", "texture": "screenshot_scene.png"},
+        {"type": "Sprite", "name": "bad", "texture": "screenshot_scene.json"},
+        {"type": "Sprite", "name": "tile", "texture": "tile.png", "anchor": [0, 0], "size": [64, 64]}]}})",
+                                           "pictures.csb");
+    ASSERT_TRUE(root);
+    auto& cache = pf::TextureCache::instance();
+    ASSERT_TRUE(cache.contains("screenshot_scene.png") && cache.contains("tile.png"));
+    EXPECT_EQ(cache.get("screenshot_scene.png")->width, 800);
+    EXPECT_EQ(cache.get("screenshot_scene.png")->height, 1000);
+    EXPECT_EQ(cache.get("tile.png")->width, 32);
+    EXPECT_FALSE(cache.contains("screenshot_scene.json"));
+    auto* tile = dynamic_cast<pf::Sprite*>(root->getChildByName("tile"));
+    ASSERT_TRUE(tile);
+    const SDL_Color c = drawn(*tile, 8, 8); // the tile's red quarter: its own pixels
+    EXPECT_TRUE(c.r > 180 && c.g < 80) << int(c.r) << " " << int(c.g);
+}
+
+// Offscreen, a frame under an opaque fill of all of it is not cleared first; any other frame is,
+// so nothing of the frame before shows through.
+TEST_F(TextureRelease, AFrameIsClearedUnlessAFillCoversAllOfIt) {
+    auto whole = pf::ColorRect::create({0, 0, 255}, 255, FRAME);
+    EXPECT_EQ(drawn(*whole, 60, 60, {255, 0, 0, 255}).b, 255);
+    auto half = pf::ColorRect::create({0, 0, 255}, 255, {32, 64});
+    const SDL_Color right = drawn(*half, 60, 60, {255, 0, 0, 255});
+    EXPECT_TRUE(right.r == 255 && right.b == 0) << int(right.r) << " " << int(right.b);
+    EXPECT_EQ(drawn(*half, 4, 4, {255, 0, 0, 255}).b, 255);
 }
 
 TEST_F(TextureRelease, AReservedSheetHasItsFramesBeforeItsPixels) {

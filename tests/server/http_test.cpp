@@ -40,6 +40,7 @@ TEST(HttpServer, KeepAliveCarriesManyReportsOfEveryKindAndEachIsStored) {
     // Answered 200 means committed: the rows are there before the server is asked anything else.
     for (const char* table : {"device", "game_time", "ad_show", "ad_click", "level_retention", "event_count"})
         EXPECT_EQ(rows(s.dir.file("t.db"), table), 3) << table;
+    EXPECT_EQ(s.process.stop(), 0) << "SIGTERM ends it cleanly: " << s.process.output();
 }
 
 TEST(HttpServer, PipelinedRequestsAreAnsweredInOrder) {

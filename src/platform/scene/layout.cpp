@@ -9,6 +9,7 @@
 #include "platform/base/context.hpp"
 #include "platform/base/files.hpp"
 #include "platform/base/log.hpp"
+#include "platform/scene/director.hpp"
 #include "platform/scene/layout_json.hpp"
 #include "platform/scene/sprite.hpp"
 #include "platform/scene/widgets.hpp"
@@ -457,6 +458,24 @@ NodePtr Builder::build(const Value& v, int depth) {
     return node;
 }
 
+// The pictures a layout names that are not loaded yet, as files: decoded side by side while the
+// tree is built, the first frame of a screen waits for the slowest of them, not for their sum.
+void picturesToLoad(const Value& v, std::vector<std::string>& out) {
+    if (!v.IsObject()) return;
+    for (const char* key : {"texture", "frame"})
+        if (const Value* m = member(v, key); m && m->IsString()) {
+            const std::string name = m->GetString();
+            if (name.empty() || SpriteFrameCache::instance().get(name) ||
+                TextureCache::instance().contains(name))
+                continue;
+            if (std::string full = Files::instance().fullPath(name); !full.empty())
+                out.push_back(std::move(full));
+        }
+    if (const Value* children = member(v, "children"); children && children->IsArray())
+        for (const Value& child : children->GetArray())
+            picturesToLoad(child, out);
+}
+
 NodePtr buildTree(const rapidjson::Document& doc, const std::string& file) {
     const Value* root = member(doc, "root");
     if (!root || !root->IsObject()) {
@@ -471,8 +490,13 @@ NodePtr buildTree(const rapidjson::Document& doc, const std::string& file) {
         else
             Log::error("layout " + file + ": 'size' must be [w, h], not negative");
     }
+    std::vector<std::string> pictures;
+    picturesToLoad(*root, pictures);
+    RenderBackend& renderer = Director::instance().renderer();
+    if (pictures.size() > 1) renderer.decodeAhead(pictures);
     Builder builder(file);
     NodePtr node = builder.build(*root, 0);
+    renderer.dropDecodedAhead();
     if (builder.failed() || !node) return nullptr;
     if (!member(*root, "size")) node->setContentSize(design);
     Entry& e = Registry::instance().at(*node);

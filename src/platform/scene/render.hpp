@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pf {
 
@@ -57,6 +58,10 @@ public:
     // first drawn or restored; null when the file is not a whole picture. A back end that holds no
     // pixels loads it as usual.
     virtual TexturePtr loadTextureDeferred(const std::string& fullPath) { return loadTexture(fullPath); }
+    // Starts decoding these pictures side by side, for loadTexture to pick up; what is not picked
+    // up by dropDecodedAhead() is freed there. A back end without threads decodes as it loads.
+    virtual void decodeAhead(const std::vector<std::string>& /*fullPaths*/) {}
+    virtual void dropDecodedAhead() {}
     // Drops a texture's pixels, keeping its size and every reference to it; false when it cannot be
     // decoded again (made from pixels in memory, or by another back end).
     virtual bool releasePixels(Texture& /*texture*/) { return false; }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <malloc.h>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace pf {
@@ -101,6 +102,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer
 }
 
 SdlRenderer::~SdlRenderer() {
+    dropDecodedAhead();
     fonts_.closeAll();
     alive_.reset(); // textures still held elsewhere must not free what SDL frees next
     SDL_DestroyRenderer(renderer_);
@@ -235,20 +237,58 @@ SDL_Texture* SdlRenderer::textureOf(SDL_Surface* surface, const std::string& nam
 }
 
 // Checked before decoding: a huge size in a header, or a cut-off file the decoder would pad.
+SdlRenderer::Decoded SdlRenderer::decodeBytes(const std::string& bytes) {
+    Decoded out;
+    if (out.error = pictureProblem(bytes); !out.error.empty()) return out;
+    out.drawn = *drawnSize(bytes);
+    out.surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+    if (!out.surface) out.error = IMG_GetError();
+    return out;
+}
+
 SDL_Surface* SdlRenderer::decodePicture(const std::string& fullPath, PictureSize* drawn) {
-    const std::optional<std::string> bytes = Files::instance().readResource(fullPath);
-    if (!bytes) {
-        Log::error("cannot read picture " + fullPath);
+    Decoded decoded;
+    if (auto it = ahead_.find(fullPath); it != ahead_.end()) {
+        decoded = it->second.get();
+        ahead_.erase(it);
+    } else {
+        const std::optional<std::string> bytes = Files::instance().readResource(fullPath);
+        if (!bytes) {
+            Log::error("cannot read picture " + fullPath);
+            return nullptr;
+        }
+        decoded = decodeBytes(*bytes);
+    }
+    if (!decoded.surface) {
+        Log::error("cannot load picture " + fullPath + ": " + decoded.error);
         return nullptr;
     }
-    if (const std::string problem = pictureProblem(*bytes); !problem.empty()) {
-        Log::error("cannot load picture " + fullPath + ": " + problem);
-        return nullptr;
+    if (drawn) *drawn = decoded.drawn;
+    return decoded.surface;
+}
+
+void SdlRenderer::decodeAhead(const std::vector<std::string>& fullPaths) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    for (const std::string& path : fullPaths) {
+        if (ahead_.count(path)) continue;
+        // Read here (the files are the main thread's), decoded on a thread of its own.
+        std::optional<std::string> bytes = Files::instance().readResource(path);
+        if (!bytes) continue; // loadTexture says so
+        try {
+            ahead_[path] = std::async(std::launch::async, [b = std::move(*bytes)] { return decodeBytes(b); });
+        } catch (const std::system_error&) {
+            return; // no thread to be had: the rest decode as they load
+        }
     }
-    if (drawn) *drawn = *drawnSize(*bytes);
-    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1);
-    if (!surface) Log::error("cannot load picture " + fullPath + ": " + IMG_GetError());
-    return surface;
+#else
+    (void)fullPaths;
+#endif
+}
+
+void SdlRenderer::dropDecodedAhead() {
+    for (auto& [path, pending] : ahead_)
+        if (SDL_Surface* surface = pending.get().surface) SDL_FreeSurface(surface);
+    ahead_.clear();
 }
 
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
@@ -370,10 +410,28 @@ void SdlRenderer::beginFrame(Color4B clear) {
     batchTexture_ = nullptr;
     batchSdl_ = nullptr;
     quads_ = batches_ = 0;
+    sdlSeconds_ = 0;
+    clearOwed_ = clear;
+    // Offscreen every pixel is written by the processor: a frame whose first quad is an opaque
+    // fill of the whole frame (the loading screen's) is not cleared first.
+    if (!software_) payClear();
+}
+
+void SdlRenderer::forgiveClearUnder(const SDL_FRect& opaque) {
+    if (!clearOwed_) return;
+    const Size out = outputSize();
+    if (opaque.x <= 0 && opaque.y <= 0 && opaque.x + opaque.w >= out.width &&
+        opaque.y + opaque.h >= out.height)
+        clearOwed_.reset();
+}
+
+void SdlRenderer::payClear() {
+    if (!clearOwed_) return;
     const auto start = std::chrono::steady_clock::now();
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_SetRenderDrawColor(renderer_, clearOwed_->r, clearOwed_->g, clearOwed_->b, clearOwed_->a);
     SDL_RenderClear(renderer_);
-    sdlSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    clearOwed_.reset();
+    sdlSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void SdlRenderer::drawQuad(const Quad& quad) {
@@ -455,9 +513,11 @@ bool SdlRenderer::copyUpright(const Corners& px, const UvRect& uv, SDL_Color col
                         int(std::lround((uv.u1 - uv.u0) * float(wide))),
                         int(std::lround((uv.v1 - uv.v0) * float(tall)))};
     if (from.w <= 0 || from.h <= 0) return false;
-    flush();
-    const auto start = std::chrono::steady_clock::now();
     const bool opaque = color.a == 255 && !SDL_ISPIXELFORMAT_ALPHA(format);
+    if (opaque) forgiveClearUnder(to);
+    flush();
+    payClear();
+    const auto start = std::chrono::steady_clock::now();
     if (opaque) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
@@ -493,7 +553,9 @@ bool SdlRenderer::clearsScreen(const Quad& quad) {
 bool SdlRenderer::fillUpright(const Corners& px, SDL_Color color) {
     SDL_FRect to{};
     if (color.a != 255 || !uprightRect(px, to)) return false;
+    forgiveClearUnder(to);
     flush();
+    payClear();
     const auto start = std::chrono::steady_clock::now();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
@@ -543,6 +605,7 @@ void SdlRenderer::addQuad(const Corners& px, const UvRect& uv, SDL_Color color, 
 
 void SdlRenderer::flush() {
     if (indices_.empty()) return;
+    payClear();
     const auto start = std::chrono::steady_clock::now();
     SDL_RenderGeometry(renderer_, batchSdl_ ? batchSdl_->sdl() : nullptr, vertices_.data(),
                        static_cast<int>(vertices_.size()), indices_.data(),
@@ -555,6 +618,7 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::endFrame() {
     flush();
+    payClear();
     const auto start = std::chrono::steady_clock::now();
     SDL_RenderFlush(renderer_);
     sdlSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

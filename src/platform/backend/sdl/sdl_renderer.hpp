@@ -12,8 +12,11 @@
 #include "platform/scene/render.hpp"
 
 #include <SDL.h>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pf {
@@ -55,6 +58,8 @@ public:
 
     TexturePtr loadTexture(const std::string& fullPath) override;
     TexturePtr loadTextureDeferred(const std::string& fullPath) override;
+    void decodeAhead(const std::vector<std::string>& fullPaths) override;
+    void dropDecodedAhead() override;
     bool releasePixels(Texture& texture) override;
     bool restorePixels(Texture& texture) override;
     TexturePtr renderText(const std::string& utf8, const TextStyle& style) override;
@@ -103,14 +108,25 @@ private:
     bool fillUpright(const Corners& px, SDL_Color color);
     bool clearsScreen(const Quad& quad);
     void flush();
+    void payClear();
+    // An opaque rectangle about to be drawn: over the whole frame, the frame needs no clear.
+    void forgiveClearUnder(const SDL_FRect& opaque);
     // Text is rendered at the view's magnification (never below 1), so labels stay sharp.
     float textScale() const;
 
     SDL_Renderer* renderer_;
     SDL_Surface* target_;
     bool software_ = false;
+    std::optional<Color4B> clearOwed_; // the frame's clear, until something is drawn over it
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     SdlFonts fonts_;
+    struct Decoded {
+        SDL_Surface* surface = nullptr;
+        PictureSize drawn;
+        std::string error;
+    };
+    static Decoded decodeBytes(const std::string& bytes);
+    std::unordered_map<std::string, std::future<Decoded>> ahead_; // by full path
 
     const Texture* batchTexture_ = nullptr;
     const SdlTexture* batchSdl_ = nullptr; // batchTexture_ when it is ours and alive
