@@ -543,8 +543,8 @@ bool SdlRenderer::clearsScreen(const Quad& quad) {
     if (!uprightRect(px, to) || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
     if (to.x > 0 || to.y > 0 || to.x + to.w < float(w) || to.y + to.h < float(h)) return false;
     flush();
-    SDL_SetRenderDrawColor(renderer_, quad.color.r, quad.color.g, quad.color.b, 255);
-    SDL_RenderClear(renderer_);
+    clearOwed_ = quad.color; // in place of the frame's own clear
+    payClear();
     ++batches_;
     return true;
 }
