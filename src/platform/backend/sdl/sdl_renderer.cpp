@@ -449,6 +449,10 @@ void SdlRenderer::drawQuad(const Quad& quad) {
     }
     // A texture of another renderer (or a dead one) cannot be drawn here.
     if (quad.texture && !batchSdl_) return;
+    if (!quad.texture && quads_ == 0 && clearsScreen(quad)) {
+        ++quads_;
+        return;
+    }
 
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (batchSdl_ && batchSdl_->width > 0 && batchSdl_->height > 0) {
@@ -524,6 +528,25 @@ bool SdlRenderer::copyUpright(const Corners& px, const UvRect& uv, SDL_Color col
     sdlSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++batches_;
     return ok;
+}
+
+// A frame opening on an opaque fill over the whole screen (a background colour) is a clear: no
+// fill shader to build on the first frame, nothing blended.
+bool SdlRenderer::clearsScreen(const Quad& quad) {
+    if (quad.color.a != 255) return false;
+    const Director& director = Director::instance();
+    Corners px;
+    for (int i = 0; i < 4; ++i)
+        px.at[i] = director.worldToPixel(quad.corners[i]);
+    SDL_FRect to{};
+    int w = 0, h = 0;
+    if (!uprightRect(px, to) || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+    if (to.x > 0 || to.y > 0 || to.x + to.w < float(w) || to.y + to.h < float(h)) return false;
+    flush();
+    clearOwed_ = quad.color; // in place of the frame's own clear
+    payClear();
+    ++batches_;
+    return true;
 }
 
 // An opaque filled rectangle drawn upright, on the software renderer: one fill without blending.

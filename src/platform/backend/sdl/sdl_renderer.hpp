@@ -106,6 +106,7 @@ private:
     static bool uprightRect(const Corners& px, SDL_FRect& out);
     bool copyUpright(const Corners& px, const UvRect& uv, SDL_Color color);
     bool fillUpright(const Corners& px, SDL_Color color);
+    bool clearsScreen(const Quad& quad);
     void flush();
     void payClear();
     // An opaque rectangle about to be drawn: over the whole frame, the frame needs no clear.
