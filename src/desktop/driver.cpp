@@ -328,15 +328,13 @@ struct Run {
     const Options& options;
     const Script& script;
     DesktopHost& host;
-    pf::SdlAudio* audio; // opened once the first frame is out
+    pf::SdlAudio* audio;
     std::uint32_t seed;
     Recorder* recorder; // null unless --record
 };
 
 int finish(Session& session, const Run& run, std::function<void()> loop) {
     session.frame(); // the first frame: the launch's scene takes the stage
-    // The loading screen makes no sound: the mixer's library and the device open behind it.
-    run.audio->open();
     // The recording starts where a script starts, so its replay lines up frame for frame.
     if (run.recorder)
         run.recorder->begin(run.seed, run.options.scene.empty() ? DEFAULT_SCENE : run.options.scene,
@@ -504,13 +502,16 @@ int runProgram(const std::vector<std::string>& args) {
     const std::uint32_t seed = installServices(settings, options);
     claimDataFolder(pf::Files::instance().writableDir());
 
-    // Opened after the first frame (finish), unless the run starts straight on a screen that
-    // starts its sounds as it is made.
+    // The loading screen needs neither the sound device nor the store: both open once its first
+    // frame is out, as in the browser. A run that starts straight on a screen that starts its
+    // sounds as it is made opens the device first.
     auto audio = std::make_shared<pf::SdlAudio>();
-    if (!options.scene.empty() && options.scene != DEFAULT_SCENE)
+    if (!options.scene.empty() && options.scene != DEFAULT_SCENE) {
         audio->open();
-    else // nor does it need the store: the launch is counted once it is out, as in the browser
+    } else {
         pf::Director::instance().holdUntilFirstFrame(true);
+        pf::Director::instance().afterFirstFrame([device = audio.get()] { device->open(); });
+    }
     pf::Audio::install(audio);
 
     DesktopHost host({!options.headless, pf::Files::instance().writableDir()});
