@@ -13,6 +13,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <optional>
+#include <pthread.h>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -140,6 +141,9 @@ public:
     void start(Worker& worker) {
         worker_ = &worker;
         worker.sessions.push_back(weak_from_this());
+        beast::error_code ignored;
+        socket_.non_blocking(true,
+                             ignored); // reads and writes tried at once, waited for when they would block
         awaitRequest();
     }
 
@@ -156,26 +160,51 @@ private:
     // begun, all of it must come within the request time (a slow client is cut off).
     void awaitRequest() {
         parser_.emplace();
+        begun_ = false;
         parser_->header_limit(std::uint32_t(settings().maxUrlBytes + settings().maxHeaderBytes + 64));
         parser_->body_limit(0);
-        if (buffer_.size() > 0) {
-            readRequest();
-            return;
-        }
+        if (buffer_.size() > 0) return parse();
         due(settings().idleTimeout);
-        socket_.async_read_some(buffer_.prepare(4096),
-                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                                    if (ec) return self->close();
-                                    self->buffer_.commit(n);
-                                    self->readRequest();
-                                });
+        awaitBytes();
     }
 
-    void readRequest() {
-        due(settings().requestTimeout);
-        http::async_read(
-            socket_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    // Waits until the socket has bytes and reads them without a wasted read before; the request
+    // is parsed here as it comes, with no hop through the loop once it is whole.
+    void awaitBytes() {
+        socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) return self->close();
+            self->readSome();
+        });
+    }
+
+    void readSome() {
+        const std::size_t room = std::min<std::size_t>(4096, buffer_.max_size() - buffer_.size());
+        if (room == 0) return onRead(http::error::buffer_overflow);
+        beast::error_code ec;
+        const std::size_t n = socket_.read_some(buffer_.prepare(room), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) return awaitBytes();
+        if (ec == asio::error::eof) {
+            // The client went away: mid-request that is a broken request, between requests a goodbye.
+            return parser_->got_some() || buffer_.size() > 0 ? onRead(http::error::partial_message) : close();
+        }
+        if (ec) return close();
+        buffer_.commit(n);
+        parse();
+    }
+
+    void parse() {
+        if (!begun_) {
+            begun_ = true; // the request's whole time starts with its first bytes, not each read
+            due(settings().requestTimeout);
+        }
+        beast::error_code ec;
+        while (buffer_.size() > 0 && !parser_->is_done()) {
+            const std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec || used == 0) break;
+        }
+        if (ec == http::error::need_more || (!ec && !parser_->is_done())) return readSome();
+        onRead(ec);
     }
 
     // Whether the request line alone is past the URL cap (414) rather than the headers (431).
@@ -280,10 +309,16 @@ public:
         const Canned& c = canned();
         const std::string& bytes =
             stored ? (close_ ? c.okClose : c.ok) : (close_ ? c.notStoredClose : c.notStored);
+        // A short answer nearly always fits the socket's buffer at once: written here, and the
+        // next request read, without a round through the loop.
+        beast::error_code ec;
+        const std::size_t n = socket_.write_some(asio::buffer(bytes), ec);
+        if (!ec && n == bytes.size()) return written({});
+        if (ec && ec != asio::error::would_block && ec != asio::error::try_again) return written(ec);
         due(settings().requestTimeout);
         asio::async_write(
-            socket_, asio::buffer(bytes),
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->written(ec); });
+            socket_, asio::buffer(bytes.data() + (ec ? 0 : n), bytes.size() - (ec ? 0 : n)),
+            [self = shared_from_this()](beast::error_code e, std::size_t) { self->written(e); });
     }
 
 private:
@@ -336,6 +371,7 @@ private:
     std::optional<http::request_parser<http::empty_body>> parser_;
     http::response<http::string_body> res_;
     bool close_ = false, head_ = false;
+    bool begun_ = false; // the current request's first bytes have come
     Clock::time_point deadline_ = Clock::time_point::max();
     Worker* worker_ = nullptr;
     Kind kind_ = Kind::Device; // of the report waiting for the store
@@ -452,7 +488,10 @@ boost::asio::io_context& HttpServer::io() {
 void HttpServer::run() {
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < impl_->workers.size(); ++i)
-        threads.emplace_back([this, i] { impl_->workers[i]->io.run(); });
+        threads.emplace_back([this, i] {
+            pthread_setname_np(pthread_self(), ("ts-net" + std::to_string(i)).c_str());
+            impl_->workers[i]->io.run();
+        });
     impl_->workers[0]->io.run();
     for (auto& t : threads)
         t.join();

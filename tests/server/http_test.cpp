@@ -130,12 +130,18 @@ TEST(HttpServer, IdleAndSlowClientsAreCutOff) {
     EXPECT_EQ(idle.get(levelTarget(1, "i")).status, 200);
     EXPECT_TRUE(idle.closedWithin(3000ms)) << "a kept-alive connection with nothing asked stays open";
     Connection slow(s.process.port());
-    // A byte at a time, slower than the request time allows.
-    for (char ch : std::string("GET /dashboard HTTP/1.1\r\nHost")) {
-        if (!slow.send(std::string(1, ch))) break;
-        std::this_thread::sleep_for(100ms);
+    // A byte every 100 ms: each comes in good time, the whole request (5 s) does not.
+    const auto begun = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (char ch : std::string("GET /dashboard HTTP/1.1\r\nHost: a\r\nUser-Agent: trickle\r\n")) {
+        if (!slow.send(std::string(1, ch)) || slow.closedWithin(100ms)) {
+            closed = true;
+            break;
+        }
     }
-    EXPECT_TRUE(slow.closedWithin(2000ms)) << "a request trickling in is never cut off";
+    EXPECT_TRUE(closed || slow.closedWithin(2000ms)) << "a request trickling in is never cut off";
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 3000ms)
+        << "each byte put the request's time off again: a trickle outlasts the request time";
 }
 
 // TELEMETRY_SERVER_IDLE idle connections (500 unless set; the long run is 10,000, with the
