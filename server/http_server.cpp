@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <random>
 #include <sstream>
+#include <sys/socket.h>
 #include <thread>
 
 namespace ts {
@@ -70,9 +71,15 @@ struct Worker {
     asio::io_context io{1};
     asio::steady_timer sweep{io};
     std::vector<std::weak_ptr<Session>> sessions;
-    // Answers from the writer, handed over in one go: one wake-up of this thread a batch, not a report.
+    // Answers from the flush threads (sent already, as far as the socket took them), handed over
+    // in one go to read each connection's next request: one wake-up of this thread a batch.
     std::mutex answersMutex;
-    std::vector<std::pair<std::shared_ptr<Session>, bool>> answers;
+    struct Answer {
+        std::shared_ptr<Session> session;
+        bool stored;
+        std::size_t sent; // bytes of it already on the socket
+    };
+    std::vector<Answer> answers;
     bool answering = false; // a hand-over is posted and has not run yet
 
     void answer(std::shared_ptr<Session> session, bool stored);
@@ -168,21 +175,17 @@ private:
         awaitBytes();
     }
 
-    // Waits until the socket has bytes and reads them without a wasted read before; the request
-    // is parsed here as it comes, with no hop through the loop once it is whole.
+    // Reads what has come (tried at once, waited for when nothing has); the request is parsed
+    // here as it comes, with no further hop through the loop once it is whole.
     void awaitBytes() {
-        socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
-            if (ec) return self->close();
-            self->readSome();
-        });
-    }
-
-    void readSome() {
         const std::size_t room = std::min<std::size_t>(4096, buffer_.max_size() - buffer_.size());
         if (room == 0) return onRead(http::error::buffer_overflow);
-        beast::error_code ec;
-        const std::size_t n = socket_.read_some(buffer_.prepare(room), ec);
-        if (ec == asio::error::would_block || ec == asio::error::try_again) return awaitBytes();
+        socket_.async_read_some(
+            buffer_.prepare(room),
+            [self = shared_from_this()](beast::error_code ec, std::size_t n) { self->received(ec, n); });
+    }
+
+    void received(beast::error_code ec, std::size_t n) {
         if (ec == asio::error::eof) {
             // The client went away: mid-request that is a broken request, between requests a goodbye.
             return parser_->got_some() || buffer_.size() > 0 ? onRead(http::error::partial_message) : close();
@@ -203,7 +206,7 @@ private:
             buffer_.consume(used);
             if (ec || used == 0) break;
         }
-        if (ec == http::error::need_more || (!ec && !parser_->is_done())) return readSome();
+        if (ec == http::error::need_more || (!ec && !parser_->is_done())) return awaitBytes();
         onRead(ec);
     }
 
@@ -297,7 +300,20 @@ private:
     }
 
 public:
-    void stored(bool stored) {
+    // Where the outcome is learnt (a flush thread, for a batch of answers at once): the answer
+    // straight onto the socket, which nothing else touches while its report waits, so it need
+    // not wait for the connection's thread to come round. The bytes sent; the rest is left to
+    // that thread (and with it any error).
+    std::size_t send(bool stored) {
+        if (head_) return 0;
+        const std::string& bytes = answer(stored);
+        const ssize_t n =
+            ::send(socket_.native_handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        return n > 0 ? std::size_t(n) : 0;
+    }
+
+    // Then on the connection's thread.
+    void stored(bool stored, std::size_t sent) {
         if (stored)
             ++server_->counters.stored[int(kind_)];
         else
@@ -306,22 +322,26 @@ public:
             if (stored) return reply(http::status::ok, "ok\n");
             return reply(http::status::service_unavailable, "not stored, try again\n");
         }
-        const Canned& c = canned();
-        const std::string& bytes =
-            stored ? (close_ ? c.okClose : c.ok) : (close_ ? c.notStoredClose : c.notStored);
-        // A short answer nearly always fits the socket's buffer at once: written here, and the
-        // next request read, without a round through the loop.
+        const std::string& bytes = answer(stored);
+        if (sent == bytes.size()) return written({});
+        // What could not be sent at once (a full socket buffer, or an error to be found again).
+        const asio::const_buffer rest(bytes.data() + sent, bytes.size() - sent);
         beast::error_code ec;
-        const std::size_t n = socket_.write_some(asio::buffer(bytes), ec);
-        if (!ec && n == bytes.size()) return written({});
+        const std::size_t n = socket_.write_some(rest, ec);
+        if (!ec && n == rest.size()) return written({});
         if (ec && ec != asio::error::would_block && ec != asio::error::try_again) return written(ec);
         due(settings().requestTimeout);
         asio::async_write(
-            socket_, asio::buffer(bytes.data() + (ec ? 0 : n), bytes.size() - (ec ? 0 : n)),
+            socket_, rest + (ec ? 0 : n),
             [self = shared_from_this()](beast::error_code e, std::size_t) { self->written(e); });
     }
 
 private:
+    const std::string& answer(bool stored) const {
+        const Canned& c = canned();
+        return stored ? (close_ ? c.okClose : c.ok) : (close_ ? c.notStoredClose : c.notStored);
+    }
+
     void written(beast::error_code ec) {
         if (ec || close_) return close();
         awaitRequest();
@@ -378,23 +398,24 @@ private:
 };
 
 void Worker::answer(std::shared_ptr<Session> session, bool stored) {
+    const std::size_t sent = session->send(stored);
     bool post;
     {
         std::lock_guard lock(answersMutex);
-        answers.emplace_back(std::move(session), stored);
+        answers.push_back({std::move(session), stored, sent});
         post = !answering;
         answering = true;
     }
     if (!post) return;
     asio::post(io, [this] {
-        std::vector<std::pair<std::shared_ptr<Session>, bool>> now;
+        std::vector<Answer> now;
         {
             std::lock_guard lock(answersMutex);
             now.swap(answers);
             answering = false;
         }
-        for (auto& [waiting, ok] : now)
-            waiting->stored(ok);
+        for (Answer& a : now)
+            a.session->stored(a.stored, a.sent);
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include "server_process.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -206,6 +207,11 @@ TEST(HttpServer, ALockedDatabaseAnswers503AndTheServerRecoversWhenItIsFree) {
     sqlite3_close(lock);
     EXPECT_EQ(get(s.process.port(), levelTarget(3, "after")).status, 200);
     EXPECT_EQ(rows(s.dir.file("t.db"), "level_retention"), 2); // the refused one is not there, the others are
+    // And the counters agree: both kept devices reached level 1, one level 3, none was counted at 2.
+    const std::string funnel = get(s.process.port(), "/api/levels").body;
+    EXPECT_NE(funnel.find("\"level\":1,\"devices\":2"), std::string::npos) << funnel;
+    EXPECT_NE(funnel.find("\"level\":3,\"devices\":1"), std::string::npos) << funnel;
+    EXPECT_EQ(funnel.find("\"level\":2"), std::string::npos) << funnel;
 }
 
 TEST(HttpServer, AFullDiskAnswers503AndKeepsEveryAcknowledgedReport) {
@@ -232,7 +238,17 @@ TEST(HttpServer, AFullDiskAnswers503AndKeepsEveryAcknowledgedReport) {
     EXPECT_EQ(get(s.port(), "/api/stats").status, 200);
     EXPECT_EQ(get(s.port(), "/nothing").status, 404);
     s.kill();
-    EXPECT_GE(rows(dir.file("t.db"), "event_count").value_or(-1), acknowledged);
+    const long long kept = rows(dir.file("t.db"), "event_count").value_or(-1);
+    EXPECT_GE(kept, acknowledged);
+    // Started again with room: the counters hold every kept report once and no refused one.
+    ServerProcess again({"--db", dir.file("t.db")});
+    ASSERT_TRUE(again.running()) << again.output();
+    const std::string events = get(again.port(), "/api/events").body;
+    long long counted = 0;
+    for (std::size_t at = events.find("\"count\":"); at != std::string::npos;
+         at = events.find("\"count\":", at + 1))
+        counted += std::atoll(events.c_str() + at + 8);
+    EXPECT_EQ(counted, kept) << events.substr(0, 300);
 }
 
 TEST(HttpServer, TheBasePathIsWhereTheReportsAreTaken) {
