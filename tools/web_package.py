@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Packs a native build's res/ for the page in two packages: the loading screen's own files (its
-layout and whatever the layout names: pictures, the bar's frame, the label's font) and the rest,
+layout and whatever the layout names: its pictures and the bar's frame) and the rest,
 fetched once the loading screen is drawing. Then writes the page's index.html with the sizes of
 what it downloads, so its progress bar knows the whole before the first byte, and with its style
 sheet and its script (page.css, host.js beside it) inside: the page starts the program as soon as
