@@ -13,7 +13,7 @@ fi
 total=0
 mb() { awk -v b="$1" 'BEGIN { printf "%.2f", b / 1048576 }'; }
 line() { printf 'FIGURE download %-14s %8s MB raw, %8s MB gzipped\n' "$1" "$(mb "$2")" "$(mb "$3")"; }
-for f in blockgame.wasm blockgame.js first.data game.data host.js index.html page.css; do
+for f in blockgame.wasm blockgame.js first.data game.data index.html; do # the page holds its script and style
   raw=$(stat -c %s "$site/$f")
   gz=$(gzip -9 -c "$site/$f" | wc -c)
   total=$((total + gz))

@@ -30,16 +30,23 @@ async function firstFrame(url, mark) {
     const e = performance.getEntriesByName(m)[0];
     return e ? e.startTime : false;
   }, mark, { timeout: 60000, polling: 20 }).then((h) => h.jsonValue());
+  // The page's own marks on the way there (the game's: program compiled, main() entered, loading
+  // screen built), for where the time goes.
+  const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').map((e) => [e.name, e.startTime])));
   await context.close();
+  steps.push(marks);
   return ms;
 }
-const game = [], bare = [];
+const game = [], bare = [], steps = [];
 for (let i = 0; i < RUNS; ++i) { // interleaved, so both see the same machine
   game.push(await firstFrame(base + 'index.html', 'blockgame-first-frame'));
   bare.push(await firstFrame(base + 'bare.html', 'bare-first-frame'));
 }
 const g = median(game), b = median(bare);
-console.log(`FIGURE page opened -> first frame, the game: median ${g.toFixed(0)} ms over ${RUNS} loads`);
+const step = (name) => median(steps.map((m) => m[name]).filter((t) => t !== undefined)).toFixed(0);
+console.log(`FIGURE page opened -> first frame, the game: median ${g.toFixed(0)} ms over ${RUNS} loads ` +
+            `(medians: program compiled at ${step('blockgame-compiled')} ms, main() ${step('blockgame-main')}, ` +
+            `loading screen built ${step('blockgame-launched')})`);
 console.log(`FIGURE page opened -> first frame, a bare SDL page drawing one picture: median ${b.toFixed(0)} ms`);
 console.log(`FIGURE first frame ratio, game / bare page: ${(g / b).toFixed(2)} x (goal: at most 1.5 x)`);
 
@@ -49,7 +56,7 @@ console.log(`FIGURE first frame ratio, game / bare page: ${(g / b).toFixed(2)} x
 // frame or so. bench_play_frame does the same on the native build: the two medians' ratio.
 const context = await browser.newContext({ viewport: { width: 492, height: 875 } });
 const page = await context.newPage();
-await page.goto(base + 'page.css'); // the site's origin, for its IndexedDB
+await page.goto(base + 'blockgame.js'); // shown as text: a page of the site's origin, for its IndexedDB
 const board = [];
 for (let r = 0; r < 8; ++r) for (let c = 0; c < 8; ++c) if (r !== c) board.push({ color: 30 + (r + c) % 6, row: r, column: c });
 const saved = JSON.stringify({ blocks: [0, 1, 2].map((slot) => ({ indexBlock: 0, preIndex: slot })), boards: board });

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Packs a native build's res/ for the page in two packages: the loading screen's own files (its
-layout and whatever the layout names: pictures, the bar's frame, the label's font) and the rest,
+layout and whatever the layout names: its pictures and the bar's frame) and the rest,
 fetched once the loading screen is drawing. Then writes the page's index.html with the sizes of
-what it downloads, so its progress bar knows the whole before the first byte.
+what it downloads, so its progress bar knows the whole before the first byte, and with its style
+sheet and its script (page.css, host.js beside it) inside: the page starts the program as soon as
+it is read, instead of after two more requests and a layout in between.
 
 A package: a 4-byte little-endian length, that many bytes of JSON
 {"files": [[path, offset, size], ...]}, then the files' bytes (offsets count from there).
@@ -81,8 +83,23 @@ def main():
         html = f.read()
     if '@DOWNLOAD_SIZES@' not in html:
         sys.exit(f'web_package: {page} has no @DOWNLOAD_SIZES@')
+    html = html.replace('@DOWNLOAD_SIZES@', json.dumps(sizes, sort_keys=True))
     with open(os.path.join(site, 'index.html'), 'w', encoding='utf-8') as f:
-        f.write(html.replace('@DOWNLOAD_SIZES@', json.dumps(sizes, sort_keys=True)))
+        f.write(inline_page_files(html, os.path.dirname(os.path.abspath(page))))
+
+
+def inline_page_files(html, folder):
+    """The page with its style sheet and its script written inside it."""
+    for tag, name, element in [('<link rel="stylesheet" href="page.css">', 'page.css', 'style'),
+                               ('<script src="host.js"></script>', 'host.js', 'script')]:
+        if tag not in html:
+            sys.exit(f'web_package: the page has no {tag}')
+        with open(os.path.join(folder, name), encoding='utf-8') as f:
+            text = f.read()
+        if f'</{element}' in text.lower():
+            sys.exit(f'web_package: {name} holds </{element}, which would end it early inside the page')
+        html = html.replace(tag, f'<{element}>\n{text}</{element}>')
+    return html
 
 
 if __name__ == '__main__':

@@ -9,6 +9,7 @@
   const REWARDED_SECONDS = 3;     // the reward needs all of it
   const INTERSTITIAL_SECONDS = 5; // then it closes by itself
   const LEADERBOARD_SIZE = 10;
+  const WORDS_AFTER_MS = 400;     // the loading bar's title and note, when the game is not drawing by then
   const RATE_TEXT = 'Enjoying the blocks? Tell others with a rating!';
   const TILE_COLOURS = ['#eb5757', '#f2994a', '#f2c94c', '#27ae60', '#2f80ed', '#9b51e0'];
 
@@ -351,6 +352,7 @@
 
   // The game draws its loading screen: the page's bar becomes a strip over it until the rest is in.
   function ready() {
+    performance.mark('blockgame-launched');
     Module.running = true;
     if (page.restArrived) $('loading').hidden = true;
     else $('loading').classList.add('strip');
@@ -410,6 +412,7 @@
     printErr: (text) => console.log(text), // the game's log lines, not errors of the page
     onAbort: (what) => { if (!problemShown) problem('The game stopped: ' + what + '. Reload the page to try again.'); },
     locateFile: (path) => path,
+    onRuntimeInitialized: () => performance.mark('blockgame-main'),
     instantiateWasm,
   };
   // What the page's tests read: the same JSON as a scripted run's dump.
@@ -513,10 +516,18 @@
       let size = 0;
       const counting = new TransformStream({ transform(chunk, out) { size += chunk.length; progress(PROGRAM, size); out.enqueue(chunk); } });
       return WebAssembly.compileStreaming(new Response(response.body.pipeThrough(counting), { headers: { 'Content-Type': 'application/wasm' } }));
+    }).then((module) => {
+      performance.mark('blockgame-compiled');
+      return module;
     });
   }
 
   setProgress(0, 'Loading…');
+  // The words over the bar only for a download slow enough to read them: a page's first text
+  // costs a layout with the fonts made ready, ahead of starting the program.
+  setTimeout(() => {
+    if (!Module.running) for (const e of $('loading').querySelectorAll('[hidden]')) e.hidden = false;
+  }, WORDS_AFTER_MS);
   firstPackage = download(FIRST);
   firstPackage.catch((err) => unreachable(FIRST, err.message || err));
   compileProgram();

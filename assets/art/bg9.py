@@ -54,6 +54,13 @@ def logo():
     return "".join(out)
 
 
+def loading_words():
+    """"Loading..." in white, 220 x 52: the words under the loading bar, as the text font draws them
+    at 40 px (centred, baseline where a label of that box puts it), a picture so that the loading
+    screen's first frame needs no font."""
+    return text("Loading...", 110, 39.6, 40, fill="#ffffff", bold=False)
+
+
 def home_plants():
     """Foreground leaves and a few resting cubes along the bottom edge, 984 x 420, transparent top."""
     out = []
@@ -110,6 +117,7 @@ def _register():
     add_picture("BG9", "BG.png", W, H, play_background)
     add_picture("BG9", "loading_bg.png", W, H, loading_background)
     add_picture("BG9", "logo.png", 760, 300, logo)
+    add_picture("BG9", "loading_text.png", 220, 52, loading_words)
     add_picture("BG9", "bg_homeplant.png", 984, 420, home_plants)
     add_picture("BG9", "bg_light.png", 800, 800, light_rays)
     add_picture("BG9", "col_pan.png", 940, 300, tray_panel)

@@ -2,6 +2,8 @@
 // the cap for a box-less label) dropped with an ellipsis. The null renderer measures a glyph of a
 // size-10 font as 6 wide and a line as 12 tall, so a 60-wide box holds ten glyphs a line.
 
+#include "platform/backend/null/null_renderer.hpp"
+#include "platform/scene/director.hpp"
 #include "platform/scene/label.hpp"
 #include "platform/scene/layout.hpp"
 #include "support/harness.hpp"
@@ -24,7 +26,48 @@ std::string shown(const std::string& text, pf::Size box) {
     return label->shownText();
 }
 
+// The null renderer, counting the texts it renders and keeping the last one's style.
+struct CountingRenderer : pf::RenderBackend {
+    pf::NullRenderer inner;
+    int texts = 0;
+    pf::TextStyle last;
+    pf::TexturePtr loadTexture(const std::string& path) override { return inner.loadTexture(path); }
+    pf::TexturePtr renderText(const std::string& utf8, const pf::TextStyle& style) override {
+        ++texts;
+        last = style;
+        return inner.renderText(utf8, style);
+    }
+    pf::Size measureText(const std::string& utf8, const pf::TextStyle& style) override {
+        return inner.measureText(utf8, style);
+    }
+    void beginFrame(pf::Color4B) override {}
+    void drawQuad(const pf::Quad&) override {}
+    void endFrame() override {}
+};
+
 } // namespace
+
+// Each setter changes what the texture must show; the texture is made once it is needed, with
+// everything set by then, and again only after a change.
+TEST(Label, ALabelSetUpFieldByFieldRendersItsTextOnceWhenItIsNeeded) {
+    testing_support::Harness h;
+    auto counting = std::make_shared<CountingRenderer>();
+    pf::Director::instance().setRenderer(counting);
+    auto label = pf::Label::create("Loading...", "res/fonts/text.ttf", 40);
+    label->setTextColor({10, 20, 30});
+    label->setAlignment(pf::TextAlign::Center);
+    label->enableOutline({0, 0, 0}, 2);
+    label->setDimensions({220, 52});
+    ASSERT_NE(label->texture(), nullptr);
+    EXPECT_EQ(counting->texts, 1);
+    EXPECT_EQ(counting->last.outline, 2) << "rendered with the style set last";
+    EXPECT_EQ(counting->last.color, (pf::Color3B{10, 20, 30}));
+    label->texture();
+    EXPECT_EQ(counting->texts, 1) << "kept while nothing changes";
+    label->setText("Done");
+    ASSERT_NE(label->texture(), nullptr);
+    EXPECT_EQ(counting->texts, 2);
+}
 
 TEST(Label, LongTextsWrapAndAreCutToTheBox) {
     testing_support::Harness h;

@@ -253,12 +253,25 @@ void Label::render() {
     const float wrapWidth = dimensions_.height > 0 && lines < 2 ? 0 : dimensions_.width;
     shown_ = text_.empty() ? std::string() : Wrapper(renderer, style_, wrapWidth, lines).wrap(text_);
     textSize_ = shown_.empty() ? Size{} : renderer.measureText(shown_, style_);
-    texture_ = shown_.empty() ? nullptr : renderer.renderText(shown_, style_);
+    texture_ = nullptr;
+    textureStale_ = !shown_.empty();
     if (dimensions_.width <= 0 || dimensions_.height <= 0) setContentSize(textSize_);
 }
 
+const Texture* Label::renderedTexture(RenderBackend& renderer) const {
+    if (textureStale_) {
+        textureStale_ = false;
+        texture_ = renderer.renderText(shown_, style_);
+    }
+    return texture_.get();
+}
+
+const Texture* Label::texture() const {
+    return renderedTexture(Director::instance().renderer());
+}
+
 void Label::draw(RenderBackend& renderer, const Affine& world, std::uint8_t opacity, Color3B color) {
-    if (!texture_ || opacity == 0) return;
+    if (opacity == 0 || !renderedTexture(renderer)) return;
     const Size box = contentSize();
     // The texture's own size is authoritative (it may differ from the measure by rounding).
     const float w = static_cast<float>(texture_->width), h = static_cast<float>(texture_->height);

@@ -1,6 +1,7 @@
 #pragma once
-// Text labels. The text is rendered once into a texture by the drawing back end and kept until
-// the text, font, size, colour, outline or box changes; drawing only shows that texture. The
+// Text labels. The text is rendered into a texture by the drawing back end when it is first
+// drawn (or asked for) and kept until the text, font, size, colour, outline or box changes, so a
+// label whose style is set field by field renders once; drawing only shows that texture. The
 // content size is the measured text, or the fixed box set with setDimensions (the text aligned
 // inside it, vertically centred).
 //
@@ -58,7 +59,7 @@ public:
     Size dimensions() const { return dimensions_; }
 
     const TextStyle& style() const { return style_; }
-    const Texture* texture() const { return texture_.get(); }
+    const Texture* texture() const;
     // Renders again through the current back end (after the renderer was replaced).
     void refresh() { render(); }
 
@@ -68,7 +69,9 @@ protected:
     explicit Label(const std::string& defaultFont);
 
 private:
+    // Lays the text out again (its lines and size); the texture follows when next needed.
     void render();
+    const Texture* renderedTexture(RenderBackend& renderer) const;
     std::size_t linesThatFit(RenderBackend& renderer) const;
 
     std::string text_;
@@ -76,7 +79,8 @@ private:
     TextStyle style_;
     Size dimensions_;
     Size textSize_;
-    TexturePtr texture_;
+    mutable TexturePtr texture_;
+    mutable bool textureStale_ = false;
 };
 using LabelPtr = std::shared_ptr<Label>;
 

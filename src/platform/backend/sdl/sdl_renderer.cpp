@@ -6,6 +6,9 @@
 #include "platform/scene/director.hpp"
 
 #include <SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <GLES2/gl2.h>
+#endif
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -170,21 +173,24 @@ TexturePtr SdlRenderer::adopt(SDL_Texture* texture, const SDL_Surface* surface, 
 
 TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, const std::string& name) {
     if (!surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    if (!texture) {
-        Log::error("cannot make a texture of " + name + ": " + SDL_GetError());
-        return nullptr;
-    }
-    return adopt(texture, surface, name);
+    SDL_Texture* texture = textureOf(surface, name);
+    return texture ? adopt(texture, surface, name) : nullptr;
 }
 
-// The texture format SDL itself would choose for a picture: the picture's own when the renderer
-// takes it, else the renderer's first with alpha where the picture has alpha, and without where not.
+// On a GPU every picture and every text goes in one format, bytes in GL's own order (RGBA):
+// SDL links a shader program for each texture format it draws, and each link stalls the frame
+// that first needs it (on WebGL the loading screen's first frame linked three). Offscreen, the
+// format SDL itself would choose: the picture's own when the renderer takes it, else the
+// renderer's first with alpha where the picture has alpha, and without where not.
 Uint32 SdlRenderer::textureFormatFor(const SDL_Surface* surface) const {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) != 0 || info.num_texture_formats == 0) return 0;
     const bool alpha = surface->format->Amask != 0;
     Uint32 chosen = 0;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        const Uint32 f = info.texture_formats[i];
+        if (!software_ && f == SDL_PIXELFORMAT_RGBA32) return f;
+    }
     for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
         const Uint32 f = info.texture_formats[i];
         if (f == surface->format->format) return f;
@@ -195,11 +201,6 @@ Uint32 SdlRenderer::textureFormatFor(const SDL_Surface* surface) const {
 
 // A big picture in another format than the texture's: SDL would convert all of it into a second
 // copy first. Converting a band of rows at a time keeps the peak at the picture plus its texture.
-TexturePtr SdlRenderer::createTextureInBands(SDL_Surface* surface, const std::string& name) {
-    SDL_Texture* texture = textureOf(surface, name);
-    return texture ? adopt(texture, surface, name) : nullptr;
-}
-
 SDL_Texture* SdlRenderer::textureOf(SDL_Surface* surface, const std::string& name) {
     const Uint32 format = textureFormatFor(surface);
     SDL_Texture* texture = nullptr;
@@ -233,6 +234,12 @@ SDL_Texture* SdlRenderer::textureOf(SDL_Surface* surface, const std::string& nam
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+#ifdef __EMSCRIPTEN__
+    // WebGL hands its commands to the GPU process when told or when it must wait for an answer:
+    // sent now, the pixels go up while the program builds the rest of the screen, instead of at
+    // the first frame's shader link, which waits for everything before it.
+    if (!software_) glFlush();
+#endif
     return texture;
 }
 
@@ -295,7 +302,7 @@ TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
     PictureSize drawn;
     SDL_Surface* surface = decodePicture(fullPath, &drawn);
     if (!surface) return nullptr;
-    TexturePtr texture = createTextureInBands(surface, fullPath);
+    TexturePtr texture = createTexture(surface, fullPath);
     SDL_FreeSurface(surface);
     if (texture) {
         auto& own = static_cast<SdlTexture&>(*texture);

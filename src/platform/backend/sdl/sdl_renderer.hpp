@@ -92,7 +92,6 @@ private:
     SDL_Texture* textureOf(SDL_Surface* surface, const std::string& name);
     SdlTexture* ownTexture(Texture& texture) const;
     TexturePtr adopt(SDL_Texture* texture, const SDL_Surface* surface, const std::string& name);
-    TexturePtr createTextureInBands(SDL_Surface* surface, const std::string& name);
     Uint32 textureFormatFor(const SDL_Surface* surface) const;
     struct Corners {
         Vec2 at[4]; // pixels, in the order of Quad::corners
