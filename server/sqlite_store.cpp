@@ -15,7 +15,7 @@ namespace ts {
 namespace {
 
 constexpr std::int64_t DAY_MS = 86400000;
-constexpr int WAL_RESTART_FRAMES = 4096; // pages: 16 MB of WAL at the default page size
+constexpr std::int64_t WAL_RESTART_BYTES = 16 << 20; // of WAL before the writer finishes a checkpoint
 // The counters go to their tables this often (and before a dashboard is read, when the writer
 // is idle, before old rows are deleted): written with every batch they were half of its pages.
 constexpr auto COUNTERS_EVERY = std::chrono::milliseconds(100);
@@ -166,6 +166,11 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busy
     if (store->walFile_ < 0) {
         error = "cannot open " + path + "-wal: " + std::strerror(errno);
         return nullptr;
+    }
+    {
+        sql::Statement size(db, "PRAGMA page_size");
+        if (size && size.step() == SQLITE_ROW)
+            store->pageSize_ = std::max<std::int64_t>(512, size.integer(0));
     }
     Statements& s = *store->statements_;
     for (int k = 0; k < KIND_COUNT; ++k)
@@ -372,7 +377,7 @@ WriteOutcome SqliteStore::write(const std::vector<Report>& batch, std::string& e
     // The checkpointer copies the WAL back while batches keep coming, so it never quite catches up
     // and the WAL would grow for ever. Between two batches the writer finishes the copy (the few
     // frames since the checkpointer's last pass); the next batch then starts the WAL afresh.
-    if (walFrames_ > WAL_RESTART_FRAMES)
+    if (std::int64_t(walFrames_) * pageSize_ > WAL_RESTART_BYTES)
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return WriteOutcome::Stored;
 }

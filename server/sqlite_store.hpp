@@ -63,7 +63,8 @@ private:
     bool stopping_ = false;
     std::thread checkpointer_;
     int walFrames_ = 0; // frames in the WAL after the last commit (the WAL hook's count)
-    int walFile_ = -1;  // the write-ahead log, opened for flushing it to the disk (from any thread)
+    std::int64_t pageSize_ = 4096;
+    int walFile_ = -1; // the write-ahead log, opened for flushing it to the disk (from any thread)
 };
 
 } // namespace ts
