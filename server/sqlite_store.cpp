@@ -15,7 +15,9 @@ namespace ts {
 namespace {
 
 constexpr std::int64_t DAY_MS = 86400000;
-constexpr std::int64_t WAL_RESTART_BYTES = 16 << 20; // of WAL before the writer finishes a checkpoint
+// Of WAL before the writer finishes a checkpoint: it waits meanwhile, so the more the longer the
+// answers' worst wait (16 MB: 11 ms at the 99th percentile under full load, 4 MB: 4 ms).
+constexpr std::int64_t WAL_RESTART_BYTES = 4 << 20;
 // The counters go to their tables this often (and before a dashboard is read, when the writer
 // is idle, before old rows are deleted): written with every batch they were half of its pages.
 constexpr auto COUNTERS_EVERY = std::chrono::milliseconds(100);
