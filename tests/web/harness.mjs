@@ -214,3 +214,28 @@ export async function pictureDiff(page, a, b, { height = Infinity, levels = 4, r
     return { share: over / (x.w * rows), worst };
   }, [a.toString('base64'), b.toString('base64'), height, levels, radius]);
 }
+
+// A tab the browser hides: no animation frames while hidden (those already asked for wait too, as
+// in a browser), and a wall clock that stands still from the moment it is first hidden, half-way
+// through a second, and moves on by `awayMs` when it is shown again. Needs
+// `page.addInitScript(hideableTab)` before the page opens.
+export function hideableTab() {
+  const tab = window.blockgameTab = { hidden: false, at: null, held: [] };
+  const now = Date.now.bind(Date);
+  Date.now = () => (tab.at === null ? now() : tab.at);
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (f) => raf((t) => (tab.hidden ? tab.held.push(f) : f(t)));
+  for (const [name, value] of [['hidden', () => tab.hidden], ['visibilityState', () => (tab.hidden ? 'hidden' : 'visible')]])
+    Object.defineProperty(document, name, { configurable: true, get: value });
+}
+
+export async function setTabHidden(page, hidden, awayMs = 0) {
+  await page.evaluate(([hidden, awayMs]) => {
+    const tab = window.blockgameTab;
+    if (tab.at === null) tab.at = Math.floor(Date.now() / 1000) * 1000 + 500;
+    tab.at += awayMs;
+    tab.hidden = hidden;
+    document.dispatchEvent(new Event('visibilitychange'));
+    if (!hidden) for (const f of tab.held.splice(0)) requestAnimationFrame(f);
+  }, [hidden, awayMs]);
+}

@@ -2,8 +2,8 @@
 // on the canvas, the board read through the page's dump hook (the desktop dump's JSON).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode, pictureDiff }
-  from './harness.mjs';
+import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode, pictureDiff,
+         hideableTab, setTabHidden } from './harness.mjs';
 
 const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
 const shared = useBrowser({ before, after });
@@ -161,23 +161,16 @@ test('a touchscreen tap works as the mouse does', { skip }, async () => {
 
 test('a hidden tab cancels a drag, and the game goes on when shown', { skip }, async () => {
   const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+  await context.addInitScript(hideableTab);
   const { page } = await open(context);
   await startMode(page, 'btn_classic', 'GameScene');
   const d = await dump(page);
   const slot = firstPiece(d.screen.tray);
   await dragPiece(page, slot, 3, 3, {
     beforeRelease: async () => {
-      await page.evaluate(() => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
-        document.dispatchEvent(new Event('visibilitychange'));
-      });
+      await setTabHidden(page, true);
       await page.waitForTimeout(100);
-      await page.evaluate(() => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
-        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
-        document.dispatchEvent(new Event('visibilitychange'));
-      });
+      await setTabHidden(page, false);
       await page.waitForTimeout(100);
     },
   });
@@ -185,5 +178,31 @@ test('a hidden tab cancels a drag, and the game goes on when shown', { skip }, a
   const after_ = await dump(page);
   assert.equal(cellsOf(after_.screen.board), 0, 'the cancelled drag put nothing down');
   assert.deepEqual(after_.screen.tray, d.screen.tray, 'the piece went back to its slot');
+  await context.close();
+});
+
+// Away from the tab: ten whole seconds of the clock shows nothing, eleven offer the background ad
+// break. The tab gets no frames while hidden, so the game must note when it left as it happens.
+test('a hidden tab: 10 s away shows nothing, 11 s away offers an ad break', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+  const page = await context.newPage();
+  const console_ = watchConsole(page);
+  await page.addInitScript(hideableTab);
+  await page.goto(shared.base + '?seed=7');
+  await waitForScene(page, 'HomeScene');
+  await page.waitForTimeout(1500);
+  await page.evaluate(() => {
+    for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = q === 'isBackgroundAdReady';
+  });
+  const backgroundAds = async () => (await dump(page)).hostCalls.filter((c) => c.method === 'showBackgroundAd').length;
+  for (const [awayMs, ads] of [[10000, 0], [11000, 1]]) {
+    await setTabHidden(page, true);
+    await page.waitForTimeout(300);
+    await setTabHidden(page, false, awayMs);
+    await page.waitForTimeout(2500); // the break's dialog shows 1.6 s before its ad
+    assert.equal(await backgroundAds(), ads, `${awayMs / 1000} s away`);
+  }
+  assert.deepEqual(await page.evaluate(() => Module.host.adsShown), ['background']);
+  assert.deepEqual(console_.errors, []);
   await context.close();
 });
