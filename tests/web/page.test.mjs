@@ -206,3 +206,23 @@ test('a hidden tab: 10 s away shows nothing, 11 s away offers an ad break', { sk
   assert.deepEqual(console_.errors, []);
   await context.close();
 });
+
+// A browser keeps a page's sound off until the player touches it: the game's audio starts
+// suspended here, and the first tap on the canvas lets it play.
+test('the first touch unlocks audio', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 }, hasTouch: true });
+  await context.addInitScript(() => {
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(options) { super(options); this.suspend(); }
+    };
+  });
+  const { page, console_ } = await open(context);
+  const state = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  assert.equal(await state(), 'suspended');
+  const box = await page.locator('#canvas').boundingBox();
+  await page.touchscreen.tap(box.x + 10, box.y + box.height / 2);
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 3000 });
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
