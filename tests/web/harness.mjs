@@ -22,7 +22,15 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
 export async function serve() {
   let release;
   const held = new Promise((ok) => { release = ok; });
+  const reports = [];
   const server = createServer(async (req, res) => {
+    // The telemetry server: below /telemetry/ every report is taken, below /telemetry-down/ refused.
+    const reportTo = /^\/(telemetry|telemetry-down)\//.exec(req.url)?.[1];
+    if (reportTo) {
+      reports.push(req.url);
+      res.writeHead(reportTo === 'telemetry' ? 200 : 503, { 'Content-Type': 'text/plain' }).end('ok');
+      return;
+    }
     let url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const route = /^\/(nopackage|nofirst|slow|hold)\//.exec(url)?.[1];
     if (route) url = url.slice(route.length + 1);
@@ -52,7 +60,7 @@ export async function serve() {
     }
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  return { server, base: `http://127.0.0.1:${server.address().port}/`, release };
+  return { server, base: `http://127.0.0.1:${server.address().port}/`, release, reports };
 }
 
 export async function launch() {
@@ -238,4 +246,14 @@ export async function setTabHidden(page, hidden, awayMs = 0) {
     document.dispatchEvent(new Event('visibilitychange'));
     if (!hidden) for (const f of tab.held.splice(0)) requestAnimationFrame(f);
   }, [hidden, awayMs]);
+}
+
+// The telemetry address the game reads from its environment, given to the page before it starts
+// (the build's own is empty): run with `context.addInitScript(telemetryAt, url)`.
+export function telemetryAt(url) {
+  let module;
+  Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
+    module = m;
+    if (m && Array.isArray(m.preRun)) m.preRun.push(() => { m.ENV.BLOCKGAME_TELEMETRY_URL = url; });
+  } });
 }

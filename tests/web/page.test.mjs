@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode, pictureDiff,
-         hideableTab, setTabHidden } from './harness.mjs';
+         hideableTab, setTabHidden, telemetryAt } from './harness.mjs';
 
 const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
 const shared = useBrowser({ before, after });
@@ -226,3 +226,26 @@ test('the first touch unlocks audio', { skip }, async () => {
   assert.deepEqual(console_.errors, []);
   await context.close();
 });
+
+// Telemetry through the browser's fetch: each report the game sends reaches the server with its
+// query as the game wrote it; a server that refuses them costs the game nothing.
+for (const route of ['telemetry', 'telemetry-down']) {
+  test(`telemetry: the reports reach the server as sent (${route})`, { skip }, async () => {
+    const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+    await context.addInitScript(telemetryAt, shared.base + route + '/');
+    const start = shared.reports.length;
+    const { page, console_ } = await open(context);
+    await startMode(page);
+    await dragPiece(page, firstPiece((await dump(page)).screen.tray), 3, 3);
+    await page.waitForTimeout(1000);
+    const d = await dump(page);
+    assert.ok(cellsOf(d.screen.board) > 0, 'the game goes on');
+    const sent = d.telemetry.map((u) => new URL(u).pathname + new URL(u).search);
+    assert.ok(sent.some((u) => u.startsWith(`/${route}/Device.php?`) && u.includes('&frame_width=492&frame_height=875&')), sent.join(' '));
+    assert.ok(sent.some((u) => /[?&]version=\d+\.\d+\.\d+(&|$)/.test(u)), 'the reports carry the build\'s version');
+    assert.deepEqual(shared.reports.slice(start).sort(), [...sent].sort());
+    // A refused report shows in the console as the browser's own note on the failed request.
+    assert.deepEqual(console_.errors.filter((e) => !/Failed to load resource: .* 503/.test(e)), []);
+    await context.close();
+  });
+}
