@@ -85,6 +85,10 @@ const STORAGE_FAULTS = [
       store.put({ timestamp: new Date(), mode: 33206 }, '/data/store.sqlite');
     };
   }],
+  ['a stored folder missing its entries', /could not be read/, () => {
+    // A database of the right version without the store of files in it.
+    indexedDB.open('/data', 21).onupgradeneeded = () => {};
+  }],
 ];
 
 for (const [what, says, fault] of STORAGE_FAULTS) {
