@@ -383,7 +383,7 @@
 
   // ---- start ---------------------------------------------------------------------------------------
   // Only whether the browser has WebGL at all: a context made here to ask would cost the start
-  // as much as the game's own. One that is switched off fails the game's window, which says so.
+  // as much as the game's own. With one that is switched off SDL draws in software on a 2D canvas.
   const hasWebGL = () => typeof WebGLRenderingContext !== 'undefined';
 
   const canvas = $('canvas');

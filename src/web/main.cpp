@@ -44,6 +44,20 @@ pf::Size canvasPoints() {
     return {float(std::max(1.0, w)), float(std::max(1.0, h))};
 }
 
+// A hidden tab gets no frames until it is shown again, so it goes to the background the moment it
+// is hidden (SDL pushes the event from the page's visibilitychange): the time away counts from
+// then, and a drag in progress is cancelled like a touch cancel.
+int tabHidden(void*, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_HIDDEN || !tab ||
+        !tab->input)
+        return 0;
+    SDL_Event app{};
+    app.type = SDL_APP_WILLENTERBACKGROUND;
+    tab->hidden = true;
+    tab->input->handle(app);
+    return 0;
+}
+
 // The browser's events, as the desktop's SdlInput understands them. Focus comes and goes with a
 // click on the page's own chrome: only the tab hidden or shown is the background and foreground.
 void pump() {
@@ -54,12 +68,12 @@ void pump() {
             if (what == SDL_WINDOWEVENT_FOCUS_LOST || what == SDL_WINDOWEVENT_FOCUS_GAINED ||
                 what == SDL_WINDOWEVENT_MINIMIZED || what == SDL_WINDOWEVENT_RESTORED)
                 continue;
-            if (what == SDL_WINDOWEVENT_HIDDEN || what == SDL_WINDOWEVENT_SHOWN) {
+            if (what == SDL_WINDOWEVENT_HIDDEN) continue; // taken as it happened (tabHidden)
+            if (what == SDL_WINDOWEVENT_SHOWN) {
                 SDL_Event app{};
-                app.type =
-                    what == SDL_WINDOWEVENT_HIDDEN ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
-                tab->hidden = what == SDL_WINDOWEVENT_HIDDEN;
-                tab->input->handle(app); // a hidden tab cancels the drag like a touch cancel
+                app.type = SDL_APP_DIDENTERFOREGROUND;
+                tab->hidden = false;
+                tab->input->handle(app);
                 continue;
             }
         }
@@ -132,6 +146,7 @@ int main() {
     state.input = std::make_unique<pf::SdlInput>([window] {
         return pf::WindowGeometry{window->pointSize(), window->pixelSize()};
     });
+    SDL_AddEventWatch(tabHidden, nullptr);
 
     if (!shell::launchApplication(std::make_unique<GameApplication>(), state.window->pixelSize(),
                                   "blockgame")) {

@@ -35,7 +35,6 @@ struct Method {
 const Method METHODS[] = {
     {bridge::className_appActivity, "getDeviceID", "()Ljava/lang/String;"},
     {bridge::className_appActivity, "getIdfa", "()Ljava/lang/String;"},
-    {bridge::className_appActivity, "getAppVersionName", "()Ljava/lang/String;"},
     {bridge::className_appActivity, "getText", "(Ljava/lang/String;)Ljava/lang/String;"},
     {bridge::className_appActivity, "vibrate", "(I)V"},
     {bridge::className_appActivity, "share", "(I)V"},
@@ -80,6 +79,10 @@ WebHost::WebHost() {
     for (const Method& m : METHODS)
         setHandler(m.cls, m.name, m.signature,
                    [m](const std::vector<pf::HostValue>& args) { return callPage(m, args); });
+    // The version the reports carry is the build's, as on the desktop; the page does not know it.
+    setHandler(
+        bridge::className_appActivity, "getAppVersionName", "()Ljava/lang/String;",
+        [](const std::vector<pf::HostValue>&) { return pf::HostValue(std::string(BLOCKGAME_VERSION)); });
 }
 
 void WebHost::install() {

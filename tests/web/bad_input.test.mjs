@@ -32,6 +32,38 @@ for (const [route, file] of [['nopackage', 'game.data'], ['nofirst', 'first.data
   });
 }
 
+// A browser without WebGL gets a plain message in place of the canvas. One that has it but
+// refuses the game a context (switched off) still plays: SDL draws in software on a 2D canvas.
+test('a browser without WebGL: a plain message says the game cannot be drawn', { skip }, async () => {
+  const context = await shared.browser.newContext();
+  await context.addInitScript(() => { delete window.WebGLRenderingContext; delete window.WebGL2RenderingContext; });
+  const page = await context.newPage();
+  await page.goto(shared.base);
+  await page.waitForSelector('#problem:not([hidden])', { timeout: 10000 });
+  assert.match(await page.textContent('#problem'), /cannot draw the game: WebGL is off or missing/);
+  assert.equal(await page.isVisible('#canvas'), false);
+  await context.close();
+});
+
+test('WebGL switched off: the game draws in software and plays', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+  await context.addInitScript(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return /webgl/i.test(kind) ? null : get.call(this, kind, ...rest);
+    };
+  });
+  const page = await context.newPage();
+  const console_ = watchConsole(page);
+  await page.goto(shared.base + '?seed=7');
+  await waitForScene(page, 'HomeScene');
+  const d = await playOneTurn(page);
+  assert.ok(cellsOf(d.screen.board) > 0, 'a piece went down');
+  assert.equal(await page.isVisible('#problem'), false);
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
+
 // Each way storage fails: the game reaches a turn, and the console has one line about it.
 const STORAGE_FAULTS = [
   ['IndexedDB refused (a private window)', /keeps nothing here/, () => {
@@ -52,6 +84,10 @@ const STORAGE_FAULTS = [
       store.createIndex('timestamp', 'timestamp', { unique: false });
       store.put({ timestamp: new Date(), mode: 33206 }, '/data/store.sqlite');
     };
+  }],
+  ['a stored folder missing its entries', /could not be read/, () => {
+    // A database of the right version without the store of files in it.
+    indexedDB.open('/data', 21).onupgradeneeded = () => {};
   }],
 ];
 

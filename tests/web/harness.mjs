@@ -22,7 +22,15 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
 export async function serve() {
   let release;
   const held = new Promise((ok) => { release = ok; });
+  const reports = [];
   const server = createServer(async (req, res) => {
+    // The telemetry server: below /telemetry/ every report is taken, below /telemetry-down/ refused.
+    const reportTo = /^\/(telemetry|telemetry-down)\//.exec(req.url)?.[1];
+    if (reportTo) {
+      reports.push(req.url);
+      res.writeHead(reportTo === 'telemetry' ? 200 : 503, { 'Content-Type': 'text/plain' }).end('ok');
+      return;
+    }
     let url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const route = /^\/(nopackage|nofirst|slow|hold)\//.exec(url)?.[1];
     if (route) url = url.slice(route.length + 1);
@@ -52,7 +60,7 @@ export async function serve() {
     }
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  return { server, base: `http://127.0.0.1:${server.address().port}/`, release };
+  return { server, base: `http://127.0.0.1:${server.address().port}/`, release, reports };
 }
 
 export async function launch() {
@@ -213,4 +221,39 @@ export async function pictureDiff(page, a, b, { height = Infinity, levels = 4, r
     }
     return { share: over / (x.w * rows), worst };
   }, [a.toString('base64'), b.toString('base64'), height, levels, radius]);
+}
+
+// A tab the browser hides: no animation frames while hidden (those already asked for wait too, as
+// in a browser), and a wall clock that stands still from the moment it is first hidden, half-way
+// through a second, and moves on by `awayMs` when it is shown again. Needs
+// `page.addInitScript(hideableTab)` before the page opens.
+export function hideableTab() {
+  const tab = window.blockgameTab = { hidden: false, at: null, held: [] };
+  const now = Date.now.bind(Date);
+  Date.now = () => (tab.at === null ? now() : tab.at);
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (f) => raf((t) => (tab.hidden ? tab.held.push(f) : f(t)));
+  for (const [name, value] of [['hidden', () => tab.hidden], ['visibilityState', () => (tab.hidden ? 'hidden' : 'visible')]])
+    Object.defineProperty(document, name, { configurable: true, get: value });
+}
+
+export async function setTabHidden(page, hidden, awayMs = 0) {
+  await page.evaluate(([hidden, awayMs]) => {
+    const tab = window.blockgameTab;
+    if (tab.at === null) tab.at = Math.floor(Date.now() / 1000) * 1000 + 500;
+    tab.at += awayMs;
+    tab.hidden = hidden;
+    document.dispatchEvent(new Event('visibilitychange'));
+    if (!hidden) for (const f of tab.held.splice(0)) requestAnimationFrame(f);
+  }, [hidden, awayMs]);
+}
+
+// The telemetry address the game reads from its environment, given to the page before it starts
+// (the build's own is empty): run with `context.addInitScript(telemetryAt, url)`.
+export function telemetryAt(url) {
+  let module;
+  Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
+    module = m;
+    if (m && Array.isArray(m.preRun)) m.preRun.push(() => { m.ENV.BLOCKGAME_TELEMETRY_URL = url; });
+  } });
 }

@@ -2,8 +2,8 @@
 // on the canvas, the board read through the page's dump hook (the desktop dump's JSON).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode, pictureDiff }
-  from './harness.mjs';
+import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode, pictureDiff,
+         hideableTab, setTabHidden, telemetryAt } from './harness.mjs';
 
 const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
 const shared = useBrowser({ before, after });
@@ -161,23 +161,16 @@ test('a touchscreen tap works as the mouse does', { skip }, async () => {
 
 test('a hidden tab cancels a drag, and the game goes on when shown', { skip }, async () => {
   const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+  await context.addInitScript(hideableTab);
   const { page } = await open(context);
   await startMode(page, 'btn_classic', 'GameScene');
   const d = await dump(page);
   const slot = firstPiece(d.screen.tray);
   await dragPiece(page, slot, 3, 3, {
     beforeRelease: async () => {
-      await page.evaluate(() => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
-        document.dispatchEvent(new Event('visibilitychange'));
-      });
+      await setTabHidden(page, true);
       await page.waitForTimeout(100);
-      await page.evaluate(() => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
-        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'visible' });
-        document.dispatchEvent(new Event('visibilitychange'));
-      });
+      await setTabHidden(page, false);
       await page.waitForTimeout(100);
     },
   });
@@ -187,3 +180,72 @@ test('a hidden tab cancels a drag, and the game goes on when shown', { skip }, a
   assert.deepEqual(after_.screen.tray, d.screen.tray, 'the piece went back to its slot');
   await context.close();
 });
+
+// Away from the tab: ten whole seconds of the clock shows nothing, eleven offer the background ad
+// break. The tab gets no frames while hidden, so the game must note when it left as it happens.
+test('a hidden tab: 10 s away shows nothing, 11 s away offers an ad break', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+  const page = await context.newPage();
+  const console_ = watchConsole(page);
+  await page.addInitScript(hideableTab);
+  await page.goto(shared.base + '?seed=7');
+  await waitForScene(page, 'HomeScene');
+  await page.waitForTimeout(1500);
+  await page.evaluate(() => {
+    for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = q === 'isBackgroundAdReady';
+  });
+  const backgroundAds = async () => (await dump(page)).hostCalls.filter((c) => c.method === 'showBackgroundAd').length;
+  for (const [awayMs, ads] of [[10000, 0], [11000, 1]]) {
+    await setTabHidden(page, true);
+    await page.waitForTimeout(300);
+    await setTabHidden(page, false, awayMs);
+    await page.waitForTimeout(2500); // the break's dialog shows 1.6 s before its ad
+    assert.equal(await backgroundAds(), ads, `${awayMs / 1000} s away`);
+  }
+  assert.deepEqual(await page.evaluate(() => Module.host.adsShown), ['background']);
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
+
+// A browser keeps a page's sound off until the player touches it: the game's audio starts
+// suspended here, and the first tap on the canvas lets it play.
+test('the first touch unlocks audio', { skip }, async () => {
+  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 }, hasTouch: true });
+  await context.addInitScript(() => {
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(options) { super(options); this.suspend(); }
+    };
+  });
+  const { page, console_ } = await open(context);
+  const state = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  assert.equal(await state(), 'suspended');
+  const box = await page.locator('#canvas').boundingBox();
+  await page.touchscreen.tap(box.x + 10, box.y + box.height / 2);
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 3000 });
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
+
+// Telemetry through the browser's fetch: each report the game sends reaches the server with its
+// query as the game wrote it; a server that refuses them costs the game nothing.
+for (const route of ['telemetry', 'telemetry-down']) {
+  test(`telemetry: the reports reach the server as sent (${route})`, { skip }, async () => {
+    const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
+    await context.addInitScript(telemetryAt, shared.base + route + '/');
+    const start = shared.reports.length;
+    const { page, console_ } = await open(context);
+    await startMode(page);
+    await dragPiece(page, firstPiece((await dump(page)).screen.tray), 3, 3);
+    await page.waitForTimeout(1000);
+    const d = await dump(page);
+    assert.ok(cellsOf(d.screen.board) > 0, 'the game goes on');
+    const sent = d.telemetry.map((u) => new URL(u).pathname + new URL(u).search);
+    assert.ok(sent.some((u) => u.startsWith(`/${route}/Device.php?`) && u.includes('&frame_width=492&frame_height=875&')), sent.join(' '));
+    assert.ok(sent.some((u) => /[?&]version=\d+\.\d+\.\d+(&|$)/.test(u)), 'the reports carry the build\'s version');
+    assert.deepEqual(shared.reports.slice(start).sort(), [...sent].sort());
+    // A refused report shows in the console as the browser's own note on the failed request.
+    assert.deepEqual(console_.errors.filter((e) => !/Failed to load resource: .* 503/.test(e)), []);
+    await context.close();
+  });
+}
