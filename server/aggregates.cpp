@@ -62,8 +62,8 @@ std::size_t sessionBucket(std::int64_t seconds) {
 }
 
 struct Aggregates::Statements {
-    sql::Statement versionGet, versionAdd, versionMark, dayInsert, firstGet, firstPut, sessionGet, sessionPut,
-        highestGet, highestPut, launches, devices, sessions, ads, steps, seen, events;
+    sql::Statement versionGet, versionAdd, versionMark, dayGet, dayInsert, firstGet, firstPut, sessionGet,
+        sessionPut, highestGet, highestPut, launches, devices, sessions, ads, steps, seen, events;
 };
 
 Aggregates::Aggregates(sqlite3* db) : db_(db), s_(std::make_shared<Statements>()) {
@@ -75,6 +75,7 @@ Aggregates::Aggregates(sqlite3* db) : db_(db), s_(std::make_shared<Statements>()
     prepare(s.versionGet, "SELECT id, from_game_time FROM agg_version WHERE name = ?1");
     prepare(s.versionAdd, "INSERT INTO agg_version (name, from_game_time) VALUES (?1, ?2)");
     prepare(s.versionMark, "UPDATE agg_version SET from_game_time = 1 WHERE id = ?1");
+    prepare(s.dayGet, "SELECT 1 FROM agg_device_day WHERE version_id = ?1 AND device = ?2 AND day = ?3");
     prepare(s.dayInsert, "INSERT OR IGNORE INTO agg_device_day VALUES (?1, ?2, ?3)");
     prepare(s.firstGet, "SELECT first_day FROM agg_device_first WHERE version_id = ?1 AND device = ?2");
     prepare(s.firstPut, "INSERT OR REPLACE INTO agg_device_first VALUES (?1, ?2, ?3)");
@@ -128,14 +129,12 @@ std::int64_t Aggregates::versionId(const std::string& name, bool fromGameTime) {
 
 // True the first time this device is seen on this day (in this version).
 bool Aggregates::seenDay(std::int64_t v, const std::string& device, std::int64_t day) {
-    if (!daysSeen_.emplace(v, device, day).second) return false;
-    sql::Statement& ins = s_->dayInsert;
-    ins.reset();
-    ins.bind(1, v);
-    ins.bind(2, std::string_view(device));
-    ins.bind(3, day);
-    if (ins.step() != SQLITE_DONE) ok_ = false;
-    return sqlite3_changes(db_) > 0;
+    auto [it, added] = daysSeen_.try_emplace({v, device, day}, false);
+    if (!added) return false;
+    sql::Statement& get = s_->dayGet;
+    it->second = !found(get, v, std::string_view(device), day);
+    get.reset();
+    return it->second;
 }
 
 void Aggregates::device(std::int64_t v, const std::string& device, std::int64_t day) {
@@ -216,6 +215,7 @@ void Aggregates::level(std::int64_t v, const Report& r, std::int64_t day) {
 
 bool Aggregates::add(const std::vector<Report>& batch) {
     ok_ = true;
+    pendingRows_ += batch.size();
     for (const Report& r : batch) {
         if (r.kind == Kind::Device) continue; // no chart counts device reports
         const std::int64_t day = dayOf(r.receivedMs);
@@ -242,10 +242,27 @@ bool Aggregates::add(const std::vector<Report>& batch) {
             }
         }
     }
-    return flush() && ok_;
+    return ok_;
+}
+
+void Aggregates::discard() {
+    versions_.clear();
+    launches_.clear();
+    devices_.clear();
+    sessions_.clear();
+    ads_.clear();
+    steps_.clear();
+    levelsSeen_.clear();
+    events_.clear();
+    daysSeen_.clear();
+    firsts_.clear();
+    openSessions_.clear();
+    highest_.clear();
+    pendingRows_ = 0;
 }
 
 bool Aggregates::flush() {
+    ok_ = true;
     Statements& s = *s_;
     // Binds the values in order (?1, ?2, ...) and runs the statement.
     auto put = [&](sql::Statement& st, const auto&... values) {
@@ -257,6 +274,8 @@ bool Aggregates::flush() {
     using std::get;
     for (const auto& [k, n] : launches_)
         put(s.launches, k.first, k.second, n);
+    for (const auto& [k, fresh] : daysSeen_)
+        if (fresh) put(s.dayInsert, get<0>(k), std::string_view(get<1>(k)), get<2>(k));
     for (const auto& [k, n] : devices_)
         put(s.devices, k.first, k.second, n[0], n[1]);
     for (const auto& [k, f] : firsts_)
@@ -276,18 +295,12 @@ bool Aggregates::flush() {
         put(s.seen, get<0>(k), get<1>(k), get<2>(k));
     for (const auto& [k, n] : events_)
         put(s.events, get<0>(k), get<1>(k), std::string_view(get<2>(k)), n);
-    launches_.clear();
-    devices_.clear();
-    sessions_.clear();
-    ads_.clear();
-    steps_.clear();
-    levelsSeen_.clear();
-    events_.clear();
-    daysSeen_.clear();
-    firsts_.clear();
-    openSessions_.clear();
-    highest_.clear();
-    return ok_;
+    const bool written = ok_;
+    std::unordered_map<std::string, std::pair<std::int64_t, bool>> versions;
+    versions.swap(versions_);
+    discard();
+    versions_.swap(versions); // the version names are in their table already
+    return written;
 }
 
 void Aggregates::deleteBefore(std::int64_t cutoffDay) {
@@ -305,7 +318,7 @@ void Aggregates::deleteBefore(std::int64_t cutoffDay) {
               " WHERE d.version_id = agg_device_first.version_id AND d.device = agg_device_first.device)");
 }
 
-bool Aggregates::rebuild() {
+bool Aggregates::rebuild(const std::int64_t* after) {
     struct Source {
         Kind kind;
         const char* select;
@@ -321,8 +334,9 @@ bool Aggregates::rebuild() {
     };
     std::vector<Report> batch;
     for (const Source& source : sources) {
-        sql::Statement rows(db_, std::string(source.select) + " ORDER BY rowid");
+        sql::Statement rows(db_, std::string(source.select) + " WHERE rowid > ?1 ORDER BY rowid");
         if (!rows) return false;
+        rows.bind(1, after ? after[int(source.kind)] : std::numeric_limits<std::int64_t>::min());
         int rc;
         while ((rc = rows.step()) == SQLITE_ROW) {
             Report r;
@@ -335,11 +349,11 @@ bool Aggregates::rebuild() {
             r.eventId = rows.text(4);
             batch.push_back(std::move(r));
             if (batch.size() == 10000) {
-                if (!add(batch)) return false;
+                if (!add(batch) || !flush()) return false;
                 batch.clear();
             }
         }
-        if (rc != SQLITE_DONE || !add(batch)) return false;
+        if (rc != SQLITE_DONE || !add(batch) || !flush()) return false;
         batch.clear();
     }
     return true;

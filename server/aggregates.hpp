@@ -31,15 +31,23 @@ public:
     explicit Aggregates(sqlite3* db);
     bool ok() const { return prepared_; }
 
-    // Adds `batch` to the counters; inside the caller's transaction. False on a database error.
+    // Adds `batch` to the counters held here (reading the device facts it needs); inside the
+    // caller's transaction. False on a database error.
     bool add(const std::vector<Report>& batch);
-    // After a rolled-back transaction: forget what was cached of it.
-    void rolledBack() { versions_.clear(); }
+    // Writes the counters held here into their tables; inside the caller's transaction. Batches
+    // may be added many at a time before one write: their pages are written once, not per batch.
+    bool flush();
+    bool pending() const { return pendingRows_ > 0; }
+    std::size_t pendingRows() const { return pendingRows_; }
+    // After a rolled-back transaction: forget everything held here (the caller adds it again
+    // from the rows).
+    void discard();
     // Counters and device facts of days before `cutoffDay`.
     void deleteBefore(std::int64_t cutoffDay);
 
-    // The counters from every raw row already stored (a database from before they were kept).
-    bool rebuild();
+    // Adds every raw row after `after` (the rowid per kind; null: all of them) and writes them: a
+    // database from before the counters were kept, or rows stored after the counters' last write.
+    bool rebuild(const std::int64_t* after = nullptr);
 
     // The dashboard from the counters; `db` in a read transaction.
     static bool read(sqlite3* db, const Filter& filter, Dashboard& out, std::string& error);
@@ -50,7 +58,6 @@ private:
     void device(std::int64_t v, const std::string& device, std::int64_t day);
     void session(std::int64_t v, const Report& r, std::int64_t day);
     void level(std::int64_t v, const Report& r, std::int64_t day);
-    bool flush();
 
     sqlite3* db_;
     bool prepared_ = true, ok_ = true;
@@ -70,7 +77,8 @@ private:
     std::map<std::tuple<std::int64_t, std::int64_t, std::string>, std::int64_t> events_;
     // Per-device facts read once per batch and written back at its end.
     using DeviceKey = std::pair<std::int64_t, std::string>;
-    std::set<std::tuple<std::int64_t, std::string, std::int64_t>> daysSeen_;
+    std::map<std::tuple<std::int64_t, std::string, std::int64_t>, bool> daysSeen_; // true: a new day
+    std::size_t pendingRows_ = 0;
     struct First {
         std::int64_t day = 0;
         bool known = false, changed = false;

@@ -1,9 +1,14 @@
 #include "batcher.hpp"
 
 #include <cstdio>
+#include <pthread.h>
 #include <vector>
 
 namespace ts {
+namespace {
+// Each flushes the WAL, then sends its batches' answers (some microseconds each on the socket).
+constexpr int FLUSH_THREADS = 4;
+} // namespace
 
 std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -12,12 +17,17 @@ std::int64_t nowMs() {
 }
 
 Batcher::Batcher(Store& store, BatchSettings settings)
-    : store_(store), settings_(settings), nextExpiry_(std::chrono::steady_clock::now()),
-      thread_([this] { run(); }) {
-    // Two flushes may be under way at once: a batch written while one waits for the disk starts its
-    // own rather than queueing behind it.
-    for (int i = 0; i < 2; ++i)
-        syncers_.emplace_back([this] { syncs(); });
+    : store_(store), settings_(settings), nextExpiry_(std::chrono::steady_clock::now()), thread_([this] {
+          pthread_setname_np(pthread_self(), "ts-writer");
+          run();
+      }) {
+    // Several flushes may be under way at once: a batch written while one waits for the disk, or
+    // sends its answers, starts its own rather than queueing behind it.
+    for (int i = 0; i < FLUSH_THREADS; ++i)
+        syncers_.emplace_back([this] {
+            pthread_setname_np(pthread_self(), "ts-flush");
+            syncs();
+        });
 }
 
 Batcher::~Batcher() {
@@ -65,12 +75,16 @@ void Batcher::syncs() {
 }
 
 bool Batcher::submit(Report report, Done done) {
+    bool wake;
     {
         std::lock_guard lock(mutex_);
         if (stopping_ || queue_.size() >= settings_.maxPending) return false;
         queue_.push_back({std::move(report), std::move(done), std::chrono::steady_clock::now()});
+        // The writer waits only for an empty queue to get one (or, with a window, a full batch):
+        // one wake-up a batch, not one a report.
+        wake = queue_.size() == 1 || queue_.size() == settings_.maxRows;
     }
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
     return true;
 }
 

@@ -2,9 +2,10 @@
 // The one writer: reports wait here, are written in batches (group commit: what came while the
 // last batch was being written, a thousand rows at most) in one transaction each, and each
 // report's answer is released only once its batch is committed and on the disk, so a 200 always
-// means "kept". Writing and flushing to the disk overlap: while one batch is flushed (its own
-// thread) the next is written, so the busier the server the larger the batches and a slow disk
-// lengthens the answers' wait without lowering how many are taken.
+// means "kept". Writing and flushing to the disk overlap: while one batch is flushed (threads of
+// their own, which then send its answers) the next is written, so the busier the server the
+// larger the batches and a slow disk lengthens the answers' wait without lowering how many are
+// taken.
 
 #include "store.hpp"
 

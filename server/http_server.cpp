@@ -13,8 +13,10 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <optional>
+#include <pthread.h>
 #include <random>
 #include <sstream>
+#include <sys/socket.h>
 #include <thread>
 
 namespace ts {
@@ -69,9 +71,15 @@ struct Worker {
     asio::io_context io{1};
     asio::steady_timer sweep{io};
     std::vector<std::weak_ptr<Session>> sessions;
-    // Answers from the writer, handed over in one go: one wake-up of this thread a batch, not a report.
+    // Answers from the flush threads (sent already, as far as the socket took them), handed over
+    // in one go to read each connection's next request: one wake-up of this thread a batch.
     std::mutex answersMutex;
-    std::vector<std::pair<std::shared_ptr<Session>, bool>> answers;
+    struct Answer {
+        std::shared_ptr<Session> session;
+        bool stored;
+        std::size_t sent; // bytes of it already on the socket
+    };
+    std::vector<Answer> answers;
     bool answering = false; // a hand-over is posted and has not run yet
 
     void answer(std::shared_ptr<Session> session, bool stored);
@@ -140,6 +148,9 @@ public:
     void start(Worker& worker) {
         worker_ = &worker;
         worker.sessions.push_back(weak_from_this());
+        beast::error_code ignored;
+        socket_.non_blocking(true,
+                             ignored); // reads and writes tried at once, waited for when they would block
         awaitRequest();
     }
 
@@ -156,26 +167,47 @@ private:
     // begun, all of it must come within the request time (a slow client is cut off).
     void awaitRequest() {
         parser_.emplace();
+        begun_ = false;
         parser_->header_limit(std::uint32_t(settings().maxUrlBytes + settings().maxHeaderBytes + 64));
         parser_->body_limit(0);
-        if (buffer_.size() > 0) {
-            readRequest();
-            return;
-        }
+        if (buffer_.size() > 0) return parse();
         due(settings().idleTimeout);
-        socket_.async_read_some(buffer_.prepare(4096),
-                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                                    if (ec) return self->close();
-                                    self->buffer_.commit(n);
-                                    self->readRequest();
-                                });
+        awaitBytes();
     }
 
-    void readRequest() {
-        due(settings().requestTimeout);
-        http::async_read(
-            socket_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    // Reads what has come (tried at once, waited for when nothing has); the request is parsed
+    // here as it comes, with no further hop through the loop once it is whole.
+    void awaitBytes() {
+        const std::size_t room = std::min<std::size_t>(4096, buffer_.max_size() - buffer_.size());
+        if (room == 0) return onRead(http::error::buffer_overflow);
+        socket_.async_read_some(
+            buffer_.prepare(room),
+            [self = shared_from_this()](beast::error_code ec, std::size_t n) { self->received(ec, n); });
+    }
+
+    void received(beast::error_code ec, std::size_t n) {
+        if (ec == asio::error::eof) {
+            // The client went away: mid-request that is a broken request, between requests a goodbye.
+            return parser_->got_some() || buffer_.size() > 0 ? onRead(http::error::partial_message) : close();
+        }
+        if (ec) return close();
+        buffer_.commit(n);
+        parse();
+    }
+
+    void parse() {
+        if (!begun_) {
+            begun_ = true; // the request's whole time starts with its first bytes, not each read
+            due(settings().requestTimeout);
+        }
+        beast::error_code ec;
+        while (buffer_.size() > 0 && !parser_->is_done()) {
+            const std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec || used == 0) break;
+        }
+        if (ec == http::error::need_more || (!ec && !parser_->is_done())) return awaitBytes();
+        onRead(ec);
     }
 
     // Whether the request line alone is past the URL cap (414) rather than the headers (431).
@@ -268,7 +300,20 @@ private:
     }
 
 public:
-    void stored(bool stored) {
+    // Where the outcome is learnt (a flush thread, for a batch of answers at once): the answer
+    // straight onto the socket, which nothing else touches while its report waits, so it need
+    // not wait for the connection's thread to come round. The bytes sent; the rest is left to
+    // that thread (and with it any error).
+    std::size_t send(bool stored) {
+        if (head_) return 0;
+        const std::string& bytes = answer(stored);
+        const ssize_t n =
+            ::send(socket_.native_handle(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        return n > 0 ? std::size_t(n) : 0;
+    }
+
+    // Then on the connection's thread.
+    void stored(bool stored, std::size_t sent) {
         if (stored)
             ++server_->counters.stored[int(kind_)];
         else
@@ -277,16 +322,26 @@ public:
             if (stored) return reply(http::status::ok, "ok\n");
             return reply(http::status::service_unavailable, "not stored, try again\n");
         }
-        const Canned& c = canned();
-        const std::string& bytes =
-            stored ? (close_ ? c.okClose : c.ok) : (close_ ? c.notStoredClose : c.notStored);
+        const std::string& bytes = answer(stored);
+        if (sent == bytes.size()) return written({});
+        // What could not be sent at once (a full socket buffer, or an error to be found again).
+        const asio::const_buffer rest(bytes.data() + sent, bytes.size() - sent);
+        beast::error_code ec;
+        const std::size_t n = socket_.write_some(rest, ec);
+        if (!ec && n == rest.size()) return written({});
+        if (ec && ec != asio::error::would_block && ec != asio::error::try_again) return written(ec);
         due(settings().requestTimeout);
         asio::async_write(
-            socket_, asio::buffer(bytes),
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->written(ec); });
+            socket_, rest + (ec ? 0 : n),
+            [self = shared_from_this()](beast::error_code e, std::size_t) { self->written(e); });
     }
 
 private:
+    const std::string& answer(bool stored) const {
+        const Canned& c = canned();
+        return stored ? (close_ ? c.okClose : c.ok) : (close_ ? c.notStoredClose : c.notStored);
+    }
+
     void written(beast::error_code ec) {
         if (ec || close_) return close();
         awaitRequest();
@@ -336,29 +391,31 @@ private:
     std::optional<http::request_parser<http::empty_body>> parser_;
     http::response<http::string_body> res_;
     bool close_ = false, head_ = false;
+    bool begun_ = false; // the current request's first bytes have come
     Clock::time_point deadline_ = Clock::time_point::max();
     Worker* worker_ = nullptr;
     Kind kind_ = Kind::Device; // of the report waiting for the store
 };
 
 void Worker::answer(std::shared_ptr<Session> session, bool stored) {
+    const std::size_t sent = session->send(stored);
     bool post;
     {
         std::lock_guard lock(answersMutex);
-        answers.emplace_back(std::move(session), stored);
+        answers.push_back({std::move(session), stored, sent});
         post = !answering;
         answering = true;
     }
     if (!post) return;
     asio::post(io, [this] {
-        std::vector<std::pair<std::shared_ptr<Session>, bool>> now;
+        std::vector<Answer> now;
         {
             std::lock_guard lock(answersMutex);
             now.swap(answers);
             answering = false;
         }
-        for (auto& [waiting, ok] : now)
-            waiting->stored(ok);
+        for (Answer& a : now)
+            a.session->stored(a.stored, a.sent);
     });
 }
 
@@ -452,7 +509,10 @@ boost::asio::io_context& HttpServer::io() {
 void HttpServer::run() {
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < impl_->workers.size(); ++i)
-        threads.emplace_back([this, i] { impl_->workers[i]->io.run(); });
+        threads.emplace_back([this, i] {
+            pthread_setname_np(pthread_self(), ("ts-net" + std::to_string(i)).c_str());
+            impl_->workers[i]->io.run();
+        });
     impl_->workers[0]->io.run();
     for (auto& t : threads)
         t.join();

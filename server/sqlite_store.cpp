@@ -3,9 +3,11 @@
 #include "aggregates.hpp"
 #include "sqlite_util.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -13,7 +15,13 @@ namespace ts {
 namespace {
 
 constexpr std::int64_t DAY_MS = 86400000;
-constexpr int WAL_RESTART_FRAMES = 4096; // pages: 16 MB of WAL at the default page size
+// Of WAL before the writer finishes a checkpoint: it waits meanwhile, so the more the longer the
+// answers' worst wait (16 MB: 11 ms at the 99th percentile under full load, 4 MB: 4 ms).
+constexpr std::int64_t WAL_RESTART_BYTES = 4 << 20;
+// The counters go to their tables this often (and before a dashboard is read, when the writer
+// is idle, before old rows are deleted): written with every batch they were half of its pages.
+constexpr auto COUNTERS_EVERY = std::chrono::milliseconds(100);
+constexpr std::size_t COUNTERS_ROWS = 20000; // reports counted at most before they are written
 
 // Each step brings the schema from version i to i + 1; never edit one that has shipped.
 const char* const MIGRATIONS[] = {
@@ -51,6 +59,15 @@ const char* const MIGRATIONS[] = {
     "DROP INDEX IF EXISTS device_received; DROP INDEX IF EXISTS game_time_received;"
     "DROP INDEX IF EXISTS ad_show_received; DROP INDEX IF EXISTS ad_click_received;"
     "DROP INDEX IF EXISTS event_count_received;",
+    // 4: the last row of each kind the counters' tables hold; rows after it are counted again at
+    // start (the counters are written every so often, not with every batch).
+    "CREATE TABLE agg_mark (kind INTEGER PRIMARY KEY, last_rowid INTEGER NOT NULL);"
+    "INSERT INTO agg_mark SELECT 0, IFNULL(MAX(rowid), 0) FROM device;"
+    "INSERT INTO agg_mark SELECT 1, IFNULL(MAX(rowid), 0) FROM game_time;"
+    "INSERT INTO agg_mark SELECT 2, IFNULL(MAX(rowid), 0) FROM ad_show;"
+    "INSERT INTO agg_mark SELECT 3, IFNULL(MAX(rowid), 0) FROM ad_click;"
+    "INSERT INTO agg_mark SELECT 4, IFNULL(MAX(rowid), 0) FROM level_retention;"
+    "INSERT INTO agg_mark SELECT 5, IFNULL(MAX(rowid), 0) FROM event_count;",
 };
 constexpr int AGGREGATES_SINCE = 3;
 static_assert(sizeof MIGRATIONS / sizeof *MIGRATIONS == SqliteStore::SCHEMA_VERSION);
@@ -101,8 +118,8 @@ bool migrate(sqlite3* db, std::string& error) {
 } // namespace
 
 struct SqliteStore::Statements {
-    sql::Statement insert[KIND_COUNT];
-    sql::Statement begin, commit, rollback;
+    sql::Statement insert[KIND_COUNT], mark[KIND_COUNT];
+    sql::Statement begin, commit, rollback, marks;
     std::unique_ptr<Aggregates> aggregates;
 };
 
@@ -120,6 +137,9 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busy
     // without waiting for the disk (NORMAL); sync() flushes the WAL before any of them is answered,
     // so what is answered survives a power loss as with FULL, while the next batch is already
     // being written.
+    // Small pages for a new database (an existing one keeps its own): a batch touches a page or
+    // two of each table, and each goes into the WAL and to the disk whole.
+    sql::exec(db, "PRAGMA page_size = 1024");
     sql::Statement wal(db, "PRAGMA journal_mode = WAL");
     if (!wal || wal.step() != SQLITE_ROW || wal.text(0) != "wal") {
         error = "cannot use " + path + " in WAL mode: " + sqlite3_errmsg(db);
@@ -149,9 +169,26 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, int busy
         error = "cannot open " + path + "-wal: " + std::strerror(errno);
         return nullptr;
     }
-    store->statements_->aggregates = std::make_unique<Aggregates>(db);
-    if (!store->statements_->aggregates->ok()) {
+    {
+        sql::Statement size(db, "PRAGMA page_size");
+        if (size && size.step() == SQLITE_ROW)
+            store->pageSize_ = std::max<std::int64_t>(512, size.integer(0));
+    }
+    Statements& s = *store->statements_;
+    for (int k = 0; k < KIND_COUNT; ++k)
+        s.mark[k] =
+            sql::Statement(db, "INSERT OR REPLACE INTO agg_mark VALUES (" + std::to_string(k) +
+                                   ", (SELECT IFNULL(MAX(rowid), 0) FROM " + kindName(Kind(k)) + "))");
+    s.marks = sql::Statement(db, "SELECT kind, last_rowid FROM agg_mark");
+    s.aggregates = std::make_unique<Aggregates>(db);
+    if (!s.aggregates->ok() || !s.marks ||
+        std::any_of(std::begin(s.mark), std::end(s.mark), [](const sql::Statement& m) { return !m; })) {
         error = message(db, "preparing the counters");
+        return nullptr;
+    }
+    // Rows stored after the counters' last write (a kill, a power loss) are counted now.
+    if (!store->catchUpLocked()) {
+        error = message(db, "counting the reports stored after the counters were last written");
         return nullptr;
     }
     return store;
@@ -169,7 +206,10 @@ SqliteStore::SqliteStore(sqlite3* db, std::string path, int busyTimeoutMs)
             return SQLITE_OK;
         },
         this);
-    checkpointer_ = std::thread([this] { checkpoints(); });
+    checkpointer_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "ts-checkpoint");
+        checkpoints();
+    });
 }
 
 void SqliteStore::checkpoints() {
@@ -191,6 +231,7 @@ void SqliteStore::checkpoints() {
 }
 
 SqliteStore::~SqliteStore() {
+    if (statements_ && statements_->aggregates) settle();
     {
         std::lock_guard lock(checkpointMutex_);
         stopping_ = true;
@@ -210,18 +251,84 @@ bool SqliteStore::sync(std::string& error) {
     return true;
 }
 
+void SqliteStore::rollBackLocked() {
+    Statements& s = *statements_;
+    s.rollback.reset();
+    if (!sqlite3_get_autocommit(db_)) s.rollback.step();
+    s.rollback.reset();
+    // What the counters held is gone with the transaction or not yet written: counted again from
+    // the rows after the mark, in the next transaction.
+    s.aggregates->discard();
+    countersBehind_ = true;
+}
+
+bool SqliteStore::beginLocked() {
+    statements_->begin.reset();
+    return statements_->begin.step() == SQLITE_DONE;
+}
+
+bool SqliteStore::commitLocked() {
+    statements_->commit.reset();
+    return statements_->commit.step() == SQLITE_DONE;
+}
+
+bool SqliteStore::writeCountersLocked() {
+    Statements& s = *statements_;
+    if (!s.aggregates->flush()) return false;
+    for (auto& mark : s.mark) {
+        mark.reset();
+        if (mark.step() != SQLITE_DONE) return false;
+        mark.reset();
+    }
+    countersWritten_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool SqliteStore::catchUpLocked() {
+    Statements& s = *statements_;
+    std::int64_t after[KIND_COUNT] = {};
+    bool ok = beginLocked();
+    s.marks.reset();
+    int rc = SQLITE_ROW;
+    while (ok && (rc = s.marks.step()) == SQLITE_ROW) {
+        const std::int64_t kind = s.marks.integer(0);
+        if (kind >= 0 && kind < KIND_COUNT) after[kind] = s.marks.integer(1);
+    }
+    s.marks.reset();
+    ok = ok && rc == SQLITE_DONE && s.aggregates->rebuild(after) && writeCountersLocked() && commitLocked();
+    if (!ok) {
+        rollBackLocked();
+        return false;
+    }
+    countersBehind_ = false;
+    return true;
+}
+
+bool SqliteStore::settle() {
+    std::lock_guard lock(writerMutex_);
+    if (countersBehind_) return catchUpLocked();
+    if (!statements_->aggregates->pending()) return true;
+    if (!beginLocked() || !writeCountersLocked() || !commitLocked()) {
+        rollBackLocked();
+        return false;
+    }
+    return true;
+}
+
+void SqliteStore::tick() {
+    settle();
+}
+
 WriteOutcome SqliteStore::write(const std::vector<Report>& batch, std::string& error) {
+    std::lock_guard lock(writerMutex_);
     Statements& s = *statements_;
     auto fail = [&](const char* what) {
         error = message(db_, what);
-        s.rollback.reset();
-        if (!sqlite3_get_autocommit(db_)) s.rollback.step();
-        s.rollback.reset();
-        s.aggregates->rolledBack();
+        rollBackLocked();
         return WriteOutcome::Unavailable;
     };
-    s.begin.reset();
-    if (s.begin.step() != SQLITE_DONE) return fail("starting a batch");
+    if (countersBehind_ && !catchUpLocked()) return fail("counting the reports of a failed batch again");
+    if (!beginLocked()) return fail("starting a batch");
     for (const Report& r : batch) {
         sql::Statement& ins = s.insert[int(r.kind)];
         ins.reset();
@@ -264,18 +371,25 @@ WriteOutcome SqliteStore::write(const std::vector<Report>& batch, std::string& e
         }
     }
     if (!s.aggregates->add(batch)) return fail("counting a batch");
-    s.commit.reset();
-    if (s.commit.step() != SQLITE_DONE) return fail("committing a batch");
+    if ((s.aggregates->pendingRows() >= COUNTERS_ROWS ||
+         std::chrono::steady_clock::now() - countersWritten_ >= COUNTERS_EVERY) &&
+        !writeCountersLocked())
+        return fail("counting a batch");
+    if (!commitLocked()) return fail("committing a batch");
     // The checkpointer copies the WAL back while batches keep coming, so it never quite catches up
     // and the WAL would grow for ever. Between two batches the writer finishes the copy (the few
     // frames since the checkpointer's last pass); the next batch then starts the WAL afresh.
-    if (walFrames_ > WAL_RESTART_FRAMES)
+    if (std::int64_t(walFrames_) * pageSize_ > WAL_RESTART_BYTES)
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return WriteOutcome::Stored;
 }
 
 void SqliteStore::deleteBefore(std::int64_t cutoffMs) {
-    if (sql::exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return;
+    std::lock_guard lock(writerMutex_);
+    if (countersBehind_ && !catchUpLocked()) return;
+    if (!beginLocked()) return;
+    // The counters held here first, so the old days' go with the rest.
+    if (!writeCountersLocked()) return rollBackLocked();
     // Rows go in in the order they arrive, so the receive time grows with the rowid (but for the
     // few milliseconds between network threads): the oldest rows are a rowid range, found by halving,
     // and no index on the receive time costs every batch its pages. A row a few milliseconds out
@@ -301,12 +415,10 @@ void SqliteStore::deleteBefore(std::int64_t cutoffMs) {
         del.bind(2, cutoffMs);
         del.step();
     }
-    // Whole days only: the counters of the day the cutoff falls in stay.
+    // Whole days only: the counters of the day the cutoff falls in stay. The marks again: a table
+    // emptied starts its rowids afresh.
     statements_->aggregates->deleteBefore(cutoffMs / DAY_MS);
-    if (sql::exec(db_, "COMMIT") != SQLITE_OK) {
-        sql::exec(db_, "ROLLBACK");
-        statements_->aggregates->rolledBack();
-    }
+    if (!writeCountersLocked() || !commitLocked()) rollBackLocked();
 }
 
 sqlite3* SqliteStore::reader(std::string& error) const {
@@ -322,6 +434,9 @@ sqlite3* SqliteStore::reader(std::string& error) const {
 }
 
 bool SqliteStore::dashboard(const Filter& filter, Dashboard& out, std::string& error) {
+    // The counters of every batch committed so far into their tables, so the page agrees with
+    // every report answered before it was asked for.
+    settle();
     sqlite3* db = reader(error);
     if (!db) return false;
     struct Closer {

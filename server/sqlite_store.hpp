@@ -4,6 +4,7 @@
 
 #include "store.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -25,30 +26,45 @@ public:
     bool dashboard(const Filter& filter, Dashboard& out, std::string& error) override;
     bool counts(std::int64_t (&perKind)[KIND_COUNT], std::string& error) override;
     bool sync(std::string& error) override;
+    void tick() override;
+    // Writes the counters held by the writer into their tables (the dashboard reads them there).
+    bool settle();
 
     // A value kept in the store's own table (the advertising-id key); "" when unset.
     std::string meta(const std::string& key);
     bool setMeta(const std::string& key, const std::string& value);
 
-    static constexpr int SCHEMA_VERSION = 3;
+    static constexpr int SCHEMA_VERSION = 4;
 
 private:
     SqliteStore(sqlite3* db, std::string path, int busyTimeoutMs);
     sqlite3* reader(std::string& error) const;
     void checkpoints();
+    // With writerMutex_ held.
+    bool beginLocked();
+    bool commitLocked();
+    void rollBackLocked();
+    bool writeCountersLocked();
+    bool catchUpLocked();
 
     sqlite3* db_;
     std::string path_;
     int busyTimeoutMs_;
     struct Statements;
     std::unique_ptr<Statements> statements_;
+    // The writer's connection: the writer thread's, and the dashboard's for a moment to write the
+    // counters.
+    std::mutex writerMutex_;
+    bool countersBehind_ = false; // counters held here were lost with a failed transaction
+    std::chrono::steady_clock::time_point countersWritten_;
     // The WAL is copied back into the database on a thread of its own, so no batch waits for it.
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
     bool stopping_ = false;
     std::thread checkpointer_;
     int walFrames_ = 0; // frames in the WAL after the last commit (the WAL hook's count)
-    int walFile_ = -1;  // the write-ahead log, opened for flushing it to the disk (from any thread)
+    std::int64_t pageSize_ = 4096;
+    int walFile_ = -1; // the write-ahead log, opened for flushing it to the disk (from any thread)
 };
 
 } // namespace ts

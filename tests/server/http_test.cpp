@@ -3,6 +3,7 @@
 
 #include "server_process.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -130,12 +131,18 @@ TEST(HttpServer, IdleAndSlowClientsAreCutOff) {
     EXPECT_EQ(idle.get(levelTarget(1, "i")).status, 200);
     EXPECT_TRUE(idle.closedWithin(3000ms)) << "a kept-alive connection with nothing asked stays open";
     Connection slow(s.process.port());
-    // A byte at a time, slower than the request time allows.
-    for (char ch : std::string("GET /dashboard HTTP/1.1\r\nHost")) {
-        if (!slow.send(std::string(1, ch))) break;
-        std::this_thread::sleep_for(100ms);
+    // A byte every 100 ms: each comes in good time, the whole request (5 s) does not.
+    const auto begun = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (char ch : std::string("GET /dashboard HTTP/1.1\r\nHost: a\r\nUser-Agent: trickle\r\n")) {
+        if (!slow.send(std::string(1, ch)) || slow.closedWithin(100ms)) {
+            closed = true;
+            break;
+        }
     }
-    EXPECT_TRUE(slow.closedWithin(2000ms)) << "a request trickling in is never cut off";
+    EXPECT_TRUE(closed || slow.closedWithin(2000ms)) << "a request trickling in is never cut off";
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 3000ms)
+        << "each byte put the request's time off again: a trickle outlasts the request time";
 }
 
 // TELEMETRY_SERVER_IDLE idle connections (500 unless set; the long run is 10,000, with the
@@ -200,6 +207,11 @@ TEST(HttpServer, ALockedDatabaseAnswers503AndTheServerRecoversWhenItIsFree) {
     sqlite3_close(lock);
     EXPECT_EQ(get(s.process.port(), levelTarget(3, "after")).status, 200);
     EXPECT_EQ(rows(s.dir.file("t.db"), "level_retention"), 2); // the refused one is not there, the others are
+    // And the counters agree: both kept devices reached level 1, one level 3, none was counted at 2.
+    const std::string funnel = get(s.process.port(), "/api/levels").body;
+    EXPECT_NE(funnel.find("\"level\":1,\"devices\":2"), std::string::npos) << funnel;
+    EXPECT_NE(funnel.find("\"level\":3,\"devices\":1"), std::string::npos) << funnel;
+    EXPECT_EQ(funnel.find("\"level\":2"), std::string::npos) << funnel;
 }
 
 TEST(HttpServer, AFullDiskAnswers503AndKeepsEveryAcknowledgedReport) {
@@ -226,7 +238,17 @@ TEST(HttpServer, AFullDiskAnswers503AndKeepsEveryAcknowledgedReport) {
     EXPECT_EQ(get(s.port(), "/api/stats").status, 200);
     EXPECT_EQ(get(s.port(), "/nothing").status, 404);
     s.kill();
-    EXPECT_GE(rows(dir.file("t.db"), "event_count").value_or(-1), acknowledged);
+    const long long kept = rows(dir.file("t.db"), "event_count").value_or(-1);
+    EXPECT_GE(kept, acknowledged);
+    // Started again with room: the counters hold every kept report once and no refused one.
+    ServerProcess again({"--db", dir.file("t.db")});
+    ASSERT_TRUE(again.running()) << again.output();
+    const std::string events = get(again.port(), "/api/events").body;
+    long long counted = 0;
+    for (std::size_t at = events.find("\"count\":"); at != std::string::npos;
+         at = events.find("\"count\":", at + 1))
+        counted += std::atoll(events.c_str() + at + 8);
+    EXPECT_EQ(counted, kept) << events.substr(0, 300);
 }
 
 TEST(HttpServer, TheBasePathIsWhereTheReportsAreTaken) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sqlite3.h>
@@ -257,14 +258,14 @@ TEST(StoreSchema, CountersAreBuiltFromTheRowsOfAnOlderDatabase) {
     sqlite3_open(path.c_str(), &db);
     std::string drop = "PRAGMA user_version = 2;";
     for (const char* t : {"version", "launches", "device_day", "device_first", "devices", "session",
-                          "sessions", "ads", "level_max", "level_steps", "level_seen", "events"})
+                          "sessions", "ads", "level_max", "level_steps", "level_seen", "events", "mark"})
         drop += std::string("DROP TABLE agg_") + t + ";";
     ASSERT_EQ(sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
 
     auto store = SqliteStore::open(path, 1000, error);
     ASSERT_TRUE(store) << error;
-    EXPECT_EQ(userVersion(path), 3);
+    EXPECT_EQ(userVersion(path), 4);
     std::size_t i = 0;
     for (const Filter& f :
          {Filter{}, Filter{D1, D1, std::nullopt}, Filter{std::nullopt, std::nullopt, "1.0"}}) {
@@ -273,6 +274,61 @@ TEST(StoreSchema, CountersAreBuiltFromTheRowsOfAnOlderDatabase) {
         for (const char* view : views)
             EXPECT_EQ(dashboardJson(d, view), kept[i++]) << view;
     }
+}
+
+// The counters held back by the writer cannot be written (the disk is full for a moment): they are
+// counted again from the rows once they can, none lost and none twice.
+TEST_F(StoreTest, CountersThatCouldNotBeWrittenAreCountedOnceWhenTheyCan) {
+    write({event(D0, "loadingAd")});
+    write({event(D0, "loadingAd"), event(D0, "gameOverAd")});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("s.db").c_str(), &other), SQLITE_OK);
+    const char* refuse =
+        "CREATE TRIGGER refuse BEFORE INSERT ON agg_mark BEGIN SELECT RAISE(ABORT, 'full'); END";
+    ASSERT_EQ(sqlite3_exec(other, refuse, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    store->settle(); // fails while the trigger refuses
+    ASSERT_EQ(sqlite3_exec(other, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    write({event(D0, "gameOverAd")});
+    const Dashboard d = dashboard();
+    ASSERT_EQ(d.events.size(), 2u);
+    EXPECT_EQ(d.events[0].eventId, "gameOverAd");
+    EXPECT_EQ(d.events[0].count, 2);
+    EXPECT_EQ(d.events[1].eventId, "loadingAd");
+    EXPECT_EQ(d.events[1].count, 2);
+}
+
+// The counters are written every so often, the reports with every batch: a database left between
+// the two (the files as a power cut leaves them) counts the reports after the counters' last
+// write when it is opened again.
+TEST(StoreSchema, ReportsStoredAfterTheCountersLastWriteAreCountedAtTheNextStart) {
+    TempDir dir;
+    const std::string path = dir.file("live.db"), left = dir.file("left.db");
+    const std::vector<Report> reports = fixture();
+    std::string error;
+    auto store = SqliteStore::open(path, 1000, error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_EQ(store->write({reports.front()}, error), WriteOutcome::Stored) << error;
+    ASSERT_EQ(store->write({reports.begin() + 1, reports.end()}, error), WriteOutcome::Stored) << error;
+    for (const char* suffix : {"", "-wal"}) {
+        std::ifstream from(path + suffix, std::ios::binary);
+        std::ofstream to(left + suffix, std::ios::binary);
+        to << from.rdbuf();
+    }
+    auto reopened = SqliteStore::open(left, 1000, error);
+    ASSERT_TRUE(reopened) << error;
+    for (const Filter& f :
+         {Filter{}, Filter{D1, D1, std::nullopt}, Filter{std::nullopt, std::nullopt, "1.0"}}) {
+        Dashboard live, after;
+        ASSERT_TRUE(store->dashboard(f, live, error)) << error;
+        ASSERT_TRUE(reopened->dashboard(f, after, error)) << error;
+        for (const char* view : {"summary", "devices", "sessions", "ads", "levels", "events"})
+            EXPECT_EQ(dashboardJson(after, view), dashboardJson(live, view)) << view;
+    }
+    Dashboard d;
+    ASSERT_TRUE(reopened->dashboard({}, d, error)) << error;
+    ASSERT_EQ(d.launches.size(), 2u);
+    EXPECT_EQ(d.launches[0].count + d.launches[1].count, 4); // A, B; B, C
 }
 
 TEST(StoreSchema, AnOlderDatabaseIsMigratedKeepingItsRowsAndANewerOneIsRefused) {
@@ -311,7 +367,7 @@ TEST(StoreSchema, AnOlderDatabaseIsMigratedKeepingItsRowsAndANewerOneIsRefused) 
         ASSERT_TRUE(store) << error;
         EXPECT_TRUE(store->setMeta("k", "v")); // the table the second version added
     }
-    EXPECT_EQ(userVersion(path), 3);
+    EXPECT_EQ(userVersion(path), 4);
     EXPECT_EQ(server_test::rows(path, "game_time"), 1);
 
     sqlite3* db = nullptr;
