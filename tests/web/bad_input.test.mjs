@@ -144,13 +144,23 @@ test('a resize in the middle of a drag: the piece still lands, the board fits th
 
 // Lost mid-drag: nothing is drawn while it is gone; when the browser gives it back the game goes on
 // in the same tab, on the same screen, the piece still in hand, every picture made again.
-test('a lost WebGL context: drawing stops; when it is back the game goes on where it was, mid-drag, pictures and all', { skip }, async () => {
+// A classic game one turn in, in a tab of its own.
+async function oneTurnIn() {
   const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
   const page = await context.newPage();
   const console_ = watchConsole(page);
   await page.goto(shared.base + '?seed=7');
   await waitForScene(page, 'HomeScene');
-  const d = await playOneTurn(page);
+  return { context, page, console_, d: await playOneTurn(page) };
+}
+
+async function loseContext(page) {
+  await page.evaluate(() => { window.loseContext = GLctx.getExtension('WEBGL_lose_context'); loseContext.loseContext(); });
+  await page.waitForFunction(() => Module.page.contextLost, null, { timeout: 5000 });
+}
+
+test('a lost WebGL context: drawing stops; when it is back the game goes on where it was, mid-drag, pictures and all', { skip }, async () => {
+  const { context, page, console_, d } = await oneTurnIn();
   const placed = cellsOf(d.screen.board);
   assert.ok(placed > 0);
   await page.evaluate(() => { window.sameTab = true; });
@@ -168,8 +178,7 @@ test('a lost WebGL context: drawing stops; when it is back the game goes on wher
   assert.ok(held, 'a piece in hand');
   const heldDump = await dump(page);
 
-  await page.evaluate(() => { window.loseContext = GLctx.getExtension('WEBGL_lose_context'); loseContext.loseContext(); });
-  await page.waitForFunction(() => Module.page.contextLost, null, { timeout: 5000 });
+  await loseContext(page);
   const frame = (await dump(page)).frame;
   await page.waitForTimeout(300);
   assert.ok((await dump(page)).frame > frame, 'the game goes on while nothing is drawn');
@@ -213,18 +222,9 @@ test('a lost WebGL context: drawing stops; when it is back the game goes on wher
 // When the renderer cannot be made again on the context given back, the page saves the game and
 // loads itself again, saying so once: the game resumes from its saved game.
 test('a lost WebGL context the game cannot draw on again: the page reloads and the game resumes', { skip }, async () => {
-  const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
-  const page = await context.newPage();
-  const console_ = watchConsole(page);
-  await page.goto(shared.base + '?seed=7');
-  await waitForScene(page, 'HomeScene');
-  const d = await playOneTurn(page);
-  await page.evaluate(() => {
-    Module._bg_context_restored = () => 0;
-    window.loseContext = GLctx.getExtension('WEBGL_lose_context');
-    loseContext.loseContext();
-  });
-  await page.waitForFunction(() => Module.page.contextLost, null, { timeout: 5000 });
+  const { context, page, console_, d } = await oneTurnIn();
+  await page.evaluate(() => { Module._bg_context_restored = () => 0; });
+  await loseContext(page);
   await Promise.all([page.waitForNavigation(), page.evaluate(() => loseContext.restoreContext())]);
   await waitForScene(page, 'HomeScene');
   await startMode(page);
