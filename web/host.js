@@ -392,15 +392,39 @@
     page.contextLost = true;
     console.warn('blockgame: the WebGL context was lost; waiting for it to come back');
   });
-  // Every texture, buffer and shader of the lost context is gone with it. Rather than rebuild them
-  // under SDL's renderer, the page saves the game, syncs it, and loads itself again: the game
-  // resumes from its saved game with every picture, as after any reload.
+  // Every texture, buffer and shader of the lost context is gone with it: the game makes its
+  // renderer and every live picture and text again, and plays on where it was. Should that fail,
+  // the page saves the game, syncs it and loads itself again, to resume from its saved game.
   canvas.addEventListener('webglcontextrestored', () => {
-    console.warn('blockgame: the WebGL context is back; reloading the page with the saved game');
+    if (rebuildRenderer()) {
+      page.contextLost = false;
+      console.warn('blockgame: the WebGL context is back; the pictures are made again');
+      return;
+    }
+    console.warn('blockgame: the WebGL context is back but the game cannot draw on it; reloading the page with the saved game');
     leaving();
     const reload = () => (storage.kept && (storage.syncing || storage.dirty) ? setTimeout(reload, 50) : location.reload());
     reload();
   });
+  // Deleting the old context would take every event handler off the canvas with it (SDL's mouse,
+  // touch and keys); the canvas stays, so its handlers do.
+  function rebuildRenderer() {
+    const events = typeof JSEvents === 'object' ? JSEvents : null;
+    const removeAll = events && events.removeAllHandlersOnTarget;
+    if (events) events.removeAllHandlersOnTarget = () => {};
+    // The lost context's objects went with it: deleting them would only make the browser warn.
+    if (typeof GL === 'object')
+      for (const table of [GL.textures, GL.buffers, GL.programs, GL.shaders, GL.framebuffers, GL.renderbuffers])
+        if (table) table.fill(null);
+    try {
+      return Module._bg_context_restored() === 1;
+    } catch (e) {
+      console.warn('blockgame: making the renderer again failed: ' + e);
+      return false;
+    } finally {
+      if (events) events.removeAllHandlersOnTarget = removeAll;
+    }
+  }
 
   var Module = window.Module = {
     canvas,

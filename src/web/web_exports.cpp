@@ -1,4 +1,5 @@
-// What the page calls in the game (web/host.js): the save on pagehide, and for the page's tests
+// What the page calls in the game (web/host.js): the save on pagehide, the renderer made again
+// after a lost WebGL context, and for the page's tests
 // the state dump and where things are on the canvas.
 
 #include "board/keys.hpp"
@@ -63,6 +64,12 @@ EMSCRIPTEN_KEEPALIVE const char* bg_probe(const char* kind, const char* name, in
 EMSCRIPTEN_KEEPALIVE void bg_skip_tutorials() {
     for (const ModeProfile* mode : {&ModeProfile::classic(), &ModeProfile::moveMode()})
         keys::set(mode->keys.finishGuide, true);
+}
+
+// The WebGL context is back after a loss: the renderer and every live texture are made again on
+// the same canvas; 0 when that failed (the page then loads itself again).
+EMSCRIPTEN_KEEPALIVE int bg_context_restored() {
+    return pf::Director::instance().renderer().resetDevice() ? 1 : 0;
 }
 
 // The tab is going away: the running game is saved now, and the page syncs it to IndexedDB.

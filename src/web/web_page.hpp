@@ -21,8 +21,8 @@ void pageReady();
 // goes to IndexedDB.
 void frameDrawn(double ms);
 
-// A lost WebGL context: nothing is drawn until the browser gives it back; then the page saves
-// the game and loads itself again, and the game resumes from its saved game (web/host.js).
+// A lost WebGL context: nothing is drawn until the browser gives it back and the renderer is made
+// again on it (bg_context_restored, from web/host.js).
 bool contextLost();
 
 // The page fetches the loading screen's own files before the game starts and the rest once the

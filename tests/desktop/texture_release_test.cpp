@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -48,9 +49,80 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
 
+    // The colour at the frame's pixel (x, y) after drawing all of `texture` over the whole frame.
+    SDL_Color drawnTexture(const pf::Texture& texture, int x, int y) {
+        pf::Quad quad;
+        quad.texture = &texture;
+        quad.source = {0, 0, float(texture.width), float(texture.height)};
+        quad.corners[0] = {0, 0};
+        quad.corners[1] = {FRAME.width, 0};
+        quad.corners[2] = {FRAME.width, FRAME.height};
+        quad.corners[3] = {0, FRAME.height};
+        renderer_->beginFrame({0, 0, 0, 255});
+        renderer_->drawQuad(quad);
+        renderer_->endFrame();
+        Uint8 p[4] = {};
+        const SDL_Rect one{x, y, 1, 1};
+        SDL_RenderReadPixels(renderer_->sdl(), &one, SDL_PIXELFORMAT_RGBA32, p, 4);
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    // The frame's pixels that are not black.
+    int litPixels() {
+        std::vector<Uint8> p(std::size_t(FRAME.width * FRAME.height) * 4);
+        SDL_RenderReadPixels(renderer_->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, p.data(),
+                             int(FRAME.width) * 4);
+        int lit = 0;
+        for (std::size_t i = 0; i < p.size(); i += 4)
+            lit += p[i] + p[i + 1] + p[i + 2] > 0;
+        return lit;
+    }
+
     testing_support::Harness harness_;
     std::shared_ptr<pf::SdlRenderer> renderer_;
 };
+
+// A lost drawing device (a browser's WebGL context, a phone's GL context) made again: every kind of
+// live texture comes back in place, the same object its holders have, with its own pixels; one
+// whose pixels were dropped stays dropped until it is drawn.
+TEST_F(TextureRelease, AResetDeviceBringsBackEveryLiveTextureInPlace) {
+    auto& cache = pf::TextureCache::instance();
+    const pf::TexturePtr picture = cache.get("tile.png");
+    ASSERT_TRUE(picture);
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(pixels, nullptr, SDL_MapRGBA(pixels->format, 0, 255, 0, 255));
+    const pf::TexturePtr made = renderer_->createTexture(pixels, "made");
+    SDL_FreeSurface(pixels);
+    pf::TextStyle style;
+    style.size = 40;
+    const pf::TexturePtr text = renderer_->renderText("MM", style);
+    ASSERT_TRUE(made && text);
+    int textWide = 0, textTall = 0;
+    SDL_QueryTexture(static_cast<pf::SdlTexture&>(*text).sdl(), nullptr, nullptr, &textWide, &textTall);
+    const pf::TexturePtr dropped = renderer_->loadTexture(std::string(FIXTURES) + "tile.png");
+    ASSERT_TRUE(dropped && renderer_->releasePixels(*dropped));
+
+    ASSERT_TRUE(renderer_->resetDevice());
+    EXPECT_TRUE(picture->resident());
+    EXPECT_TRUE(made->resident());
+    EXPECT_TRUE(text->resident());
+    EXPECT_FALSE(dropped->resident());
+    EXPECT_EQ(picture, cache.get("tile.png"));
+    EXPECT_EQ(picture->width, 32);
+
+    const SDL_Color red = drawnTexture(*picture, 8, 8); // the tile's top-left quarter
+    EXPECT_TRUE(red.r > 180 && red.g < 80 && red.b < 80) << int(red.r) << " " << int(red.g);
+    const SDL_Color green = drawnTexture(*made, 30, 30);
+    EXPECT_TRUE(green.r == 0 && green.g == 255 && green.b == 0) << int(green.r) << " " << int(green.g);
+    int wide = 0, tall = 0;
+    SDL_QueryTexture(static_cast<pf::SdlTexture&>(*text).sdl(), nullptr, nullptr, &wide, &tall);
+    EXPECT_EQ(wide, textWide);
+    EXPECT_EQ(tall, textTall);
+    drawnTexture(*text, 0, 0);
+    EXPECT_GT(litPixels(), 200) << "the white text's ink";
+    const SDL_Color back = drawnTexture(*dropped, 8, 8); // decoded again when drawn
+    EXPECT_TRUE(back.r > 180 && back.g < 80) << int(back.r) << " " << int(back.g);
+}
 
 TEST_F(TextureRelease, ADroppedPictureKeepsItsSizeAndIsDrawnAgain) {
     auto& cache = pf::TextureCache::instance();

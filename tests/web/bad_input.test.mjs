@@ -2,7 +2,8 @@
 // file, a resize in the middle of a drag. The game plays on and says once what it could not keep.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, dragPiece, cellsOf, tapNode, startMode, pictureDiff }
+import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, dragPiece, cellsOf, tapNode, startMode, pictureDiff,
+  where, frames }
   from './harness.mjs';
 
 const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
@@ -141,32 +142,95 @@ test('a resize in the middle of a drag: the piece still lands, the board fits th
   await context.close();
 });
 
-test('a lost WebGL context: drawing stops; when it is back the game resumes where it was, pictures and all', { skip }, async () => {
+// Lost mid-drag: nothing is drawn while it is gone; when the browser gives it back the game goes on
+// in the same tab, on the same screen, the piece still in hand, every picture made again.
+// A classic game one turn in, in a tab of its own.
+async function oneTurnIn() {
   const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
   const page = await context.newPage();
   const console_ = watchConsole(page);
   await page.goto(shared.base + '?seed=7');
   await waitForScene(page, 'HomeScene');
-  const d = await playOneTurn(page);
-  assert.ok(cellsOf(d.screen.board) > 0);
-  // The board and the score (the tray's colours are dealt again on a resume, as on the desktop).
-  const BOARD = { clip: { x: 0, y: 0, width: 492, height: 600 } };
-  const before_ = await page.screenshot(BOARD);
+  return { context, page, console_, d: await playOneTurn(page) };
+}
+
+async function loseContext(page) {
   await page.evaluate(() => { window.loseContext = GLctx.getExtension('WEBGL_lose_context'); loseContext.loseContext(); });
   await page.waitForFunction(() => Module.page.contextLost, null, { timeout: 5000 });
+}
+
+test('a lost WebGL context: drawing stops; when it is back the game goes on where it was, mid-drag, pictures and all', { skip }, async () => {
+  const { context, page, console_, d } = await oneTurnIn();
+  const placed = cellsOf(d.screen.board);
+  assert.ok(placed > 0);
+  await page.evaluate(() => { window.sameTab = true; });
+  const before_ = await page.screenshot();
+
+  // A piece picked up and held over the board.
+  const slot = d.screen.tray.findIndex((s) => s !== null);
+  const from = await where(page, 'slot', '', slot);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await frames(page, 2);
+  await page.mouse.move(from.x, from.y - 150, { steps: 5 });
+  await frames(page, 10);
+  const held = await where(page, 'dragged');
+  assert.ok(held, 'a piece in hand');
+  const heldDump = await dump(page);
+
+  await loseContext(page);
   const frame = (await dump(page)).frame;
   await page.waitForTimeout(300);
   assert.ok((await dump(page)).frame > frame, 'the game goes on while nothing is drawn');
+  await page.evaluate(() => loseContext.restoreContext());
+  await page.waitForFunction(() => !Module.page.contextLost, null, { timeout: 5000 }).catch(() => {});
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => window.sameTab), true, 'the page did not load again');
+  assert.equal(await page.evaluate(() => Module.page.contextLost), false);
+  await frames(page, 3);
+
+  const after = await dump(page);
+  assert.equal(after.scene, heldDump.scene);
+  assert.deepEqual(after.screen.board, heldDump.screen.board);
+  assert.deepEqual(after.screen.tray, heldDump.screen.tray);
+  // Still in hand: it follows the mouse, and let go off the board it goes back to its slot.
+  await page.mouse.move(from.x + 20, from.y - 160, { steps: 3 });
+  await frames(page, 3);
+  const moved = await where(page, 'dragged');
+  assert.ok(moved && Math.abs(moved.x - held.x - 20) < 3, 'the held piece follows the mouse: ' + JSON.stringify([held, moved]));
+  await page.mouse.move(from.x, from.y, { steps: 3 });
+  await page.mouse.up();
+  await page.waitForTimeout(800);
+
+  // Every picture and text is back: the screen looks as before the loss.
+  const after_ = await page.screenshot();
+  const diff = await pictureDiff(page, before_, after_);
+  assert.ok(diff.share < 0.0005, 'the same picture as before the loss: ' + JSON.stringify(diff));
+  // And play goes on: a piece dragged now lands.
+  const tray = (await dump(page)).screen.tray;
+  let landed = false;
+  for (const [row, col] of [[0, 0], [0, 5], [5, 0]]) {
+    await dragPiece(page, tray.findIndex((s) => s !== null), row, col);
+    await page.waitForTimeout(1000);
+    if (cellsOf((await dump(page)).screen.board) !== placed) { landed = true; break; }
+  }
+  assert.ok(landed, 'a piece dragged after the restore lands');
+  assert.deepEqual(console_.errors, []);
+  await context.close();
+});
+
+// When the renderer cannot be made again on the context given back, the page saves the game and
+// loads itself again, saying so once: the game resumes from its saved game.
+test('a lost WebGL context the game cannot draw on again: the page reloads and the game resumes', { skip }, async () => {
+  const { context, page, console_, d } = await oneTurnIn();
+  await page.evaluate(() => { Module._bg_context_restored = () => 0; });
+  await loseContext(page);
   await Promise.all([page.waitForNavigation(), page.evaluate(() => loseContext.restoreContext())]);
   await waitForScene(page, 'HomeScene');
   await startMode(page);
-  await page.waitForTimeout(700);
   const resumed = await dump(page);
   assert.deepEqual(resumed.screen.board, d.screen.board);
-  assert.deepEqual(resumed.screen.tray, d.screen.tray);
-  const after_ = await page.screenshot(BOARD);
-  const diff = await pictureDiff(page, before_, after_);
-  assert.ok(diff.share < 0.01, 'the same picture as before the loss: ' + JSON.stringify(diff));
+  assert.equal(console_.warnings.filter((w) => /cannot draw on it; reloading/.test(w)).length, 1);
   assert.deepEqual(console_.errors, []);
   await context.close();
 });

@@ -70,6 +70,10 @@ public:
     // A texture holding the text; null for an empty text or a missing font.
     virtual TexturePtr renderText(const std::string& utf8, const TextStyle& style) = 0;
     virtual Size measureText(const std::string& utf8, const TextStyle& style) = 0;
+    // The drawing device was lost and is back (a browser's WebGL context, a phone's GL context):
+    // the device is made again and every live texture with it, each object staying the one its
+    // holders have. False when that failed and drawing cannot go on.
+    virtual bool resetDevice() { return true; }
 
     virtual void beginFrame(Color4B clear) = 0;
     virtual void drawQuad(const Quad& quad) = 0;

@@ -78,30 +78,40 @@ std::optional<std::string> encodePng(SDL_Surface* surface) {
 
 // ---- textures --------------------------------------------------------------------------------
 
-SdlTexture::SdlTexture(SDL_Texture* texture, std::weak_ptr<void> rendererAlive)
-    : texture_(texture), rendererAlive_(std::move(rendererAlive)) {}
-
-SdlTexture::~SdlTexture() {
-    if (texture_ && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
+SdlTexture::SdlTexture(SDL_Texture* texture, const std::shared_ptr<SdlTextureSet>& renderer)
+    : texture_(texture), rendererAlive_(renderer) {
+    renderer->live.insert(this);
 }
 
-bool SdlTexture::belongsTo(const std::shared_ptr<int>& alive) const {
+SdlTexture::~SdlTexture() {
+    const std::shared_ptr<SdlTextureSet> renderer = rendererAlive_.lock();
+    if (!renderer) return;
+    renderer->live.erase(this);
+    if (texture_) SDL_DestroyTexture(texture_);
+}
+
+bool SdlTexture::belongsTo(const std::shared_ptr<SdlTextureSet>& alive) const {
     return !rendererAlive_.owner_before(alive) && !alive.owner_before(rendererAlive_);
 }
 
 // ---- creation --------------------------------------------------------------------------------
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : target_(target) {
 #ifdef __GLIBC__
     // Pictures are big and come and go with the screens. glibc gives a big block pages of its own,
     // but after the first is freed it raises that limit to its size and keeps the next ones in
     // the heap, where a freed picture stays resident; a fixed limit returns every one when freed.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
+    adoptSdlRenderer(renderer);
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+void SdlRenderer::adoptSdlRenderer(SDL_Renderer* renderer) {
+    renderer_ = renderer;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -129,7 +139,7 @@ std::shared_ptr<SdlRenderer> SdlRenderer::createOffscreen(Size pixels, std::stri
     return std::make_shared<SdlRenderer>(renderer, surface);
 }
 
-std::shared_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, std::string& error) {
+SDL_Renderer* SdlRenderer::createSdlRenderer(SDL_Window* window, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_Renderer* renderer =
@@ -140,11 +150,56 @@ std::shared_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, st
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
     }
-    if (!renderer) {
-        error = std::string("cannot create a renderer: ") + SDL_GetError();
-        return nullptr;
+    if (!renderer) error = std::string("cannot create a renderer: ") + SDL_GetError();
+    return renderer;
+}
+
+std::shared_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, std::string& error) {
+    SDL_Renderer* renderer = createSdlRenderer(window, error);
+    return renderer ? std::make_shared<SdlRenderer>(renderer) : nullptr;
+}
+
+bool SdlRenderer::resetDevice() {
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    std::vector<SdlTexture*> resident;
+    for (SdlTexture* texture : alive_->live) {
+        if (texture->texture_) resident.push_back(texture);
+        texture->texture_ = nullptr; // SDL frees them with its renderer
     }
-    return std::make_shared<SdlRenderer>(renderer);
+    vertices_.clear();
+    indices_.clear();
+    batchTexture_ = nullptr;
+    batchSdl_ = nullptr;
+    clearOwed_.reset();
+    SDL_DestroyRenderer(renderer_);
+    std::string error;
+    SDL_Renderer* fresh = window ? createSdlRenderer(window, error) : SDL_CreateSoftwareRenderer(target_);
+    if (!fresh) {
+        Log::error("cannot make the renderer again: " + (window ? error : std::string(SDL_GetError())));
+        renderer_ = nullptr;
+        return false;
+    }
+    adoptSdlRenderer(fresh);
+    std::size_t failed = 0;
+    for (SdlTexture* texture : resident) {
+        if (!texture->source_.empty()) {
+            restorePixels(*texture);
+        } else if (texture->text_) {
+            const SdlTexture::TextRecipe& text = *texture->text_;
+            if (SDL_Surface* surface = renderTextSurface(text.utf8, text.style, text.scale)) {
+                texture->texture_ = textureOf(surface, texture->path);
+                SDL_FreeSurface(surface);
+            }
+        } else if (texture->kept_) {
+            texture->texture_ = textureOf(texture->kept_.get(), texture->path);
+        }
+        if (texture->texture_)
+            SDL_SetTextureBlendMode(texture->texture_, SDL_BLENDMODE_BLEND);
+        else
+            ++failed;
+    }
+    Log::printf("renderer made again: %zu textures back, %zu lost", resident.size() - failed, failed);
+    return failed == 0;
 }
 
 std::string SdlRenderer::driverName() const {
@@ -171,10 +226,19 @@ TexturePtr SdlRenderer::adopt(SDL_Texture* texture, const SDL_Surface* surface, 
     return result;
 }
 
-TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, const std::string& name) {
+TexturePtr SdlRenderer::makeTexture(SDL_Surface* surface, const std::string& name) {
     if (!surface) return nullptr;
     SDL_Texture* texture = textureOf(surface, name);
     return texture ? adopt(texture, surface, name) : nullptr;
+}
+
+TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, const std::string& name) {
+    TexturePtr texture = makeTexture(surface, name);
+    if (!texture) return nullptr;
+    // The program's pixels exist nowhere else: a copy is what a device reset makes it again from.
+    if (SDL_Surface* copy = SDL_DuplicateSurface(surface))
+        static_cast<SdlTexture&>(*texture).kept_.reset(copy, SDL_FreeSurface);
+    return texture;
 }
 
 // On a GPU every picture and every text goes in one format, bytes in GL's own order (RGBA):
@@ -302,7 +366,7 @@ TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
     PictureSize drawn;
     SDL_Surface* surface = decodePicture(fullPath, &drawn);
     if (!surface) return nullptr;
-    TexturePtr texture = createTexture(surface, fullPath);
+    TexturePtr texture = makeTexture(surface, fullPath);
     SDL_FreeSurface(surface);
     if (texture) {
         auto& own = static_cast<SdlTexture&>(*texture);
@@ -367,20 +431,24 @@ float SdlRenderer::textScale() const {
     return std::max(1.0f, Director::instance().viewScale());
 }
 
-TexturePtr SdlRenderer::renderText(const std::string& utf8, const TextStyle& style) {
-    if (utf8.empty()) return nullptr;
-    const float scale = textScale();
+SDL_Surface* SdlRenderer::renderTextSurface(const std::string& utf8, const TextStyle& style, float scale) {
     TTF_Font* font = fonts_.get(style.font, std::max(1, static_cast<int>(std::lround(style.size * scale))));
     if (!font) return nullptr;
     const int outline =
         style.outline > 0 ? std::max(1, static_cast<int>(std::lround(style.outline * scale))) : 0;
     SDL_Surface* surface = renderStyled(font, utf8, style, outline);
-    if (!surface) {
-        Log::error(std::string("cannot render text: ") + TTF_GetError());
-        return nullptr;
-    }
-    TexturePtr texture = createTexture(surface, "text:" + utf8);
+    if (!surface) Log::error(std::string("cannot render text: ") + TTF_GetError());
+    return surface;
+}
+
+TexturePtr SdlRenderer::renderText(const std::string& utf8, const TextStyle& style) {
+    if (utf8.empty()) return nullptr;
+    const float scale = textScale();
+    SDL_Surface* surface = renderTextSurface(utf8, style, scale);
+    if (!surface) return nullptr;
+    TexturePtr texture = makeTexture(surface, "text:" + utf8);
     if (texture) {
+        static_cast<SdlTexture&>(*texture).text_ = SdlTexture::TextRecipe{utf8, style, scale};
         // Addressed in points: quads map the whole texture whatever its pixel count.
         texture->width = std::max(1, static_cast<int>(std::lround(surface->w / scale)));
         texture->height = std::max(1, static_cast<int>(std::lround(surface->h / scale)));

@@ -17,21 +17,29 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pf {
 
 // A texture living in an SDL renderer. `width` and `height` are in the units quads address it in;
 // the SDL texture may hold more pixels (text rendered sharper for a magnified view).
+class SdlTexture;
+
+// Every live texture of one renderer, while the renderer lives: what a device reset makes again.
+struct SdlTextureSet {
+    std::unordered_set<SdlTexture*> live;
+};
+
 class SdlTexture final : public Texture {
 public:
-    SdlTexture(SDL_Texture* texture, std::weak_ptr<void> rendererAlive);
+    SdlTexture(SDL_Texture* texture, const std::shared_ptr<SdlTextureSet>& renderer);
     ~SdlTexture() override;
     SdlTexture(const SdlTexture&) = delete;
     SdlTexture& operator=(const SdlTexture&) = delete;
     SDL_Texture* sdl() const { return texture_; }
     // Made by the renderer whose liveness token this is.
-    bool belongsTo(const std::shared_ptr<int>& alive) const;
+    bool belongsTo(const std::shared_ptr<SdlTextureSet>& alive) const;
     bool resident() const override { return texture_ != nullptr; }
 
 private:
@@ -39,8 +47,17 @@ private:
     SDL_Texture* texture_;
     std::string source_; // the picture file its pixels are decoded from again; "" for none
     PictureSize pixels_; // the picture's own size, which a decode again must give
+    // How a texture without a source file is made again after a device reset: a text is rendered
+    // again at the scale it had; pixels the program made are kept.
+    struct TextRecipe {
+        std::string utf8;
+        TextStyle style;
+        float scale = 1;
+    };
+    std::optional<TextRecipe> text_;
+    std::shared_ptr<SDL_Surface> kept_;
     // Expires when the renderer is destroyed; SDL has then freed the texture already.
-    std::weak_ptr<void> rendererAlive_;
+    std::weak_ptr<SdlTextureSet> rendererAlive_;
 };
 
 class SdlRenderer final : public RenderBackend {
@@ -64,6 +81,10 @@ public:
     bool restorePixels(Texture& texture) override;
     TexturePtr renderText(const std::string& utf8, const TextStyle& style) override;
     Size measureText(const std::string& utf8, const TextStyle& style) override;
+    // Destroys SDL's renderer and makes a new one on the same window (or surface), then every
+    // live texture again: pictures from their files, texts rendered again, made pixels from the
+    // copy kept of them. Textures whose pixels were dropped stay dropped.
+    bool resetDevice() override;
     void beginFrame(Color4B clear) override;
     void drawQuad(const Quad& quad) override;
     void endFrame() override;
@@ -87,11 +108,17 @@ public:
     static constexpr int MAX_PIECES_PER_SIDE = 16;
 
 private:
+    // A new SDL renderer on `window`: OpenGL first, else whatever SDL has.
+    static SDL_Renderer* createSdlRenderer(SDL_Window* window, std::string& error);
+    void adoptSdlRenderer(SDL_Renderer* renderer);
+    // The surface of a text, at `scale` pixels a point.
+    SDL_Surface* renderTextSurface(const std::string& utf8, const TextStyle& style, float scale);
     // `drawn`, when given, receives the size the picture asks to be drawn at.
     SDL_Surface* decodePicture(const std::string& fullPath, PictureSize* drawn = nullptr);
     SDL_Texture* textureOf(SDL_Surface* surface, const std::string& name);
     SdlTexture* ownTexture(Texture& texture) const;
     TexturePtr adopt(SDL_Texture* texture, const SDL_Surface* surface, const std::string& name);
+    TexturePtr makeTexture(SDL_Surface* surface, const std::string& name);
     Uint32 textureFormatFor(const SDL_Surface* surface) const;
     struct Corners {
         Vec2 at[4]; // pixels, in the order of Quad::corners
@@ -117,7 +144,7 @@ private:
     SDL_Surface* target_;
     bool software_ = false;
     std::optional<Color4B> clearOwed_; // the frame's clear, until something is drawn over it
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::shared_ptr<SdlTextureSet> alive_ = std::make_shared<SdlTextureSet>();
     SdlFonts fonts_;
     struct Decoded {
         SDL_Surface* surface = nullptr;

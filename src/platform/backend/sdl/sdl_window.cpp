@@ -139,6 +139,11 @@ bool SdlInput::handle(const SDL_Event& event) {
     case SDL_APP_DIDENTERFOREGROUND:
         enterForeground();
         break;
+    case SDL_RENDER_DEVICE_RESET:
+        // A phone's GL context lost with the app in the background: drawn on again from scratch.
+        if (!Director::instance().renderer().resetDevice())
+            Log::error("the renderer could not be made again");
+        break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

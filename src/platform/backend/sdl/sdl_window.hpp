@@ -2,7 +2,8 @@
 // The desktop window: created resizable at the design's shape, 90 % of the display
 // high, with its accelerated renderer. SdlInput turns the window's events into what the platform
 // understands: touches in world space (the mouse is finger 0), frame-size changes with the
-// design-resolution rule applied again, and the application's background / foreground steps.
+// design-resolution rule applied again, the application's background / foreground steps, and a
+// lost drawing device made again (the renderer reset).
 
 #include "platform/backend/sdl/sdl_renderer.hpp"
 #include "platform/base/geometry.hpp"
