@@ -89,11 +89,16 @@ struct WrkResult {
     long long non2xx = 0;
 };
 
+// Two of wrk's threads are both busy at about 155,000 requests/s on this machine, which is where
+// nginx-light and the server without storage stood: four keep the client from being the ceiling.
+constexpr int WRK_THREADS = 4;
+
 WrkResult wrk(const std::string& wrkPath, const std::string& script, std::uint16_t port, int connections,
               int seconds) {
     const std::string out =
-        run(wrkPath + " -t2 -c" + std::to_string(connections) + " -d" + std::to_string(seconds) +
-            "s --latency -s " + script + " http://127.0.0.1:" + std::to_string(port) + "/ 2>&1");
+        run(wrkPath + " -t" + std::to_string(WRK_THREADS) + " -c" + std::to_string(connections) + " -d" +
+            std::to_string(seconds) + "s --latency -s " + script +
+            " http://127.0.0.1:" + std::to_string(port) + "/ 2>&1");
     WrkResult r;
     if (const auto at = out.find("Requests/sec:"); at != std::string::npos)
         r.perSecond = std::atof(out.c_str() + at + 13);
