@@ -11,6 +11,7 @@
 #include "board/mode_profile.hpp"
 #include "board/piece_fit.hpp"
 #include "board/play_scene.hpp"
+#include "board/rules/bitboard.hpp"
 #include "board/script_probe.hpp"
 #include "platform/base/host_calls.hpp"
 #include "platform/scene/director.hpp"
@@ -121,6 +122,11 @@ void pickUp(PlayScene& screen) {
         for (int row = 0; row < rules::kBoardSize; ++row)
             for (int column = 0; column < rules::kBoardSize; ++column) {
                 if (!piece_fit::atCell(screen.model().bits(), piece, row, column)) continue;
+                // A drop that completes a line clears it, and the board would not show the piece's
+                // cells (a second run's piece beside the first run's in the same row does).
+                rules::Bitboard mask = 0;
+                rules::placementMask(piece->shapeBits(), rules::anchorForOrigin(row, column), mask);
+                if (rules::completeLines(screen.model().bits() | mask).count() > 0) continue;
                 const auto from = PlayScreenProbe(screen).slotWorldPosition(slot);
                 if (!from) continue;
                 p.row = row;
