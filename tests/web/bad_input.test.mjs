@@ -2,8 +2,8 @@
 // file, a resize in the middle of a drag. The game plays on and says once what it could not keep.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, dragPiece, cellsOf, tapNode, startMode, pictureDiff,
-  where, frames }
+import { useBrowser, siteBuilt, dump, waitForScene, dragPiece, cellsOf, tapNode, startMode, pictureDiff,
+  where, frames, openHome }
   from './harness.mjs';
 
 const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
@@ -54,10 +54,7 @@ test('WebGL switched off: the game draws in software and plays', { skip }, async
       return /webgl/i.test(kind) ? null : get.call(this, kind, ...rest);
     };
   });
-  const page = await context.newPage();
-  const console_ = watchConsole(page);
-  await page.goto(shared.base + '?seed=7');
-  await waitForScene(page, 'HomeScene');
+  const { page, console_ } = await openHome(context, shared.base);
   const d = await playOneTurn(page);
   assert.ok(cellsOf(d.screen.board) > 0, 'a piece went down');
   assert.equal(await page.isVisible('#problem'), false);
@@ -95,11 +92,8 @@ const STORAGE_FAULTS = [
 for (const [what, says, fault] of STORAGE_FAULTS) {
   test(`${what}: the game plays on and says so once`, { skip }, async () => {
     const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
-    const page = await context.newPage();
-    const console_ = watchConsole(page);
-    await page.addInitScript(fault);
-    await page.goto(shared.base + '?seed=7');
-    await waitForScene(page, 'HomeScene');
+    await context.addInitScript(fault);
+    const { page, console_ } = await openHome(context, shared.base);
     const d = await playOneTurn(page);
     assert.ok(cellsOf(d.screen.board) > 0, 'a piece went down');
     const lines = console_.warnings.filter((w) => says.test(w));
@@ -111,10 +105,7 @@ for (const [what, says, fault] of STORAGE_FAULTS) {
 
 test('a resize in the middle of a drag: the piece still lands, the board fits the new window', { skip }, async () => {
   const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
-  const page = await context.newPage();
-  const console_ = watchConsole(page);
-  await page.goto(shared.base + '?seed=7');
-  await waitForScene(page, 'HomeScene');
+  const { page, console_ } = await openHome(context, shared.base);
   await startMode(page);
   const before_ = await dump(page);
   const slot = before_.screen.tray.findIndex((s) => s !== null);
@@ -147,10 +138,7 @@ test('a resize in the middle of a drag: the piece still lands, the board fits th
 // A classic game one turn in, in a tab of its own.
 async function oneTurnIn() {
   const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
-  const page = await context.newPage();
-  const console_ = watchConsole(page);
-  await page.goto(shared.base + '?seed=7');
-  await waitForScene(page, 'HomeScene');
+  const { page, console_ } = await openHome(context, shared.base);
   return { context, page, console_, d: await playOneTurn(page) };
 }
 

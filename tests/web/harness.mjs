@@ -84,6 +84,17 @@ export function watchConsole(page) {
   return { errors, warnings };
 }
 
+// A new tab of `context` on the game, its console watched from the start, waited for to the home
+// screen and `settleMs` more.
+export async function openHome(context, base, { query = '?seed=7', settleMs = 0 } = {}) {
+  const page = await context.newPage();
+  const console_ = watchConsole(page);
+  await page.goto(base + query);
+  await waitForScene(page, 'HomeScene');
+  if (settleMs) await page.waitForTimeout(settleMs);
+  return { page, console_ };
+}
+
 export const dump = (page) => page.evaluate(() => blockgameDump());
 
 export async function waitForScene(page, scene, timeout = 30000) {

@@ -2,7 +2,7 @@
 // callbacks, the leaderboard card, sharing, vibration and the store page in a new tab.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, siteBuilt, watchConsole, waitForScene, tapNode } from './harness.mjs';
+import { useBrowser, siteBuilt, tapNode, openHome } from './harness.mjs';
 
 const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
 const shared = useBrowser({ before, after });
@@ -11,11 +11,7 @@ const shared = useBrowser({ before, after });
 async function home(contextOptions = {}, setup = null) {
   const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 }, ...contextOptions });
   if (setup) await context.addInitScript(setup);
-  const page = await context.newPage();
-  const console_ = watchConsole(page);
-  await page.goto(shared.base + '?seed=7');
-  await waitForScene(page, 'HomeScene');
-  await page.waitForTimeout(1500);
+  const { page, console_ } = await openHome(context, shared.base, { settleMs: 1500 });
   await page.evaluate(() => {
     document.getElementById('ad-close')?.click();
     Module.host.callbacks.length = 0;

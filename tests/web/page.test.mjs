@@ -3,21 +3,14 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, siteBuilt, watchConsole, dump, waitForScene, where, tapNode, dragPiece, cellsOf, startMode, pictureDiff,
-         hideableTab, setTabHidden, telemetryAt } from './harness.mjs';
+         hideableTab, setTabHidden, telemetryAt, openHome } from './harness.mjs';
 
 const skip = siteBuilt ? false : 'no browser build (tools/web-build.sh)';
 const shared = useBrowser({ before, after });
 // The home screen's buttons take touches once its opening animation has played.
 const HOME_SETTLE_MS = 1500;
 
-async function open(context, query = '?seed=7') {
-  const page = await context.newPage();
-  const console_ = watchConsole(page);
-  await page.goto(shared.base + query);
-  await waitForScene(page, 'HomeScene');
-  await page.waitForTimeout(HOME_SETTLE_MS);
-  return { page, console_ };
-}
+const open = (context, query = '?seed=7') => openHome(context, shared.base, { query, settleMs: HOME_SETTLE_MS });
 
 // The first slot holding a piece, and a cell where any piece fits on an empty board.
 const firstPiece = (tray) => tray.findIndex((s) => s !== null);
@@ -185,12 +178,8 @@ test('a hidden tab cancels a drag, and the game goes on when shown', { skip }, a
 // break. The tab gets no frames while hidden, so the game must note when it left as it happens.
 test('a hidden tab: 10 s away shows nothing, 11 s away offers an ad break', { skip }, async () => {
   const context = await shared.browser.newContext({ viewport: { width: 492, height: 875 } });
-  const page = await context.newPage();
-  const console_ = watchConsole(page);
-  await page.addInitScript(hideableTab);
-  await page.goto(shared.base + '?seed=7');
-  await waitForScene(page, 'HomeScene');
-  await page.waitForTimeout(1500);
+  await context.addInitScript(hideableTab);
+  const { page, console_ } = await open(context);
   await page.evaluate(() => {
     for (const q of Object.keys(Module.host.answers)) Module.host.answers[q] = q === 'isBackgroundAdReady';
   });
